@@ -1,0 +1,7 @@
+#include "driver/run.h"
+
+namespace takeoff::driver {
+
+int mainEntry(int, char**) { return 0; }
+
+}  // namespace takeoff::driver
