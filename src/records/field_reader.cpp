@@ -1,0 +1,181 @@
+#include "records/field_reader.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+
+namespace takeoff::records {
+
+namespace {
+
+constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Copies the field without its blanks; returns the count kept.
+std::size_t squeeze(std::string_view field, char* out) {
+  std::size_t n = 0;
+  for (char c : field)
+    if (c != ' ') out[n++] = c;
+  return n;
+}
+
+}  // namespace
+
+bool readInteger(std::string_view field, std::int32_t& out) {
+  char buf[256];
+  if (field.size() > sizeof buf) return false;
+  const std::size_t n = squeeze(field, buf);
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < n && (buf[i] == '+' || buf[i] == '-')) negative = buf[i++] == '-';
+  std::int64_t v = 0;
+  for (; i < n; ++i) {
+    if (!isDigit(buf[i])) return false;
+    v = v * 10 + (buf[i] - '0');
+    if (v > 2147483648LL) return false;  // cannot be a 4-byte integer
+  }
+  if (negative) v = -v;
+  if (v > 2147483647LL) return false;
+  out = static_cast<std::int32_t>(v);
+  return true;
+}
+
+bool readReal(std::string_view field, unsigned decimals, float& out) {
+  char buf[256];
+  if (field.size() > sizeof buf) return false;
+  std::size_t n = squeeze(field, buf);
+  std::size_t i = 0;
+  while (i < n && buf[i] == '\t') ++i;  // leading tabs are skipped like blanks
+
+  bool negative = false;
+  if (i < n && (buf[i] == '+' || buf[i] == '-')) negative = buf[i++] == '-';
+
+  // Mantissa digits, with at most one point; leading zeros dropped.
+  char digits[256];
+  std::size_t nd = 0;
+  long scale = 0;  // power of ten to apply to the digit string
+  bool point = false;
+  for (; i < n; ++i) {
+    const char c = buf[i];
+    if (isDigit(c)) {
+      if (nd == 0 && c == '0') {
+        if (point) --scale;
+        continue;
+      }
+      digits[nd++] = c;
+      if (point) --scale;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (!point) scale -= static_cast<long>(decimals);
+
+  // Exponent: a letter E/e/D/d with an optional sign, or a bare sign.
+  long exponent = 0;
+  if (i < n) {
+    const char c = buf[i];
+    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+      ++i;
+      if (i < n && (buf[i] == '+' || buf[i] == '-')) ++i;
+    } else if (c == '+' || c == '-') {
+      ++i;
+    } else {
+      return false;
+    }
+    const bool expNegative = buf[i - 1] == '-';
+    for (; i < n; ++i) {
+      if (!isDigit(buf[i])) return false;
+      if (exponent < 100000) exponent = exponent * 10 + (buf[i] - '0');
+    }
+    if (expNegative) exponent = -exponent;
+  }
+  if (nd == 0) {  // no significant digit: zero, also for a lone sign or point
+    out = negative ? -0.0f : 0.0f;
+    return true;
+  }
+  // Nearest binary32 to the exact decimal value: strtof rounds correctly,
+  // overflowing to infinity and underflowing to zero or a subnormal.
+  char text[300];
+  std::size_t t = 0;
+  if (negative) text[t++] = '-';
+  std::memcpy(text + t, digits, nd);
+  t += nd;
+  long e = scale + exponent;
+  if (e > 1000000) e = 1000000;
+  if (e < -1000000) e = -1000000;
+  text[t++] = 'e';
+  if (e < 0) {
+    text[t++] = '-';
+    e = -e;
+  }
+  char rev[12];
+  std::size_t r = 0;
+  do {
+    rev[r++] = static_cast<char>('0' + e % 10);
+    e /= 10;
+  } while (e != 0);
+  while (r > 0) text[t++] = rev[--r];
+  text[t] = '\0';
+  out = std::strtof(text, nullptr);
+  return true;
+}
+
+void decode(const FormatList& format, std::string_view card, std::size_t n,
+            const Target* targets, std::size_t count) {
+  std::size_t column = 0;  // 0-based
+  std::size_t next = 0;
+  char blanks[256];
+  for (const Item& item : format) {
+    if (item.op == Op::Skip) {
+      column += item.w;
+      continue;
+    }
+    if (item.op != Op::A && item.op != Op::I && item.op != Op::F) continue;
+    if (next >= count) return;
+    // The field's columns, blanks past the decoded width or the card's end.
+    std::string_view field;
+    const std::size_t limit = std::min(n, card.size());
+    if (column + item.w <= limit) {
+      field = card.substr(column, item.w);
+    } else {
+      const std::size_t w = std::min<std::size_t>(item.w, sizeof blanks);
+      std::memset(blanks, ' ', w);
+      if (column < limit) std::memcpy(blanks, card.data() + column, limit - column);
+      field = std::string_view(blanks, w);
+    }
+    column += item.w;
+    const Target& target = targets[next++];
+    switch (item.op) {
+      case Op::A: {
+        char* p = static_cast<char*>(target.p);
+        const std::size_t len = target.len;
+        if (field.size() <= len) {
+          std::memcpy(p, field.data(), field.size());
+          std::memset(p + field.size(), ' ', len - field.size());
+        } else {
+          std::memcpy(p, field.data() + field.size() - len, len);
+        }
+        break;
+      }
+      case Op::I: {
+        std::int32_t v = 0;
+        if (target.kind != Target::Kind::Int || !readInteger(field, v)) throw ConversionError{};
+        *static_cast<std::int32_t*>(target.p) = v;
+        break;
+      }
+      case Op::F: {
+        float v = 0;
+        if (target.kind != Target::Kind::Real || !readReal(field, item.d, v))
+          throw ConversionError{};
+        *static_cast<float*>(target.p) = v;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace takeoff::records
