@@ -1,0 +1,247 @@
+#include "records/record_writer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "records/run_end.h"
+
+namespace takeoff::records {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 16;
+
+constexpr char LF = '\n';
+constexpr char CR = '\r';
+constexpr char FF = '\f';
+
+void stars(char* field, unsigned w) { std::memset(field, '*', w); }
+
+// Writes the decimal digits of v ending just before `end`; returns the start.
+char* digitsBackward(char* end, std::uint64_t v) {
+  do {
+    *--end = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  return end;
+}
+
+}  // namespace
+
+void editInteger(char* field, unsigned w, std::int32_t v) {
+  char buf[16];
+  char* end = buf + sizeof buf;
+  const bool negative = v < 0;
+  const std::uint64_t mag = negative ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(v))
+                                     : static_cast<std::uint64_t>(v);
+  char* p = digitsBackward(end, mag);
+  if (negative) *--p = '-';
+  const std::size_t len = static_cast<std::size_t>(end - p);
+  if (len > w) return stars(field, w);
+  std::memset(field, ' ', w - len);
+  std::memcpy(field + (w - len), p, len);
+}
+
+void editReal(char* field, unsigned w, unsigned d, float v) {
+  if (!std::isfinite(v)) return stars(field, w);
+  // v times 10^d is exact in a double for the decimals used here, so the
+  // rounding below decides on the exact binary value, ties to even.
+  if (d > 12 || std::fabs(static_cast<double>(v)) >= 1e17) {
+    char buf[400];
+    const int n = std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(d), static_cast<double>(v));
+    std::string_view s(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+    bool negative = !s.empty() && s[0] == '-';
+    if (negative) s.remove_prefix(1);
+    if (s.find_first_not_of("0.") == std::string_view::npos) negative = false;
+    if (s.size() > 1 && s[0] == '0' && s[1] == '.' && s.size() + negative > w) s.remove_prefix(1);
+    const std::size_t len = s.size() + (negative ? 1 : 0);
+    if (len > w) return stars(field, w);
+    std::memset(field, ' ', w - len);
+    char* p = field + (w - len);
+    if (negative) *p++ = '-';
+    std::memcpy(p, s.data(), s.size());
+    return;
+  }
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,
+                                      1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+  static constexpr std::uint64_t kIntPow10[] = {1,           10,           100,         1000,
+                                                10000,       100000,       1000000,     10000000,
+                                                100000000,   1000000000,   10000000000, 100000000000,
+                                                1000000000000};
+  const double rounded = std::nearbyint(static_cast<double>(v) * kPow10[d]);
+  const bool negative = v < 0 && rounded != 0;
+  const std::uint64_t mag = static_cast<std::uint64_t>(std::fabs(rounded));
+  const std::uint64_t whole = mag / kIntPow10[d];
+  std::uint64_t frac = mag % kIntPow10[d];
+
+  char buf[48];
+  char* end = buf + sizeof buf;
+  char* p = end;
+  for (unsigned k = 0; k < d; ++k) {
+    *--p = static_cast<char>('0' + frac % 10);
+    frac /= 10;
+  }
+  *--p = '.';
+  if (whole != 0) p = digitsBackward(p, whole);
+  std::size_t len = static_cast<std::size_t>(end - p) + (negative ? 1 : 0);
+  if (len > w) return stars(field, w);
+  if (whole == 0 && len < w) {  // the optional zero, when there is room
+    *--p = '0';
+    ++len;
+  }
+  if (negative) *--p = '-';
+  std::memset(field, ' ', w - len);
+  std::memcpy(field + (w - len), p, len);
+}
+
+void editText(char* field, unsigned w, std::string_view v) {
+  if (w > v.size()) {
+    const std::size_t pad = w - v.size();
+    std::memset(field, ' ', pad);
+    std::memcpy(field + pad, v.data(), v.size());
+  } else {
+    std::memcpy(field, v.data(), w);
+  }
+}
+
+OutputChannel::OutputChannel(int unit, std::string name, Carriage carriage,
+                             std::unique_ptr<ByteSink> sink)
+    : unit_(unit), name_(std::move(name)), carriage_(carriage), sink_(std::move(sink)) {
+  buffer_.reserve(kBufferSize + 512);
+  scratch_.reserve(512);
+}
+
+void OutputChannel::emit(std::string_view record, bool prompt) {
+  if (carriage_ == Carriage::Plain) {
+    buffer_.append(record);
+    if (prompt) {
+      flush();
+      return;
+    }
+    buffer_.push_back(CR);
+    buffer_.push_back(LF);
+    if (buffer_.size() >= kBufferSize) flush();
+    return;
+  }
+  const char control = record.empty() ? ' ' : record[0];
+  const std::string_view rest = record.empty() ? std::string_view{} : record.substr(1);
+  const bool pending = linePending_;
+  bool suffix = true;
+  switch (control) {
+    case '0':
+      buffer_.push_back(LF);
+      if (pending) buffer_.push_back(LF);
+      break;
+    case '1':
+      buffer_.push_back(FF);
+      break;
+    case '+':
+      break;
+    case '$':
+      if (pending) buffer_.push_back(LF);
+      suffix = false;
+      break;
+    case '\0':
+      suffix = false;
+      break;
+    default:
+      if (pending) buffer_.push_back(LF);
+      break;
+  }
+  buffer_.append(rest);
+  if (suffix) buffer_.push_back(CR);
+  linePending_ = true;
+  if (buffer_.size() >= kBufferSize) flush();
+  if (prompt) flush();
+}
+
+void OutputChannel::flush() {
+  if (buffer_.empty()) return;
+  if (failed_) {
+    buffer_.clear();
+    return;
+  }
+  const bool ok = sink_->write(buffer_.data(), buffer_.size());
+  buffer_.clear();
+  if (!ok) {
+    failed_ = true;
+    throw RunEnd::failure(Failure::WriteError, unit_, name_);
+  }
+}
+
+void OutputChannel::close() {
+  if (closed_) return;
+  closed_ = true;
+  if (carriage_ == Carriage::PrinterControl && linePending_) buffer_.push_back(LF);
+  flush();
+}
+
+void write(OutputChannel& channel, const FormatList& format, const Value* values,
+           std::size_t count) {
+  std::string& rec = channel.scratch();
+  rec.clear();
+  std::size_t pos = 0;  // current position, 0-based
+  std::size_t next = 0;
+  bool prompt = false;
+  // Makes room for `w` characters at `pos`, blank-filling skipped columns.
+  auto field = [&](std::size_t w) -> char* {
+    if (rec.size() < pos + w) rec.resize(pos + w, ' ');
+    char* p = rec.data() + pos;
+    pos += w;
+    return p;
+  };
+  for (const Item& item : format) {
+    switch (item.op) {
+      case Op::Literal:
+        if (!item.quoted) {
+          std::memcpy(field(item.text.size()), item.text.data(), item.text.size());
+        } else {
+          for (std::size_t k = 0; k < item.text.size(); ++k) {
+            *field(1) = item.text[k];
+            if (item.text[k] == '\'') ++k;  // a doubled quote stands for one
+          }
+        }
+        break;
+      case Op::Skip:
+        pos += item.w;
+        break;
+      case Op::Slash:
+        channel.emit(rec, false);
+        rec.clear();
+        pos = 0;
+        break;
+      case Op::Dollar:
+        prompt = true;
+        break;
+      case Op::A:
+      case Op::I:
+      case Op::F: {
+        if (next >= count) {  // values ran out: the statement ends here
+          channel.emit(rec, false);
+          return;
+        }
+        const Value& v = values[next++];
+        char* p = field(item.w);
+        if (item.op == Op::A) {
+          editText(p, item.w, v.kind == Value::Kind::Text ? v.text : std::string_view{});
+        } else if (item.op == Op::I) {
+          editInteger(p, item.w, v.i);
+        } else {
+          editReal(p, item.w, item.d, v.f);
+        }
+        break;
+      }
+    }
+  }
+  channel.emit(rec, prompt);
+}
+
+void consoleLine(OutputChannel& channel, std::initializer_list<std::string_view> texts) {
+  std::string& rec = channel.scratch();
+  rec.assign(1, ' ');
+  for (std::string_view t : texts) rec.append(t);
+  channel.emit(rec, false);
+}
+
+}  // namespace takeoff::records

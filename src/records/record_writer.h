@@ -1,0 +1,134 @@
+// The record writer: lays values out by a format list into records and emits
+// them on a channel, plain (CR LF after each record) or printer-control (the
+// first character of each record chooses the LF, FF and CR bytes around it).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "records/format_list.h"
+
+namespace takeoff::records {
+
+// One value of a write statement.
+struct Value {
+  enum class Kind : std::uint8_t { Int, Real, Text };
+  Kind kind = Kind::Text;
+  std::int32_t i = 0;
+  float f = 0;
+  std::string_view text{};
+};
+
+constexpr Value Int(std::int32_t v) { return Value{Value::Kind::Int, v, 0, {}}; }
+constexpr Value Real(float v) { return Value{Value::Kind::Real, 0, v, {}}; }
+constexpr Value Text(std::string_view v) { return Value{Value::Kind::Text, 0, 0, v}; }
+
+// The values of one write statement, gathered without allocation.
+class Values {
+ public:
+  static constexpr std::size_t kCapacity = 160;
+  Values() = default;
+  Values(std::initializer_list<Value> init) {
+    for (const Value& v : init) add(v);
+  }
+  Values& add(const Value& v) {
+    if (n_ < kCapacity) items_[n_++] = v;
+    return *this;
+  }
+  Values& i(std::int32_t v) { return add(Int(v)); }
+  Values& r(float v) { return add(Real(v)); }
+  Values& t(std::string_view v) { return add(Text(v)); }
+  // A run of text items of `width` characters each (an array of words).
+  Values& words(std::string_view v, std::size_t width) {
+    for (std::size_t p = 0; p < v.size(); p += width) add(Text(v.substr(p, width)));
+    return *this;
+  }
+  Values& cells(std::string_view v) { return words(v, 1); }
+  const Value* data() const { return items_.data(); }
+  std::size_t size() const { return n_; }
+
+ private:
+  std::array<Value, kCapacity> items_{};
+  std::size_t n_ = 0;
+};
+
+// Where a channel's bytes end up: a file, the console, or memory in tests.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  // Writes all bytes; false when the system fails the write.
+  virtual bool write(const char* data, std::size_t size) = 0;
+};
+
+// A sink that collects the bytes, for tests and in-memory runs.
+class MemorySink : public ByteSink {
+ public:
+  bool write(const char* data, std::size_t size) override {
+    bytes.append(data, size);
+    return true;
+  }
+  std::string bytes;
+};
+
+enum class Carriage : std::uint8_t { Plain, PrinterControl };
+
+// An open output channel with its buffer. Records are emitted whole; bytes
+// reach the sink when the buffer fills, at a prompt and at close.
+class OutputChannel {
+ public:
+  OutputChannel(int unit, std::string name, Carriage carriage, std::unique_ptr<ByteSink> sink);
+  OutputChannel(const OutputChannel&) = delete;
+  OutputChannel& operator=(const OutputChannel&) = delete;
+
+  // Emits one finished record; a prompt gets no line terminator and is flushed.
+  void emit(std::string_view record, bool prompt);
+  // Writes the buffered bytes; a failed write ends the run (status 38).
+  void flush();
+  // Final LF of a printer-control file that received a record, then flush.
+  void close();
+
+  int unit() const { return unit_; }
+  const std::string& name() const { return name_; }
+  bool wroteRecord() const { return linePending_; }
+  bool closed() const { return closed_; }
+  ByteSink& sink() { return *sink_; }
+  std::string& scratch() { return scratch_; }
+
+ private:
+  int unit_;
+  std::string name_;
+  Carriage carriage_;
+  std::unique_ptr<ByteSink> sink_;
+  std::string buffer_;
+  std::string scratch_;  // the record being built, reused across statements
+  bool linePending_ = false;
+  bool failed_ = false;
+  bool closed_ = false;
+};
+
+// The write statement: the values fill the data descriptors in order; a
+// descriptor reached with no value left ends the statement there.
+void write(OutputChannel& channel, const FormatList& format, const Value* values,
+           std::size_t count);
+inline void write(OutputChannel& channel, const FormatList& format, const Values& values) {
+  write(channel, format, values.data(), values.size());
+}
+inline void write(OutputChannel& channel, const FormatList& format,
+                  std::initializer_list<Value> values = {}) {
+  write(channel, format, values.begin(), values.size());
+}
+
+// The console line statement: a blank, the texts, the line terminator.
+void consoleLine(OutputChannel& channel, std::initializer_list<std::string_view> texts);
+
+// Field editing into exactly `w` characters.
+void editInteger(char* field, unsigned w, std::int32_t v);
+void editReal(char* field, unsigned w, unsigned d, float v);
+void editText(char* field, unsigned w, std::string_view v);
+
+}  // namespace takeoff::records

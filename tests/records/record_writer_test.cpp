@@ -1,0 +1,210 @@
+#include "records/record_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "records/run_end.h"
+
+namespace takeoff::records {
+namespace {
+
+std::string editF(float v, unsigned w, unsigned d) {
+  std::string s(w, '?');
+  editReal(s.data(), w, d, v);
+  return s;
+}
+
+std::string editI(std::int32_t v, unsigned w) {
+  std::string s(w, '?');
+  editInteger(s.data(), w, v);
+  return s;
+}
+
+TEST(RecordWriter, IntegerEditing) {
+  struct Case {
+    std::int32_t v;
+    unsigned w;
+    const char* out;
+  } cases[] = {
+      {5, 2, " 5"},    {-5, 2, "-5"},   {-10, 2, "**"}, {100, 2, "**"},
+      {0, 9, "        0"}, {1234567890, 9, "*********"}, {-12, 3, "-12"}, {-123, 3, "***"},
+      {-2147483647 - 1, 11, "-2147483648"}, {-2147483647 - 1, 9, "*********"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(editI(c.v, c.w), c.out) << c.v << " I" << c.w;
+}
+
+TEST(RecordWriter, RealEditing) {
+  struct Case {
+    float v;
+    unsigned w, d;
+    const char* out;
+  } cases[] = {
+      // half to even on the exact binary value
+      {0.125f, 5, 2, " 0.12"},
+      {0.375f, 5, 2, " 0.38"},
+      {12.125f, 10, 2, "     12.12"},
+      {12.375f, 10, 2, "     12.38"},
+      {2.5f, 3, 0, " 2."},
+      {3.5f, 3, 0, " 4."},
+      {0.015f, 6, 2, "  0.01"},
+      {99.995f, 6, 2, "100.00"},
+      {0.0005f, 6, 3, " 0.001"},
+      {1.25f, 6, 1, "   1.2"},
+      {0.75f, 4, 1, " 0.8"},
+      // sign rules
+      {-0.001f, 7, 2, "   0.00"},
+      {-0.5f, 4, 0, "  0."},
+      {-0.0f, 5, 2, " 0.00"},
+      // the optional zero
+      {0.5f, 6, 3, " 0.500"},
+      {0.5f, 4, 3, ".500"},
+      {-0.5f, 6, 3, "-0.500"},
+      {-0.5f, 5, 3, "-.500"},
+      {-0.5f, 7, 2, "  -0.50"},
+      {0.99f, 3, 2, ".99"},
+      {0.996f, 4, 2, "1.00"},
+      {5.0f, 2, 0, "5."},
+      {0.0f, 10, 2, "      0.00"},
+      // too wide for the field
+      {10.0f, 2, 0, "**"},
+      {-5.0f, 2, 0, "**"},
+      {1.0f, 3, 2, "***"},
+      {1e9f, 10, 2, "**********"},
+      {-999999.99f, 10, 2, "**********"},
+      {451.79999f, 10, 2, "    451.80"},
+      {INFINITY, 6, 2, "******"},
+      {-INFINITY, 6, 2, "******"},
+      {NAN, 6, 3, "******"},
+      {3e38f, 10, 2, "**********"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(editF(c.v, c.w, c.d), c.out) << c.v << " F" << c.w << "." << c.d;
+}
+
+struct Channel {
+  explicit Channel(Carriage carriage) {
+    auto sink = std::make_unique<MemorySink>();
+    mem = sink.get();
+    channel = std::make_unique<OutputChannel>(2, "qty", carriage, std::move(sink));
+  }
+  std::string bytes() {
+    channel->flush();
+    return mem->bytes;
+  }
+  MemorySink* mem;
+  std::unique_ptr<OutputChannel> channel;
+};
+
+TEST(RecordWriter, PlainChannelRecords) {
+  Channel c(Carriage::Plain);
+  write(*c.channel, FormatList("(A1)"));  // no values: one empty record
+  write(*c.channel, FormatList("('0', 'ERROR 19, TOO MANY BARS; BREAK INTO TWO RUNS.')"));
+  write(*c.channel, FormatList("(21X, A2, A3, 1X, I3)"), {Text("5 "), Text("A01"), Int(12)});
+  EXPECT_EQ(c.bytes(),
+            "\r\n"
+            "0ERROR 19, TOO MANY BARS; BREAK INTO TWO RUNS.\r\n"
+            "                     5 A01  12\r\n");
+}
+
+TEST(RecordWriter, ValuesRunningOutEndTheStatement) {
+  Channel c(Carriage::Plain);
+  constexpr FormatList f("('AB', I2, 'CD', /, 'EF', I2, 'GH')");
+  write(*c.channel, f, {Int(1)});  // the second I2 finds no value
+  write(*c.channel, f, {Int(1), Int(2)});  // processed through to its end
+  write(*c.channel, f);  // stops at the first I2
+  EXPECT_EQ(c.bytes(), "AB 1CD\r\nEF\r\nAB 1CD\r\nEF 2GH\r\nAB\r\n");
+}
+
+TEST(RecordWriter, SkipsNeverExtendARecord) {
+  Channel c(Carriage::Plain);
+  write(*c.channel, FormatList("(' ', 17X, 'TAB', 4X, /, 30X, 'REV', 3X)"));
+  write(*c.channel, FormatList("(2X, A4, 3X)"), {Text("AB")});  // trailing field blanks stay
+  write(*c.channel, FormatList("('IT''S', 1X, 'OK')"));
+  write(*c.channel, FormatList("(A4, A2)"), {Text("B06"), Text("B06 ")});
+  EXPECT_EQ(c.bytes(),
+            "                  TAB\r\n"
+            "                              REV\r\n"
+            "    AB\r\n"
+            "IT'S OK\r\n"
+            " B06B0\r\n");
+}
+
+TEST(RecordWriter, PrinterControlBytes) {
+  Channel c(Carriage::PrinterControl);
+  constexpr FormatList err2("('0', 'ERROR 2, NO UNIT CARD, PROBLEM ', A4)");
+  write(*c.channel, err2, {Text("P001")});
+  write(*c.channel, err2, {Text("P002")});
+  write(*c.channel, FormatList("('1', 'ERROR 1, NO IDENTIFICATION CARD')"));
+  write(*c.channel, FormatList("(' ', 'ECHO')"));
+  write(*c.channel, FormatList("('0', 4X, 'TITLE', /, /, '  NAME')"));
+  write(*c.channel, FormatList("('+', 'OVER')"));
+  write(*c.channel, FormatList("('$', 'NOCR')"));
+  c.channel->close();
+  EXPECT_EQ(c.bytes(),
+            "\nERROR 2, NO UNIT CARD, PROBLEM P001\r"
+            "\n\nERROR 2, NO UNIT CARD, PROBLEM P002\r"
+            "\fERROR 1, NO IDENTIFICATION CARD\r"
+            "\nECHO\r"
+            "\n\n    TITLE\r"
+            "\n\r"
+            "\n NAME\r"
+            "OVER\r"
+            "\nNOCR"
+            "\n");
+}
+
+TEST(RecordWriter, PrinterControlFirstRecordsAndClose) {
+  {
+    Channel c(Carriage::PrinterControl);
+    write(*c.channel, FormatList("('1', 'ERROR 1, NO IDENTIFICATION CARD')"));
+    c.channel->close();
+    EXPECT_EQ(c.bytes(), "\fERROR 1, NO IDENTIFICATION CARD\r\n");
+  }
+  {
+    Channel c(Carriage::PrinterControl);
+    write(*c.channel, FormatList("(' ', 'A')"));
+    write(*c.channel, FormatList("(A1)"));  // empty record: a blank control
+    c.channel->close();
+    EXPECT_EQ(c.bytes(), "A\r\n\r\n");
+  }
+  {
+    Channel c(Carriage::PrinterControl);
+    c.channel->close();  // no record: nothing at all
+    EXPECT_EQ(c.bytes(), "");
+  }
+}
+
+TEST(RecordWriter, PromptsAndConsoleLines) {
+  Channel c(Carriage::Plain);
+  write(*c.channel, FormatList("(' ENTER INPUT FILE NAME                : ', $)"));
+  EXPECT_EQ(c.mem->bytes, " ENTER INPUT FILE NAME                : ");  // flushed at once
+  consoleLine(*c.channel,
+              {"OUTPUT FILE ALREADY EXISTS. ", " DO YOU WISH TO DELETE IT [DEFAULT IS N]? (Y/N) "});
+  const std::string all = c.bytes();
+  const std::string line = all.substr(40);
+  EXPECT_EQ(line,
+            " OUTPUT FILE ALREADY EXISTS.  DO YOU WISH TO DELETE IT [DEFAULT IS N]? (Y/N) \r\n");
+  EXPECT_EQ(line.size(), 77u + 2u);
+}
+
+class FailingSink : public ByteSink {
+ public:
+  bool write(const char*, std::size_t) override { return false; }
+};
+
+TEST(RecordWriter, FailedWriteEndsTheRunWithStatus38) {
+  OutputChannel ch(3, "/dev/full", Carriage::Plain, std::make_unique<FailingSink>());
+  write(ch, FormatList("('X')"));
+  try {
+    ch.close();
+    FAIL() << "close should fail";
+  } catch (const RunEnd& end) {
+    EXPECT_EQ(end.status, 38);
+    EXPECT_EQ(end.message, "error during write, unit 3, file /dev/full");
+  }
+}
+
+}  // namespace
+}  // namespace takeoff::records
