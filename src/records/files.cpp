@@ -1,0 +1,192 @@
+#include "records/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "records/run_end.h"
+
+namespace takeoff::records {
+
+namespace {
+
+constexpr std::size_t kReadBuffer = 1 << 16;
+
+Failure openFailureOf(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+      return Failure::FileNotFound;
+    case EEXIST:
+      return Failure::CannotOverwrite;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return Failure::PermissionDenied;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EILSEQ:
+      return Failure::FileNameError;
+    default:
+      return Failure::OpenFailure;
+  }
+}
+
+void checkName(int unit, const std::string& name) {
+  if (name.empty() || name.find('\0') != std::string::npos)
+    throw RunEnd::failure(Failure::FileNameError, unit, name);
+}
+
+}  // namespace
+
+FdSource::~FdSource() {
+  if (owned_) ::close(fd_);
+}
+
+long FdSource::read(char* data, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(fd_, data, size);
+    if (n >= 0) return static_cast<long>(n);
+    if (errno != EINTR) return -1;
+  }
+}
+
+bool FdSource::rewind() { return ::lseek(fd_, 0, SEEK_SET) == 0; }
+
+long MemorySource::read(char* data, std::size_t size) {
+  const std::size_t n = std::min(size, bytes_.size() - pos_);
+  std::memcpy(data, bytes_.data() + pos_, n);
+  pos_ += n;
+  return static_cast<long>(n);
+}
+
+LineReader::LineReader(int unit, std::string name, std::unique_ptr<ByteSource> source)
+    : unit_(unit), name_(std::move(name)), source_(std::move(source)), buf_(kReadBuffer) {}
+
+// Reads more bytes behind the unread ones; false when none came.
+bool LineReader::fill() {
+  if (eof_) return false;
+  if (begin_ > 0) {  // keep the unread tail at the front
+    std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  const long n = source_->read(buf_.data() + end_, buf_.size() - end_);
+  if (n < 0) throw RunEnd::failure(Failure::ReadError, unit_, name_);
+  if (n == 0) {
+    eof_ = true;
+    return false;
+  }
+  end_ += static_cast<std::size_t>(n);
+  return true;
+}
+
+bool LineReader::read(char* cells, std::size_t n) {
+  if (tie_ != nullptr) tie_->flush();
+  std::size_t filled = 0;  // characters of this line seen so far
+  bool started = false;
+  auto take = [&](const char* p, std::size_t len) {
+    if (filled < n) std::memcpy(cells + filled, p, std::min(len, n - filled));
+    filled += len;
+  };
+  for (;;) {
+    const char* start = buf_.data() + begin_;
+    const std::size_t avail = end_ - begin_;
+    if (const void* lf = std::memchr(start, '\n', avail)) {
+      std::size_t len = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+      if (len > 0 && start[len - 1] == '\r') --len;  // CR LF
+      take(start, len);
+      begin_ += static_cast<std::size_t>(static_cast<const char*>(lf) - start) + 1;
+      break;
+    }
+    if (avail == buf_.size()) {
+      // A line longer than the buffer: keep its last byte back, a CR may
+      // belong to the CR LF that ends it.
+      started = true;
+      take(start, avail - 1);
+      begin_ += avail - 1;
+      continue;
+    }
+    if (!fill()) {
+      if (avail == 0 && !started) return false;
+      take(buf_.data() + begin_, end_ - begin_);  // last line without its LF
+      begin_ = end_ = 0;
+      break;
+    }
+  }
+  if (filled < n) std::memset(cells + filled, ' ', n - filled);
+  ++lines_;
+  return true;
+}
+
+void LineReader::readOrFail(char* cells, std::size_t n) {
+  if (!read(cells, n)) throw RunEnd::failure(Failure::EndOfFile, unit_, name_);
+}
+
+void LineReader::rewind() {
+  if (!source_->rewind()) throw RunEnd::failure(Failure::RewindError, unit_, name_);
+  begin_ = end_ = 0;
+  eof_ = false;
+  lines_ = 0;
+}
+
+FdSink::~FdSink() {
+  if (owned_) ::close(fd_);
+}
+
+bool FdSink::write(const char* data, std::size_t size) {
+  if (truncate_) {
+    truncate_ = false;
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd_, 0) != 0) return false;
+  }
+  while (size > 0) {
+    const ssize_t n = ::write(fd_, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool fileExists(const std::string& name) {
+  if (name.empty() || name.find('\0') != std::string::npos) return false;
+  struct stat st {};
+  return ::stat(name.c_str(), &st) == 0;
+}
+
+std::unique_ptr<ByteSource> openForReading(int unit, const std::string& name) {
+  checkName(unit, name);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw RunEnd::failure(openFailureOf(errno), unit, name);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    throw RunEnd::failure(Failure::OpenFailure, unit, name);
+  }
+  return std::make_unique<FdSource>(fd, true);
+}
+
+std::unique_ptr<ByteSink> openForWriting(int unit, const std::string& name, OpenStatus status) {
+  checkName(unit, name);
+  const int flags =
+      O_WRONLY | O_CLOEXEC | (status == OpenStatus::New ? (O_CREAT | O_EXCL) : 0);
+  const int fd = ::open(name.c_str(), flags, 0666);
+  if (fd < 0) throw RunEnd::failure(openFailureOf(errno), unit, name);
+  return std::make_unique<FdSink>(fd, true, status == OpenStatus::Old);
+}
+
+std::string trimBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+}  // namespace takeoff::records

@@ -1,0 +1,118 @@
+// Files of the run: opening by status, the existence test, line reads into
+// fixed cells, rewinding the deck, and report files that keep their former
+// contents until this run writes its first record to them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/record_writer.h"
+
+namespace takeoff::records {
+
+enum class OpenStatus { Old, New };
+
+// A source of bytes for line reads: a file descriptor, or memory in tests.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // Reads up to `size` bytes; 0 at end of file, -1 when the system fails.
+  virtual long read(char* data, std::size_t size) = 0;
+  // Back to the first byte; false when the system cannot reposition.
+  virtual bool rewind() = 0;
+};
+
+class FdSource : public ByteSource {
+ public:
+  FdSource(int fd, bool owned) : fd_(fd), owned_(owned) {}
+  ~FdSource() override;
+  long read(char* data, std::size_t size) override;
+  bool rewind() override;
+
+ private:
+  int fd_;
+  bool owned_;
+};
+
+class MemorySource : public ByteSource {
+ public:
+  explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
+  long read(char* data, std::size_t size) override;
+  bool rewind() override {
+    pos_ = 0;
+    return true;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t pos_ = 0;
+};
+
+// Reads lines into cells: LF ends a line, a CR directly before it is dropped,
+// a short line is padded with blanks and a long one cut. A last line without
+// its LF is still a line.
+class LineReader {
+ public:
+  LineReader(int unit, std::string name, std::unique_ptr<ByteSource> source);
+
+  // Fills `n` cells from the next line; false at the end of the file. A
+  // failed system read ends the run (status 39).
+  bool read(char* cells, std::size_t n);
+  // Like read, but the end of the file ends the run (status 24).
+  void readOrFail(char* cells, std::size_t n);
+  // The next line read is the first line again; a failure ends the run (20).
+  void rewind();
+  // Output flushed before every read, so a prompt shows before its answer.
+  void tie(OutputChannel* out) { tie_ = out; }
+
+  int unit() const { return unit_; }
+  const std::string& name() const { return name_; }
+  // Number of lines read since the start or the last rewind.
+  std::int64_t linesRead() const { return lines_; }
+
+ private:
+  bool fill();
+
+  int unit_;
+  std::string name_;
+  std::unique_ptr<ByteSource> source_;
+  std::vector<char> buf_;
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  bool eof_ = false;
+  std::int64_t lines_ = 0;
+  OutputChannel* tie_ = nullptr;
+};
+
+// Writes to a file descriptor; a report opened OLD is cut off at its first
+// write, so until then it keeps its former contents.
+class FdSink : public ByteSink {
+ public:
+  FdSink(int fd, bool owned, bool truncateAtFirstWrite)
+      : fd_(fd), owned_(owned), truncate_(truncateAtFirstWrite) {}
+  ~FdSink() override;
+  bool write(const char* data, std::size_t size) override;
+
+ private:
+  int fd_;
+  bool owned_;
+  bool truncate_;
+};
+
+// True when a file of that name exists; opens nothing.
+bool fileExists(const std::string& name);
+
+// Opens the deck for reading with status OLD; failures end the run.
+std::unique_ptr<ByteSource> openForReading(int unit, const std::string& name);
+
+// Opens a report for writing with the given status; failures end the run.
+std::unique_ptr<ByteSink> openForWriting(int unit, const std::string& name, OpenStatus status);
+
+// The name used to open a file: the typed text without surrounding blanks.
+std::string trimBlanks(std::string_view text);
+
+}  // namespace takeoff::records

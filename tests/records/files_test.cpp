@@ -1,0 +1,90 @@
+#include "records/files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "records/clock.h"
+#include "records/run_end.h"
+
+namespace takeoff::records {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines cards(std::string bytes, std::size_t n = 5) {
+  LineReader r(4, "deck", std::make_unique<MemorySource>(std::move(bytes)));
+  Lines out;
+  std::string cells(n, '?');
+  while (r.read(cells.data(), n)) out.push_back(cells);
+  return out;
+}
+
+TEST(LineReader, LinesIntoCells) {
+  EXPECT_EQ(cards("ABC\n"), (Lines{"ABC  "}));
+  EXPECT_EQ(cards("ABC\r\nDEF\n"), (Lines{"ABC  ", "DEF  "}));
+  EXPECT_EQ(cards("ABCDEFG\nX\n"), (Lines{"ABCDE", "X    "}));  // long line cut
+  EXPECT_EQ(cards("\n\n"), (Lines{"     ", "     "}));
+  EXPECT_EQ(cards("AB"), (Lines{"AB   "}));       // a last line without its LF
+  EXPECT_EQ(cards("A\rB\n"), (Lines{"A\rB  "}));  // a CR counts only before an LF
+  EXPECT_EQ(cards("AB\r"), (Lines{"AB\r  "}));
+  EXPECT_EQ(cards(std::string("A\tB\0C\n", 6)), (Lines{std::string("A\tB\0C", 5)}));
+  EXPECT_EQ(cards(""), (Lines{}));
+}
+
+TEST(LineReader, LinesLongerThanTheBuffer) {
+  // The CR of a CR LF may fall on the buffer's edge; the line after stays whole.
+  for (std::size_t len : {65535u, 65536u, 65537u, 200000u}) {
+    std::string deck(len, 'x');
+    deck[0] = 'A';
+    deck += "\r\nNEXT\n";
+    EXPECT_EQ(cards(deck), (Lines{"Axxxx", "NEXT "})) << len;
+  }
+  std::string crAtEdge(65535, 'y');
+  crAtEdge += "\rZ\n";  // a CR not before an LF is kept, far beyond the cells
+  EXPECT_EQ(cards(crAtEdge, 3), (Lines{"yyy"}));
+}
+
+TEST(LineReader, RewindAndCount) {
+  LineReader r(4, "deck", std::make_unique<MemorySource>("1\n2\n"));
+  char c[1];
+  ASSERT_TRUE(r.read(c, 1));
+  ASSERT_TRUE(r.read(c, 1));
+  EXPECT_EQ(r.linesRead(), 2);
+  EXPECT_FALSE(r.read(c, 1));
+  r.rewind();
+  EXPECT_EQ(r.linesRead(), 0);
+  ASSERT_TRUE(r.read(c, 1));
+  EXPECT_EQ(c[0], '1');
+}
+
+TEST(LineReader, EndOfFileWithoutBranchEndsTheRun) {
+  LineReader r(4, "empty.dat", std::make_unique<MemorySource>(""));
+  char c[80];
+  try {
+    r.readOrFail(c, 80);
+    FAIL();
+  } catch (const RunEnd& end) {
+    EXPECT_EQ(end.status, 24);
+    EXPECT_EQ(end.message, "end-of-file during read, unit 4, file empty.dat");
+  }
+}
+
+TEST(ClockTexts, DateAndTime) {
+  auto s = [](const auto& a) { return std::string(a.begin(), a.end()); };
+  EXPECT_EQ(s(formatDate(5, 3, 2008)), "05-MAR-08");
+  EXPECT_EQ(s(formatDate(1, 1, 2000)), "01-JAN-00");
+  EXPECT_EQ(s(formatDate(31, 12, 2026)), "31-DEC-26");
+  EXPECT_EQ(s(formatTime(9, 5, 3)), "09:05:03");
+  EXPECT_EQ(s(formatTime(13, 5, 9)), "13:05:09");
+  EXPECT_EQ(s(formatTime(23, 59, 59)), "23:59:59");
+}
+
+TEST(Files, TrimBlanks) {
+  EXPECT_EQ(trimBlanks("  deck.txt   "), "deck.txt");
+  EXPECT_EQ(trimBlanks("    "), "");
+  EXPECT_EQ(trimBlanks("a b"), "a b");
+}
+
+}  // namespace
+}  // namespace takeoff::records
