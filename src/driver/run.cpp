@@ -1,7 +1,235 @@
 #include "driver/run.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "deck/first_pass.h"
+#include "records/field_reader.h"
+#include "records/run_end.h"
+#include "reports/listing.h"
+
 namespace takeoff::driver {
 
-int mainEntry(int, char**) { return 0; }
+namespace {
+
+using records::Carriage;
+using records::Failure;
+using records::FormatList;
+using records::LineReader;
+using records::OpenStatus;
+using records::OutputChannel;
+using records::RunEnd;
+
+constexpr FormatList kDeckPrompt("(' ENTER INPUT FILE NAME                : ', $)");
+constexpr FormatList kQtyPrompt("(' ENTER OUTPUT FILE NAME FOR QUANTITIES: ', $)");
+constexpr FormatList kTablePrompt("(' ENTER OUTPUT FILE NAME FOR BAR TABLES: ', $)");
+constexpr std::string_view kExists1 = "OUTPUT FILE ALREADY EXISTS. ";
+constexpr std::string_view kExists2 = " DO YOU WISH TO DELETE IT [DEFAULT IS N]? (Y/N) ";
+constexpr std::size_t kNameWidth = 36;  // file names are read with (A36)
+
+constexpr const char* kUsage =
+    "Usage: takeoff [NAME...]\n"
+    "\n"
+    "Takes off reinforcing steel from a deck of 80-column card images and writes\n"
+    "the quantities report and the bar table listing.\n"
+    "\n"
+    "takeoff asks on the console for three file names, one line each:\n"
+    "  ENTER INPUT FILE NAME                : the takeoff deck (must exist)\n"
+    "  ENTER OUTPUT FILE NAME FOR QUANTITIES: the quantities report\n"
+    "  ENTER OUTPUT FILE NAME FOR BAR TABLES: the bar table listing\n"
+    "For a report that exists it asks whether to replace it; only Y or y replaces.\n"
+    "The answers may be piped on standard input, one per line. A blank answer\n"
+    "takes the next NAME from the command line, or asks again at the terminal.\n"
+    "\n"
+    "Exit status: 0 for every end of run the program decides (including card\n"
+    "errors, a refused overwrite and a full bar store); otherwise the failure's\n"
+    "number: 9 permission denied, 10 cannot overwrite, 20 rewind error, 24 end of\n"
+    "file, 29 file not found, 30 open failure, 38 write error, 39 read error,\n"
+    "43 bad file name, 64 input conversion error. Diagnostics go to standard error.\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n";
+
+// The console of the dialogue: standard input and output, shared by channel
+// 1 and the overwrite question so that piped answers are taken in order.
+struct Console {
+  OutputChannel out;
+  LineReader in;
+  Console()
+      : out(1, "stdout", Carriage::Plain, std::make_unique<records::FdSink>(1, false, false)),
+        in(1, "stdin", std::make_unique<records::FdSource>(0, false)) {
+    in.tie(&out);
+  }
+};
+
+// The command-line arguments not yet taken for a blank name.
+struct Arguments {
+  std::vector<std::string> names;
+  std::size_t next = 0;
+};
+
+// A blank name: the next unused argument, else the question at the console
+// device, asked again while the answer is blank.
+std::string obtainName(int unit, Arguments& args, Console& console) {
+  if (args.next < args.names.size()) {
+    std::string name = records::trimBlanks(args.names[args.next++]);
+    if (!name.empty()) return name;
+  }
+  const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  std::unique_ptr<OutputChannel> ttyOut;
+  std::unique_ptr<LineReader> ttyIn;
+  OutputChannel* out = &console.out;
+  LineReader* in = &console.in;
+  if (tty >= 0) {
+    ttyOut = std::make_unique<OutputChannel>(unit, "/dev/tty", Carriage::Plain,
+                                             std::make_unique<records::FdSink>(tty, true, false));
+    ttyIn = std::make_unique<LineReader>(unit, "", std::make_unique<records::FdSource>(tty, false));
+    ttyIn->tie(ttyOut.get());
+    out = ttyOut.get();
+    in = ttyIn.get();
+  }
+  const std::string question = "File name missing or blank - please enter file name\r\nUNIT " +
+                               std::to_string(unit) + "? ";
+  std::string line(4096, ' ');
+  for (;;) {
+    out->emit(question, true);
+    if (!in->read(line.data(), line.size()))
+      throw RunEnd::failure(Failure::EndOfFile, unit, "");
+    std::string name = records::trimBlanks(line);
+    if (!name.empty()) return name;
+  }
+}
+
+// Reads a file name at a prompt; false at the end of input.
+bool askName(Console& console, const FormatList& prompt, std::string& name) {
+  write(console.out, prompt);
+  char cells[kNameWidth];
+  if (!console.in.read(cells, kNameWidth)) return false;
+  name = records::trimBlanks(std::string_view(cells, kNameWidth));
+  return true;
+}
+
+std::unique_ptr<OutputChannel> openReport(int unit, const std::string& typed, Carriage carriage,
+                                          Arguments& args, Console& console) {
+  OpenStatus status = OpenStatus::New;
+  if (records::fileExists(typed)) {
+    records::consoleLine(console.out, {kExists1, kExists2});
+    char answer = ' ';
+    console.in.readOrFail(&answer, 1);
+    if (answer != 'Y' && answer != 'y') {
+      records::consoleLine(console.out, {"EXITING PROGRAM"});
+      throw RunEnd::stop();
+    }
+    status = OpenStatus::Old;
+  }
+  const std::string name = typed.empty() ? obtainName(unit, args, console) : typed;
+  return std::make_unique<OutputChannel>(unit, name, carriage,
+                                         records::openForWriting(unit, name, status));
+}
+
+// Closes the channels; a failure while closing becomes the run's end unless
+// the run had already failed.
+void closeAll(std::initializer_list<OutputChannel*> channels, Outcome& outcome) {
+  for (OutputChannel* ch : channels) {
+    if (ch == nullptr) continue;
+    try {
+      ch->close();
+    } catch (const RunEnd& end) {
+      if (outcome.message.empty()) outcome = {end.status, end.message};
+    }
+  }
+}
+
+Outcome outcomeOf(const RunEnd& end) { return {end.status, end.message}; }
+
+}  // namespace
+
+void runPasses(records::Channels& ch, records::Clock& clock) {
+  deck::BarStore store;
+  deck::ProblemMarks marks;
+  auto state = std::make_unique<deck::FirstPassState>();
+  try {
+    deck::firstPass(ch, clock, store, marks, *state);
+    ch.deck->rewind();
+    if (marks.NPROB == 0) return;
+    bool anyClean = false;
+    for (std::int32_t p = 1; p <= marks.NPROB; ++p)
+      if (marks.PRBERR[static_cast<std::size_t>(p)] == 0) anyClean = true;
+    if (!anyClean) return;
+    reports::secondPass(*ch.deck, *ch.table, store, marks);
+  } catch (const records::ConversionError&) {
+    throw RunEnd::failure(Failure::InputConversion, ch.deck->unit(), ch.deck->name());
+  }
+}
+
+MemoryRun runDeckInMemory(std::string deck, records::Clock& clock) {
+  auto qtySink = std::make_unique<records::MemorySink>();
+  auto tableSink = std::make_unique<records::MemorySink>();
+  auto consoleSink = std::make_unique<records::MemorySink>();
+  records::MemorySink* qtyBytes = qtySink.get();
+  records::MemorySink* tableBytes = tableSink.get();
+  records::MemorySink* consoleBytes = consoleSink.get();
+  OutputChannel qty(2, "qty", Carriage::PrinterControl, std::move(qtySink));
+  OutputChannel table(3, "table", Carriage::Plain, std::move(tableSink));
+  OutputChannel console(1, "console", Carriage::Plain, std::move(consoleSink));
+  LineReader reader(4, "deck", std::make_unique<records::MemorySource>(std::move(deck)));
+  records::Channels ch{&console, &qty, &table, &reader};
+  MemoryRun run;
+  try {
+    runPasses(ch, clock);
+  } catch (const RunEnd& end) {
+    run.outcome = outcomeOf(end);
+  }
+  closeAll({&qty, &table, &console}, run.outcome);
+  run.qty = qtyBytes->bytes;
+  run.table = tableBytes->bytes;
+  run.console = consoleBytes->bytes;
+  return run;
+}
+
+int mainEntry(int argc, char** argv) {
+  Arguments args;
+  for (int i = 1; i < argc; ++i) args.names.emplace_back(argv[i]);
+  if (args.names.size() == 1 && args.names[0] == "--help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (args.names.size() == 1 && args.names[0] == "--version") {
+    std::printf("takeoff %s\n", TAKEOFF_VERSION);
+    return 0;
+  }
+
+  Console console;
+  std::unique_ptr<LineReader> deck;
+  std::unique_ptr<OutputChannel> qty;
+  std::unique_ptr<OutputChannel> table;
+  Outcome outcome;
+  try {
+    std::string name;
+    if (askName(console, kDeckPrompt, name)) {
+      const std::string deckName = name.empty() ? obtainName(4, args, console) : name;
+      deck = std::make_unique<LineReader>(4, deckName, records::openForReading(4, deckName));
+      if (askName(console, kQtyPrompt, name)) {
+        qty = openReport(2, name, Carriage::PrinterControl, args, console);
+        if (askName(console, kTablePrompt, name)) {
+          table = openReport(3, name, Carriage::Plain, args, console);
+          records::Channels ch{&console.out, qty.get(), table.get(), deck.get()};
+          records::SystemClock clock;
+          runPasses(ch, clock);
+        }
+      }
+    }
+  } catch (const RunEnd& end) {
+    outcome = outcomeOf(end);
+  }
+  closeAll({qty.get(), table.get(), &console.out}, outcome);
+  if (!outcome.message.empty()) std::fprintf(stderr, "takeoff: %s\n", outcome.message.c_str());
+  return outcome.status;
+}
 
 }  // namespace takeoff::driver

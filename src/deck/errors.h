@@ -1,0 +1,72 @@
+// The catalogue of the twenty numbered error messages.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "records/format_list.h"
+
+namespace takeoff::deck {
+
+// Which current values an error line carries, in this order.
+enum class Carries : std::uint8_t {
+  Nothing,             // ERROR 1, 18, 19, 20
+  Problem,             // PROBNO
+  ProblemUnit,         // PROBNO, UNITNM
+  ProblemUnitBar,      // PROBNO, UNITNM, ISIZE, MARK
+};
+
+struct ErrorMessage {
+  int number;
+  Carries carries;
+  bool console;  // ERROR 19 and 20 go to the console and end the run
+  records::FormatList format;
+};
+
+using records::FormatList;
+
+// Card errors go to the quantities report ("0" leaves a blank line before
+// them, "1" of ERROR 1 starts a new page); capacity errors to the console.
+inline constexpr std::array<ErrorMessage, 20> kErrors = {{
+    {1, Carries::Nothing, false, FormatList("('1', 'ERROR 1, NO IDENTIFICATION CARD')")},
+    {2, Carries::Problem, false, FormatList("('0', 'ERROR 2, NO UNIT CARD, PROBLEM ', A4)")},
+    {3, Carries::ProblemUnit, false,
+     FormatList("('0', 'ERROR 3, NO. OF UNITS NOT GIVEN, PROBLEM ', A4, 1X, 4A4)")},
+    {4, Carries::ProblemUnit, false,
+     FormatList("('0', 'ERROR 4, ILLEGAL CODE, PROBLEM ', A4, 1X, 4A4)")},
+    {5, Carries::ProblemUnitBar, false,
+     FormatList("('0', 'ERROR 5, ILLEGAL BAR SIZE, PROBLEM ', A4, 1X, 4A4, ' BAR', I3, A3)")},
+    {6, Carries::ProblemUnitBar, false,
+     FormatList("('0', 'ERROR 6, ILLEGAL FRACTION, PROBLEM ', A4, 1X, 4A4, ' BAR', I3, A3)")},
+    {7, Carries::ProblemUnitBar, false,
+     FormatList("('0', 'ERROR 7, BAR LENGTH NOT GIVEN, PROBLEM ', A4, 1X, 4A4, ' BAR', I3, A3)")},
+    {8, Carries::ProblemUnitBar, false,
+     FormatList("('0', 'ERROR 8, ILLEGAL BAR TYPE, PROBLEM ', A4, 1X, 4A4, ' BAR', I3, A3)")},
+    {9, Carries::ProblemUnitBar, false,
+     FormatList("('0', 'ERROR 9, ILLEGAL HOOK STYLE, PROBLEM ', A4, 1X, 4A4, ' BAR', I3, A3)")},
+    {10, Carries::ProblemUnitBar, false,
+     FormatList(
+         "('0', 'ERROR 10, ERRONEOUS DIMENSION, PROBLEM ', A4, 1X, 4A4, ' BAR', I3, A3)")},
+    {11, Carries::ProblemUnitBar, false,
+     FormatList("('0', 'ERROR 11, ILLEGAL ANGLE, PROBLEM ', A4, 1X, 4A4, ' BAR', I3, A3)")},
+    {12, Carries::ProblemUnitBar, false,
+     FormatList("('0', 'ERROR 12, N 1S LESS THAN 2, PROBLEM ', A4, 1X, 4A4, ' BAR', I3, A3)")},
+    {13, Carries::ProblemUnitBar, false,
+     FormatList("('0', 'ERROR 13, ILLEGAL PARABOLA, PROBLEM ', A4, 1X, 4A4, ' BAR', I3, A3)")},
+    {14, Carries::ProblemUnitBar, false,
+     FormatList(
+         "('0', 'ERROR 14, NO. OF BARS NOT GIVEN, PROBLEM ', A4, 1X, 4A4, ' BAR', I3, A3)")},
+    {15, Carries::ProblemUnit, false,
+     FormatList("('0', 'ERROR 15, LUMP WEIGHT NOT GIVEN, PROBLEM ', A4, 1X, 4A4)")},
+    {16, Carries::ProblemUnitBar, false,
+     FormatList("('0', 'ERROR 16, ILLEGAL RECALL BAR, PROBLEM ', A4, 1X, 4A4, ' BAR', I3, A3)")},
+    {17, Carries::ProblemUnitBar, false,
+     FormatList("('0', 'ERROR 17, INCHES DIM. GREATER THAN 11 ', A4, 1X, 4A4, ' BAR', I3, A3)")},
+    {18, Carries::Nothing, false, FormatList("('0', 'ERROR 18, ALPHABETIC DATA IN NUMERIC FIELD')")},
+    {19, Carries::Nothing, true, FormatList("('0', 'ERROR 19, TOO MANY BARS; BREAK INTO TWO RUNS.')")},
+    {20, Carries::Nothing, true, FormatList("('0', 'ERROR 20, TOO MANY STORE BARS; USE TWO RUNS.')")},
+}};
+
+constexpr const ErrorMessage& errorMessage(int number) { return kErrors[number - 1]; }
+
+}  // namespace takeoff::deck

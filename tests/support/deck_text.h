@@ -1,0 +1,54 @@
+// Building card images by column and report bytes by record, for fixtures.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace takeoff::testing {
+
+// A card image from (first column, text) pairs; unset columns are blank and
+// trailing blanks are left off, as an editor would save the line.
+inline std::string card(std::initializer_list<std::pair<int, std::string_view>> fields) {
+  std::string c(80, ' ');
+  for (const auto& [col, text] : fields) c.replace(static_cast<std::size_t>(col - 1), text.size(), text);
+  c.resize(c.find_last_not_of(' ') == std::string::npos ? 0 : c.find_last_not_of(' ') + 1);
+  return c;
+}
+
+// A deck: one line per card, each ended by LF.
+inline std::string deck(std::initializer_list<std::string> cards) {
+  std::string d;
+  for (const auto& c : cards) d += c + "\n";
+  return d;
+}
+
+// The bytes a printer-control file holds for these records (control
+// character first): "0" is LF LF (one LF for the file's first record),
+// "1" FF, a blank LF (none first), each record ended by CR, one LF at close.
+inline std::string printerFile(const std::vector<std::string>& records) {
+  std::string out;
+  bool pending = false;
+  for (const auto& r : records) {
+    const char control = r.empty() ? ' ' : r[0];
+    if (control == '0') out += pending ? "\n\n" : "\n";
+    else if (control == '1') out += "\f";
+    else if (pending) out += "\n";
+    out += r.empty() ? std::string() : r.substr(1);
+    out += "\r";
+    pending = true;
+  }
+  if (pending) out += "\n";
+  return out;
+}
+
+// The bytes of a plain file: each record ended by CR LF.
+inline std::string plainFile(const std::vector<std::string>& records) {
+  std::string out;
+  for (const auto& r : records) out += r + "\r\n";
+  return out;
+}
+
+}  // namespace takeoff::testing
