@@ -35,6 +35,14 @@ constexpr FormatList kBarText{"(A1, A2, 2A3, A2, A4, 6X, A2, 2A1, 6(2A2, 2A1), 4
 constexpr FormatList kUnitText{"(A1, 4A4, A2, 4X, 14A4, A1)"};
 constexpr FormatList kBarCard{
     "(A1, I2, A3, F3.0, F2.0, F4.0, F6.2, I2, 2I1, 6(2F2.0, 2F1.0), 4F2.0, 2F3.0)"};
+// Data descriptors of a list: the values a write takes, the targets a decode fills.
+constexpr std::size_t dataFields(const FormatList& format) {
+  std::size_t n = 0;
+  for (const records::Item& item : format)
+    if (item.op == records::Op::A || item.op == records::Op::I || item.op == records::Op::F) ++n;
+  return n;
+}
+
 constexpr std::size_t kBarTextColumns = 75;
 constexpr std::size_t kUnitTextColumns = 80;
 constexpr std::size_t kSkipColumns = 3;
@@ -109,6 +117,8 @@ struct BarText {
   }
 };
 
+static_assert(dataFields(kBarText) == BarText::kFields);
+
 // The text fields of a unit card.
 struct UnitText {
   char code = ' ';
@@ -127,6 +137,8 @@ struct UnitText {
     return t;
   }
 };
+
+static_assert(dataFields(kUnitText) == UnitText::kFields);
 
 class SecondPass {
  public:
@@ -179,6 +191,8 @@ class SecondPass {
     const auto p = static_cast<std::size_t>(NPROB);
     NBARS = marks_.STARTBARS[p];
     if (marks_.PRBERR[p] == 1) {
+      // Past the marked problem's last entry; the next problem start sets
+      // NBARS again from its own recorded count.
       NBARS = marks_.PRBEND[p];
       return true;
     }

@@ -187,12 +187,14 @@ TEST(ListingWorkedExample, AsTheSecondListedProblem) {
 }
 
 TEST(ListingProblems, FirstCardNotAnIdentificationCardListsNothing) {
-  // The first pass rejects the first card (ERROR 1, slot 0 marked) and takes
-  // the clean problem that follows as problem 1, on line 2.
+  // The first pass rejects the first card (ERROR 1, slot 0 marked) and goes
+  // on in slot 0: a unit, a bar and an end card, whose grand total lets the
+  // next identification card be accepted as problem 1.
   for (const std::string& first : {card({{1, "C"}, {2, "TAKEOFF OF PIER 3"}}),
-                                  std::string("*B07 0001"), std::string("*b06 0001")}) {
+                                   std::string("*B07 0001"), std::string("*b06 0001")}) {
     Deck d;
-    d.rejected(first).accepted().card(kUnitCard).bar(kBarCard, 1, 0).end();
+    d.rejected(first).card(kUnitCard).bar(kBarCard, 1, 0).end();
+    d.accepted().card(kUnitCard).bar(kBarCard, 1, 0).end();
     const Listed got = list(d);
     EXPECT_EQ(got.status, -1) << first;
     EXPECT_EQ(got.bytes, "") << first;
@@ -200,8 +202,8 @@ TEST(ListingProblems, FirstCardNotAnIdentificationCardListsNothing) {
 }
 
 TEST(ListingProblems, MarkedProblemBetweenCleanOnes) {
-  // Problem 2 has a bar rejected between two stored ones; problem 3 lists the
-  // lengths stored for its own cards.
+  // Problem 2 has a bar rejected (ERROR 5) between two that reached the bar
+  // store; problem 3 lists the lengths stored for its own cards.
   Deck d;
   d.accepted("0001")
       .card(kUnitCard)
@@ -215,7 +217,7 @@ TEST(ListingProblems, MarkedProblemBetweenCleanOnes) {
       .end();
   d.accepted("0003")
       .card(kUnitCard)
-      .bar(card({{3, "6"}, {4, "C01"}, {8, "44"}, {15, "1"}}), 44, 4)
+      .bar(card({{3, "6"}, {4, "C01"}, {8, "44"}, {11, "4"}, {15, "1"}}), 44, 4)
       .end();
   EXPECT_EQ(list(d).bytes, kUnitLine + barRow("                      5A01  11- 0    1") + kClosing +
                                kEmpty + kUnitLine +
@@ -236,7 +238,7 @@ TEST(ListingProblems, FailingStarCardMidDeck) {
       .end();
   d.accepted("0003")
       .card(kUnitCard)
-      .bar(card({{3, "6"}, {4, "C01"}, {8, "33"}, {15, "1"}}), 33, 3)
+      .bar(card({{3, "6"}, {4, "C01"}, {8, "33"}, {11, "3"}, {15, "1"}}), 33, 3)
       .end();
   EXPECT_EQ(list(d).bytes, kUnitLine + barRow("                      6C01  33- 3    1") + kClosing);
 }
@@ -269,9 +271,9 @@ TEST(ListingBarLine, FieldsFillsDashesAndSlashes) {
       {"given length with inches of 12 or more",
        card({{3, "6"}, {4, "C03"}, {8, "12"}, {10, "15"}, {15, "2"}}), 12, 15,
        barRow("                      6C03  12-15    2")},
-      {"1000 feet overflow the I3 field",
-       card({{2, "11"}, {4, "L01"}, {7, "999"}, {10, "13"}, {15, "1"}}), 1000, 1,
-       barRow("                     11L01 ***- 1    1")},
+      {"a computed 1000 feet overflows the I3 field",
+       card({{2, "11"}, {4, "L01"}, {15, "1"}, {22, "45"}, {26, "10"}, {70, "100"}}), 1000, 1,
+       barRow({{22, "11L01 ***- 1    1"}, {41, "45"}, {49, "10-"}, {121, "100"}})},
       {"count 12 and two blanks", card({{3, "4"}, {4, "K01"}, {8, "10"}, {12, "12"}}), 10, 0,
        barRow("                      4K01  10- 0 1200")},
       {"count blank, 5, two blanks", card({{3, "4"}, {4, "K02"}, {8, "10"}, {13, "5"}}), 10, 0,
@@ -315,18 +317,20 @@ TEST(ListingBarLine, FieldsFillsDashesAndSlashes) {
 }
 
 TEST(ListingBarLine, EveryBarCodeWalksTheStoreAndRecallListsItsOwnEntry) {
-  // A stored bar, a plain bar and a recall of the stored bar: the recall card
-  // got an entry of its own holding the stored bar's length.
+  // A stored bar, plain bars and a recall of the stored bar: the recall card
+  // got an entry of its own holding the stored bar's length; a vary bar has none.
   Deck d;
   d.accepted()
       .card(kUnitCard)
       .bar(card({{1, "S"}, {3, "5"}, {4, "S01"}, {8, "8"}, {11, "4"}, {15, "2"}}), 8, 4)
       .bar(card({{1, "0"}, {3, "4"}, {4, "P01"}, {8, "3"}, {15, "9"}}), 3, 0)
+      .card(card({{1, "V"}, {3, "4"}, {4, "V01"}, {15, "2"}, {17, "1000"}}))  // no entry
       .bar(card({{3, "3"}, {4, "P02"}, {23, "1"}, {27, "6"}, {15, "1"}}), 6, 0)
       .bar(card({{1, "R"}, {3, "5"}, {4, "S01"}, {15, "7"}}), 8, 4)
       .end();
   EXPECT_EQ(list(d).bytes, kUnitLine + barRow("                      5S01   8- 4    2") +
                                barRow("                      4P01   3- 0    9") +
+                               barRow("                      4V01           2") +
                                barRow("                      3P02   6- 0    1   1       6-") +
                                barRow("                      5S01   8- 4    7") + kClosing);
 }
@@ -461,6 +465,8 @@ TEST(ListingRecords, PageCountsAndTheTrailer) {
   }
 }
 
+// The first pass marks a problem that holds an unknown code or that the deck
+// leaves open; the marks of the next two tests pretend it did not.
 TEST(ListingEnds, EndOfDeckWhileListingEndsTheRunWithStatus24) {
   Deck d;
   d.accepted().card(kUnitCard).bar(kBarCard, 1, 0);
@@ -484,7 +490,7 @@ TEST(ListingEnds, EndOfDeckWhileSkippingEndsNormally) {
   // The last problem was left open by the deck: the first pass marked it.
   Deck d;
   d.accepted("0001").card(kUnitCard).bar(kBarCard, 1, 0).end();
-  d.accepted("0002").card(kUnitCard).bar(kBarCard, 2, 0);
+  d.accepted("0002").card(kUnitCard).bar(kBarCard, 1, 0);
   d.marks.mark(d.store.NBARS);
   const Listed got = list(d);
   EXPECT_EQ(got.status, -1);
@@ -509,12 +515,12 @@ TEST(ListingInStep, BarCardsBetweenAnEndCardAndTheNextProblem) {
   Deck d;
   d.accepted("0001")
       .card(kUnitCard)
-      .bar(card({{3, "5"}, {4, "A01"}, {8, "11"}, {15, "1"}}), 11, 1)
+      .bar(card({{3, "5"}, {4, "A01"}, {8, "11"}, {11, "1"}, {15, "1"}}), 11, 1)
       .end();
-  d.bar(card({{3, "5"}, {4, "A02"}, {8, "22"}, {15, "1"}}), 22, 2).end();
+  d.bar(card({{3, "5"}, {4, "A02"}, {8, "22"}, {11, "2"}, {15, "1"}}), 22, 2).end();
   d.accepted("0002")
       .card(kUnitCard)
-      .bar(card({{3, "5"}, {4, "B01"}, {8, "33"}, {15, "1"}}), 33, 3)
+      .bar(card({{3, "5"}, {4, "B01"}, {8, "33"}, {11, "3"}, {15, "1"}}), 33, 3)
       .end();
   EXPECT_EQ(list(d).bytes, kUnitLine + barRow("                      5A01  11- 1    1") + kClosing +
                                kEmpty + kUnitLine +
@@ -528,16 +534,16 @@ TEST(ListingInStep, CommentBetweenAnEndCardAndTheNextIdentificationCard) {
   Deck d;
   d.accepted("0001")
       .card(kUnitCard)
-      .bar(card({{3, "5"}, {4, "A01"}, {8, "11"}, {15, "1"}}), 11, 1)
+      .bar(card({{3, "5"}, {4, "A01"}, {8, "11"}, {11, "1"}, {15, "1"}}), 11, 1)
       .end()
       .card("CBETWEEN PROBLEMS");
   d.rejected("*B060002")
       .card(kUnitCard)
-      .bar(card({{3, "5"}, {4, "X01"}, {8, "22"}, {15, "1"}}), 22, 2)
+      .bar(card({{3, "5"}, {4, "X01"}, {8, "22"}, {11, "2"}, {15, "1"}}), 22, 2)
       .end();
   d.accepted("0003")
       .card(kUnitCard)
-      .bar(card({{3, "5"}, {4, "C01"}, {8, "33"}, {15, "1"}}), 33, 3)
+      .bar(card({{3, "5"}, {4, "C01"}, {8, "33"}, {11, "3"}, {15, "1"}}), 33, 3)
       .end();
   ASSERT_EQ(d.marks.NPROB, 2);
   EXPECT_EQ(list(d).bytes, kUnitLine + barRow("                      5C01  33- 3    1") + kClosing);
@@ -550,11 +556,11 @@ TEST(ListingInStep, IdentificationCardDirectlyAfterAnAcceptedOne) {
   d.accepted("0001")
       .rejected("*B060002")
       .card(kUnitCard)
-      .bar(card({{3, "5"}, {4, "X01"}, {8, "22"}, {15, "1"}}), 22, 2)
+      .bar(card({{3, "5"}, {4, "X01"}, {8, "22"}, {11, "2"}, {15, "1"}}), 22, 2)
       .end();
   d.accepted("0003")
       .card(kUnitCard)
-      .bar(card({{3, "5"}, {4, "C01"}, {8, "33"}, {15, "1"}}), 33, 3)
+      .bar(card({{3, "5"}, {4, "C01"}, {8, "33"}, {11, "3"}, {15, "1"}}), 33, 3)
       .end();
   EXPECT_EQ(list(d).bytes, kUnitLine + barRow("                      5C01  33- 3    1") + kClosing);
 }
@@ -564,18 +570,18 @@ TEST(ListingInStep, IdentificationCardInsideAProblem) {
   Deck d;
   d.accepted("0001")
       .card(kUnitCard)
-      .bar(card({{3, "5"}, {4, "A01"}, {8, "11"}, {15, "1"}}), 11, 1)
+      .bar(card({{3, "5"}, {4, "A01"}, {8, "11"}, {11, "1"}, {15, "1"}}), 11, 1)
       .rejected("*B060002")
       .card(kUnitCard)
-      .bar(card({{3, "5"}, {4, "X01"}, {8, "22"}, {15, "1"}}), 22, 2)
+      .bar(card({{3, "5"}, {4, "X01"}, {8, "22"}, {11, "2"}, {15, "1"}}), 22, 2)
       .end();
   d.accepted("0003")
       .card(kUnitCard)
-      .bar(card({{3, "5"}, {4, "C01"}, {8, "33"}, {15, "1"}}), 33, 3)
+      .bar(card({{3, "5"}, {4, "C01"}, {8, "33"}, {11, "3"}, {15, "1"}}), 33, 3)
       .end();
   d.accepted("0004")
       .card(kUnitCard)
-      .bar(card({{3, "5"}, {4, "D01"}, {8, "44"}, {15, "1"}}), 44, 4)
+      .bar(card({{3, "5"}, {4, "D01"}, {8, "44"}, {11, "4"}, {15, "1"}}), 44, 4)
       .end();
   EXPECT_EQ(list(d).bytes, kUnitLine + barRow("                      5C01  33- 3    1") + kClosing +
                                kEmpty + kUnitLine +
