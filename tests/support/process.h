@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@ struct ProcessResult {
   int status = -1;
   std::string out;
   std::string err;
+  long maxRssKb = 0;  // peak resident memory of the run
 };
 
 inline std::string readFile(const std::filesystem::path& p) {
@@ -70,8 +72,10 @@ inline ProcessResult runTakeoff(const std::filesystem::path& cwd, const std::str
     _exit(127);
   }
   int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
+  struct rusage usage {};
+  wait4(pid, &wstatus, 0, &usage);
   ProcessResult r;
+  r.maxRssKb = usage.ru_maxrss;
   r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   r.out = readFile(out);
   r.err = readFile(err);

@@ -1,0 +1,45 @@
+// A deck of a million cards runs in memory that does not grow with the deck.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "support/deck_text.h"
+#include "support/process.h"
+
+namespace takeoff {
+namespace {
+
+using testing::card;
+
+// One problem of `n` cards: vary bars, lump weights, comments and units.
+void writeDeck(const std::filesystem::path& path, long n) {
+  std::ofstream out(path, std::ios::binary);
+  const std::string cards[] = {
+      card({{1, "V"}, {2, " 5V01"}, {15, "4"}, {16, " 12.50"}}),
+      card({{1, "W"}, {15, "2"}, {16, " 80.25"}}),
+      card({{1, "C"}, {2, "BARS IN BOTTOM MAT"}}),
+      card({{1, "U"}, {2, "FOOTING F1"}, {19, "2"}, {20, "0450"}}),
+  };
+  out << card({{1, "*B06P0010500LARGE DECK"}}) << '\n';
+  out << cards[3] << '\n';
+  for (long i = 2; i < n - 1; ++i) out << cards[i % 4] << '\n';
+  out << card({{1, "Z"}}) << '\n';
+}
+
+TEST(LargeDeck, MemoryDoesNotGrowWithTheDeck) {
+  testing::TempDir dir;
+  writeDeck(dir / "small.deck", 10000);
+  writeDeck(dir / "large.deck", 1000000);
+  const auto small = testing::runTakeoff(dir.path, "small.deck\ns.qty\ns.tbl\n");
+  const auto large = testing::runTakeoff(dir.path, "large.deck\nl.qty\nl.tbl\n");
+  ASSERT_EQ(small.status, 0) << small.err;
+  ASSERT_EQ(large.status, 0) << large.err;
+  // A hundred times the cards, and the reports with them, within a megabyte.
+  EXPECT_LT(large.maxRssKb - small.maxRssKb, 1024) << small.maxRssKb << " kB vs " << large.maxRssKb;
+  const auto qty = std::filesystem::file_size(dir / "l.qty");
+  EXPECT_GT(qty, 40u * 1000000 / 2);  // every vary bar and lump weight line was written
+}
+
+}  // namespace
+}  // namespace takeoff
