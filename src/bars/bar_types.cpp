@@ -13,6 +13,7 @@ namespace {
 // rounded once, when its result is stored; square roots, arctangents and PAR
 // values are singles of single arguments before they enter a sum.
 
+// Rounds to single precision; the value is carried on in a double.
 double single(double x) { return static_cast<float>(x); }
 
 // The correctly rounded single results of single arguments (the C library's
@@ -47,7 +48,7 @@ struct Terms {
         COSANG(b.COSANG) {}
 };
 
-// Stores L as BARLEN; the bar is measured.
+// Stores L as BARLEN, its one rounding to single precision.
 int store(BarRecord& b, double L) {
   b.BARLEN = static_cast<float>(L);
   return 0;
