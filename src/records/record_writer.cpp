@@ -224,7 +224,7 @@ void write(OutputChannel& channel, const FormatList& format, const Value* values
         const Value& v = values[next++];
         char* p = field(item.w);
         if (item.op == Op::A) {
-          editText(p, item.w, v.kind == Value::Kind::Text ? v.text : std::string_view{});
+          editText(p, item.w, v.kind == Value::Kind::Text ? v.text() : std::string_view{});
         } else if (item.op == Op::I) {
           editInteger(p, item.w, v.i);
         } else {

@@ -16,17 +16,23 @@
 namespace takeoff::records {
 
 // One value of a write statement.
+// Trivially constructible, so that a statement's value list costs nothing
+// until it is filled.
 struct Value {
   enum class Kind : std::uint8_t { Int, Real, Text };
-  Kind kind = Kind::Text;
-  std::int32_t i = 0;
-  float f = 0;
-  std::string_view text{};
+  Kind kind;
+  std::int32_t i;
+  float f;
+  const char* data;  // text item
+  std::size_t size;
+  std::string_view text() const { return {data, size}; }
 };
 
-constexpr Value Int(std::int32_t v) { return Value{Value::Kind::Int, v, 0, {}}; }
-constexpr Value Real(float v) { return Value{Value::Kind::Real, 0, v, {}}; }
-constexpr Value Text(std::string_view v) { return Value{Value::Kind::Text, 0, 0, v}; }
+constexpr Value Int(std::int32_t v) { return Value{Value::Kind::Int, v, 0, nullptr, 0}; }
+constexpr Value Real(float v) { return Value{Value::Kind::Real, 0, v, nullptr, 0}; }
+constexpr Value Text(std::string_view v) {
+  return Value{Value::Kind::Text, 0, 0, v.data(), v.size()};
+}
 
 // The values of one write statement, gathered without allocation.
 class Values {
@@ -53,7 +59,7 @@ class Values {
   std::size_t size() const { return n_; }
 
  private:
-  std::array<Value, kCapacity> items_{};
+  std::array<Value, kCapacity> items_;  // filled up to n_ only
   std::size_t n_ = 0;
 };
 

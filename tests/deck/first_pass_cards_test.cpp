@@ -77,13 +77,21 @@ Records operator+(Records a, const Records& b) {
   return a;
 }
 
+// The card echo: a blank control character, then all 80 columns.
+std::string echo(const std::string& c) {
+  std::string e(81, ' ');
+  e.replace(1, c.size(), c);
+  return e;
+}
+
 // The error line of a bar error and the echo of its card.
 Records barError(const std::string& text, const std::string& unit, const std::string& sizeMark,
                  const std::string& c) {
-  return {"0" + text + "P001 " + pad(unit, 16) + " BAR" + sizeMark, " " + pad(c, 80)};
+  std::string line = "0";
+  line.append(text).append("P001 ").append(pad(unit, 16)).append(" BAR").append(sizeMark);
+  return {line, echo(c)};
 }
 
-std::string echo(const std::string& c) { return " " + pad(c, 80); }
 
 // A unit line by its columns: name 2-17, pounds 18-26, units 37-38, total
 // weight 42-50, cost per pound 59-64, cost 70-79.
