@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -204,6 +205,8 @@ int mainEntry(int argc, char** argv) {
     return 0;
   }
 
+  // A closed pipe on the console is a failed write (status 38), not a signal.
+  std::signal(SIGPIPE, SIG_IGN);
   Console console;
   std::unique_ptr<LineReader> deck;
   std::unique_ptr<OutputChannel> qty;
