@@ -75,11 +75,12 @@ TEST_P(ExampleDeckTest, ProgramWritesTheKeptReportsApartFromTheClock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleDeckTest,
-                         ::testing::Values(ExampleDeck{"bridge"}, ExampleDeck{"errors"}),
+                         ::testing::Values(ExampleDeck{"first"}, ExampleDeck{"bridge"},
+                                           ExampleDeck{"errors"}),
                          [](const auto& info) { return info.param.base; });
 
 // The kept files are what they claim to be: the bridge deck lists all three of
-// its problems, and the error deck only its one clean problem.
+// its problems, the error deck only its one clean problem.
 TEST(ExampleFiles, ListingsHoldOneTrailerPerListedProblem) {
   auto count = [](const std::string& text, const std::string& what) {
     std::size_t n = 0;
