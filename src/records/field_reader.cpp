@@ -95,14 +95,27 @@ bool readReal(std::string_view field, unsigned decimals, float& out) {
     out = negative ? -0.0f : 0.0f;
     return true;
   }
-  // Nearest binary32 to the exact decimal value: strtof rounds correctly,
-  // overflowing to infinity and underflowing to zero or a subnormal.
+  const long e10 = scale + exponent;
+  // Up to seven digits are an integer below 2^24, and 10^0 to 10^10 are exact
+  // singles, so one single multiplication or division is correctly rounded.
+  if (nd <= 7 && e10 >= -10 && e10 <= 10) {
+    static constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    std::int32_t m = 0;
+    for (std::size_t k = 0; k < nd; ++k) m = m * 10 + (digits[k] - '0');
+    const float fm = static_cast<float>(m);
+    const float v = e10 >= 0 ? fm * kPow10[e10] : fm / kPow10[-e10];
+    out = negative ? -v : v;
+    return true;
+  }
+  // Otherwise strtof: it rounds correctly, overflowing to infinity and
+  // underflowing to zero or a subnormal.
   char text[300];
   std::size_t t = 0;
   if (negative) text[t++] = '-';
   std::memcpy(text + t, digits, nd);
   t += nd;
-  long e = scale + exponent;
+  long e = e10;
   if (e > 1000000) e = 1000000;
   if (e < -1000000) e = -1000000;
   text[t++] = 'e';
@@ -151,11 +164,15 @@ void decode(const FormatList& format, std::string_view card, std::size_t n,
       case Op::A: {
         char* p = static_cast<char*>(target.p);
         const std::size_t len = target.len;
+        // Fields and holders are a few characters: plain loops, no library calls.
+        const char* from = field.data();
         if (field.size() <= len) {
-          std::memcpy(p, field.data(), field.size());
-          std::memset(p + field.size(), ' ', len - field.size());
+          std::size_t k = 0;
+          for (; k < field.size(); ++k) p[k] = from[k];
+          for (; k < len; ++k) p[k] = ' ';
         } else {
-          std::memcpy(p, field.data() + field.size() - len, len);
+          from += field.size() - len;
+          for (std::size_t k = 0; k < len; ++k) p[k] = from[k];
         }
         break;
       }

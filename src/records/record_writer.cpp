@@ -177,25 +177,67 @@ void OutputChannel::close() {
   flush();
 }
 
+namespace {
+
+// Copies a few bytes; a loop beats a library call for fields of one to four.
+inline void copyBytes(char* to, const char* from, std::size_t n) {
+  for (std::size_t k = 0; k < n; ++k) to[k] = from[k];
+}
+
+// Aw and Iw into a field that already holds blanks.
+inline void putText(char* field, unsigned w, const char* data, std::size_t size) {
+  if (w > size) {
+    copyBytes(field + (w - size), data, size);
+  } else {
+    copyBytes(field, data, w);
+  }
+}
+
+inline void putInteger(char* field, unsigned w, std::int32_t v) {
+  char buf[16];
+  char* end = buf + sizeof buf;
+  const bool negative = v < 0;
+  const std::uint64_t mag = negative ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(v))
+                                     : static_cast<std::uint64_t>(v);
+  char* p = digitsBackward(end, mag);
+  if (negative) *--p = '-';
+  const std::size_t len = static_cast<std::size_t>(end - p);
+  if (len > w) return stars(field, w);
+  copyBytes(field + (w - len), p, len);
+}
+
+constexpr std::size_t kRecordRoom = 512;  // the longest record is 130 characters
+
+}  // namespace
+
 void write(OutputChannel& channel, const FormatList& format, const Value* values,
            std::size_t count) {
+  // The record is built over blanks, so skipped and padded columns need no
+  // writing; `len` is the furthest column a literal or a field reached. The
+  // buffer is left all blanks again however the statement ends.
   std::string& rec = channel.scratch();
-  rec.clear();
+  if (rec.size() < kRecordRoom) rec.assign(kRecordRoom, ' ');
   std::size_t pos = 0;  // current position, 0-based
+  std::size_t len = 0;
+  struct Reblank {
+    std::string& rec;
+    std::size_t& len;
+    ~Reblank() { std::memset(rec.data(), ' ', len); }
+  } reblank{rec, len};
   std::size_t next = 0;
   bool prompt = false;
-  // Makes room for `w` characters at `pos`, blank-filling skipped columns.
   auto field = [&](std::size_t w) -> char* {
-    if (rec.size() < pos + w) rec.resize(pos + w, ' ');
+    if (pos + w > rec.size()) rec.resize(pos + w + kRecordRoom, ' ');
     char* p = rec.data() + pos;
     pos += w;
+    if (pos > len) len = pos;
     return p;
   };
   for (const Item& item : format) {
     switch (item.op) {
       case Op::Literal:
         if (!item.quoted) {
-          std::memcpy(field(item.text.size()), item.text.data(), item.text.size());
+          copyBytes(field(item.text.size()), item.text.data(), item.text.size());
         } else {
           for (std::size_t k = 0; k < item.text.size(); ++k) {
             *field(1) = item.text[k];
@@ -207,9 +249,9 @@ void write(OutputChannel& channel, const FormatList& format, const Value* values
         pos += item.w;
         break;
       case Op::Slash:
-        channel.emit(rec, false);
-        rec.clear();
-        pos = 0;
+        channel.emit(std::string_view(rec.data(), len), false);
+        std::memset(rec.data(), ' ', len);
+        pos = len = 0;
         break;
       case Op::Dollar:
         prompt = true;
@@ -218,15 +260,15 @@ void write(OutputChannel& channel, const FormatList& format, const Value* values
       case Op::I:
       case Op::F: {
         if (next >= count) {  // values ran out: the statement ends here
-          channel.emit(rec, false);
+          channel.emit(std::string_view(rec.data(), len), false);
           return;
         }
         const Value& v = values[next++];
         char* p = field(item.w);
         if (item.op == Op::A) {
-          editText(p, item.w, v.kind == Value::Kind::Text ? v.text() : std::string_view{});
+          if (v.kind == Value::Kind::Text) putText(p, item.w, v.data, v.size);
         } else if (item.op == Op::I) {
-          editInteger(p, item.w, v.i);
+          putInteger(p, item.w, v.i);
         } else {
           editReal(p, item.w, item.d, v.f);
         }
@@ -234,12 +276,11 @@ void write(OutputChannel& channel, const FormatList& format, const Value* values
       }
     }
   }
-  channel.emit(rec, prompt);
+  channel.emit(std::string_view(rec.data(), len), prompt);
 }
 
 void consoleLine(OutputChannel& channel, std::initializer_list<std::string_view> texts) {
-  std::string& rec = channel.scratch();
-  rec.assign(1, ' ');
+  std::string rec(1, ' ');
   for (std::string_view t : texts) rec.append(t);
   channel.emit(rec, false);
 }

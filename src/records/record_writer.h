@@ -38,7 +38,8 @@ constexpr Value Text(std::string_view v) {
 class Values {
  public:
   static constexpr std::size_t kCapacity = 160;
-  Values() = default;
+  // User-provided, so that `Values()` does not zero the whole array first.
+  Values() {}  // NOLINT(modernize-use-equals-default)
   Values(std::initializer_list<Value> init) {
     for (const Value& v : init) add(v);
   }
