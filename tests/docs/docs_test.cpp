@@ -101,14 +101,16 @@ TEST(DeckGuide, BarTypeTableIsTheProgramsTable) {
     ASSERT_GE(cells.size(), 5u);
     EXPECT_EQ(bars::checksText(checksNamed(cells[1], cells[2])), info.checks);
     const std::string formula = without(cells[3], '`');
-    if (info.formula == "ERROR 7")
+    if (info.formula == "ERROR 7") {
       EXPECT_NE(formula.find("ERROR 7"), std::string::npos) << formula;
-    else
+    } else {
       EXPECT_EQ(formula, info.formula);
+    }
     EXPECT_FALSE(cells[4].empty());
-    if (info.measuredAs != info.type && info.formula != "ERROR 7")
+    if (info.measuredAs != info.type && info.formula != "ERROR 7") {
       EXPECT_NE(cells[4].find("as type " + std::to_string(info.measuredAs)), std::string::npos)
           << cells[4];
+    }
   }
 }
 
