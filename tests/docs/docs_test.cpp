@@ -188,6 +188,75 @@ TEST(DeckGuide, ErrorTableIsTheCatalogue) {
   }
 }
 
+// Fenced blocks of a markdown file, each as its lines with trailing blanks
+// removed and without column rulers (lines of digits and blanks only).
+std::vector<std::vector<std::string>> fencedBlocks(const std::filesystem::path& file) {
+  std::istringstream in(testing::readFile(file));
+  std::vector<std::vector<std::string>> blocks;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("```", 0) == 0) {
+      inside = !inside;
+      if (inside) blocks.emplace_back();
+      continue;
+    }
+    if (!inside) continue;
+    const bool ruler = line.find_first_not_of(" 0123456789") == std::string::npos &&
+                       line.find_first_of("0123456789") != std::string::npos;
+    if (!ruler) blocks.back().push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+  }
+  return blocks;
+}
+
+// A report file as a screen shows it after `tr -d '\\r'`, a form feed
+// starting a new line, with trailing blanks removed.
+std::string screenLines(const std::string& bytes) {
+  std::string text;
+  for (char c : bytes)
+    if (c != '\r') text += c == '\f' ? '\n' : c;
+  std::istringstream in(text);
+  std::string lines;
+  for (std::string line; std::getline(in, line);)
+    lines += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
+  return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\n";
+  return s;
+}
+
+// Report excerpts and whole decks shown in the README and the guide are those
+// of the example decks, so they change when the examples do.
+TEST(DeckGuide, ShownDecksAndReportsAreTheExamples) {
+  const std::filesystem::path examples = std::filesystem::path(TAKEOFF_SOURCE_DIR) / "examples";
+  std::vector<std::string> decks, reports;
+  for (const auto& entry : std::filesystem::directory_iterator(examples)) {
+    if (entry.path().extension() == ".deck") decks.push_back(testing::readFile(entry.path()));
+    if (entry.path().extension() == ".expected") reports.push_back(screenLines(testing::readFile(entry.path())));
+  }
+  ASSERT_FALSE(decks.empty());
+  std::size_t shownDecks = 0, shownReports = 0;
+  for (const auto& file : {std::filesystem::path(TAKEOFF_SOURCE_DIR) / "README.md", kDocs / "deck-format.md"}) {
+    for (const std::vector<std::string>& block : fencedBlocks(file)) {
+      if (block.empty()) continue;
+      const std::string text = joined(block);
+      SCOPED_TRACE(file.filename().string() + ":\n" + text);
+      if (block.front().rfind("*B06", 0) == 0 && block.back() == "Z") {
+        ++shownDecks;
+        EXPECT_TRUE(std::any_of(decks.begin(), decks.end(), [&](const std::string& d) { return d == text; }));
+      } else if (text.find(" LBS.") != std::string::npos || text.find(" E    ") != std::string::npos) {
+        ++shownReports;
+        EXPECT_TRUE(std::any_of(reports.begin(), reports.end(),
+                                [&](const std::string& r) { return r.find(text) != std::string::npos; }));
+      }
+    }
+  }
+  EXPECT_GE(shownDecks, 2u);
+  EXPECT_GE(shownReports, 4u);
+}
+
 // The numbers a text gives as exit statuses.
 std::set<int> numbersIn(const std::string& text) {
   std::set<int> found;
