@@ -11,6 +11,28 @@ namespace {
 
 constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Fields and text holders are mostly one to four characters: copies of a
+// fixed size compile to plain moves, where a call per field would dominate.
+inline void copySmall(char* to, const char* from, std::size_t n) {
+  switch (n) {
+    case 0: return;
+    case 1: to[0] = from[0]; return;
+    case 2: std::memcpy(to, from, 2); return;
+    case 3: std::memcpy(to, from, 3); return;
+    case 4: std::memcpy(to, from, 4); return;
+    default: std::memcpy(to, from, n); return;
+  }
+}
+
+inline void blankSmall(char* to, std::size_t n) {
+  static constexpr char kBlanks[4] = {' ', ' ', ' ', ' '};
+  if (n <= 4) {
+    copySmall(to, kBlanks, n);
+  } else {
+    std::memset(to, ' ', n);
+  }
+}
+
 // Copies the field without its blanks; returns the count kept.
 std::size_t squeeze(std::string_view field, char* out) {
   std::size_t n = 0;
@@ -164,15 +186,11 @@ void decode(const FormatList& format, std::string_view card, std::size_t n,
       case Op::A: {
         char* p = static_cast<char*>(target.p);
         const std::size_t len = target.len;
-        // Fields and holders are a few characters: plain loops, no library calls.
-        const char* from = field.data();
         if (field.size() <= len) {
-          std::size_t k = 0;
-          for (; k < field.size(); ++k) p[k] = from[k];
-          for (; k < len; ++k) p[k] = ' ';
+          copySmall(p, field.data(), field.size());
+          blankSmall(p + field.size(), len - field.size());
         } else {
-          from += field.size() - len;
-          for (std::size_t k = 0; k < len; ++k) p[k] = from[k];
+          copySmall(p, field.data() + field.size() - len, len);
         }
         break;
       }

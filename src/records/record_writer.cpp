@@ -179,9 +179,17 @@ void OutputChannel::close() {
 
 namespace {
 
-// Copies a few bytes; a loop beats a library call for fields of one to four.
+// Fields are mostly one to four characters: copies of a fixed size compile to
+// plain moves, where a call per field would dominate.
 inline void copyBytes(char* to, const char* from, std::size_t n) {
-  for (std::size_t k = 0; k < n; ++k) to[k] = from[k];
+  switch (n) {
+    case 0: return;
+    case 1: to[0] = from[0]; return;
+    case 2: std::memcpy(to, from, 2); return;
+    case 3: std::memcpy(to, from, 3); return;
+    case 4: std::memcpy(to, from, 4); return;
+    default: std::memcpy(to, from, n); return;
+  }
 }
 
 // Aw and Iw into a field that already holds blanks.
@@ -217,40 +225,47 @@ void write(OutputChannel& channel, const FormatList& format, const Value* values
   // buffer is left all blanks again however the statement ends.
   std::string& rec = channel.scratch();
   if (rec.size() < kRecordRoom) rec.assign(kRecordRoom, ' ');
+  // Held in locals: every character stored could otherwise alias them.
+  char* buf = rec.data();
+  std::size_t room = rec.size();
   std::size_t pos = 0;  // current position, 0-based
   std::size_t len = 0;
   struct Reblank {
-    std::string& rec;
+    char*& buf;
     std::size_t& len;
-    ~Reblank() { std::memset(rec.data(), ' ', len); }
-  } reblank{rec, len};
+    ~Reblank() { std::memset(buf, ' ', len); }
+  } reblank{buf, len};
   std::size_t next = 0;
   bool prompt = false;
   auto field = [&](std::size_t w) -> char* {
-    if (pos + w > rec.size()) rec.resize(pos + w + kRecordRoom, ' ');
-    char* p = rec.data() + pos;
+    if (pos + w > room) {
+      rec.resize(pos + w + kRecordRoom, ' ');
+      buf = rec.data();
+      room = rec.size();
+    }
+    char* p = buf + pos;
     pos += w;
     if (pos > len) len = pos;
     return p;
   };
-  for (const Item& item : format) {
-    switch (item.op) {
+  for (const Item* item = format.begin(), *end = format.end(); item != end; ++item) {
+    switch (item->op) {
       case Op::Literal:
-        if (!item.quoted) {
-          copyBytes(field(item.text.size()), item.text.data(), item.text.size());
+        if (!item->quoted) {
+          copyBytes(field(item->text.size()), item->text.data(), item->text.size());
         } else {
-          for (std::size_t k = 0; k < item.text.size(); ++k) {
-            *field(1) = item.text[k];
-            if (item.text[k] == '\'') ++k;  // a doubled quote stands for one
+          for (std::size_t k = 0; k < item->text.size(); ++k) {
+            *field(1) = item->text[k];
+            if (item->text[k] == '\'') ++k;  // a doubled quote stands for one
           }
         }
         break;
       case Op::Skip:
-        pos += item.w;
+        pos += item->w;
         break;
       case Op::Slash:
-        channel.emit(std::string_view(rec.data(), len), false);
-        std::memset(rec.data(), ' ', len);
+        channel.emit(std::string_view(buf, len), false);
+        std::memset(buf, ' ', len);
         pos = len = 0;
         break;
       case Op::Dollar:
@@ -260,23 +275,24 @@ void write(OutputChannel& channel, const FormatList& format, const Value* values
       case Op::I:
       case Op::F: {
         if (next >= count) {  // values ran out: the statement ends here
-          channel.emit(std::string_view(rec.data(), len), false);
+          channel.emit(std::string_view(buf, len), false);
           return;
         }
         const Value& v = values[next++];
-        char* p = field(item.w);
-        if (item.op == Op::A) {
-          if (v.kind == Value::Kind::Text) putText(p, item.w, v.data, v.size);
-        } else if (item.op == Op::I) {
-          putInteger(p, item.w, v.i);
+        const unsigned w = item->w;
+        char* p = field(w);
+        if (item->op == Op::A) {
+          if (v.kind == Value::Kind::Text) putText(p, w, v.data, v.size);
+        } else if (item->op == Op::I) {
+          putInteger(p, w, v.i);
         } else {
-          editReal(p, item.w, item.d, v.f);
+          editReal(p, w, item->d, v.f);
         }
         break;
       }
     }
   }
-  channel.emit(std::string_view(rec.data(), len), prompt);
+  channel.emit(std::string_view(buf, len), prompt);
 }
 
 void consoleLine(OutputChannel& channel, std::initializer_list<std::string_view> texts) {
