@@ -162,27 +162,44 @@ void decode(const FormatList& format, std::string_view card, std::size_t n,
   std::size_t column = 0;  // 0-based
   std::size_t next = 0;
   char blanks[256];
-  for (const Item& item : format) {
-    if (item.op == Op::Skip) {
-      column += item.w;
+  const std::size_t limit = std::min(n, card.size());
+  for (const Item *item = format.begin(), *end = format.end(); item != end; ++item) {
+    if (item->op == Op::Skip) {
+      column += item->w;
       continue;
     }
-    if (item.op != Op::A && item.op != Op::I && item.op != Op::F) continue;
+    if (item->op != Op::A && item->op != Op::I && item->op != Op::F) continue;
     if (next >= count) return;
+    const Target& target = targets[next++];
+    // A run of A fields filling consecutive holders of their own width, as a
+    // name or a title held in words, is one copy of the card's columns.
+    if (item->op == Op::A && target.len == item->w && column + item->w <= limit) {
+      char* p = static_cast<char*>(target.p);
+      const std::size_t w = item->w;
+      std::size_t run = w;
+      while (item + 1 != end && item[1].op == Op::A && item[1].w == w && next < count &&
+             targets[next].kind == Target::Kind::Text && targets[next].len == w &&
+             static_cast<char*>(targets[next].p) == p + run && column + run + w <= limit) {
+        ++item;
+        ++next;
+        run += w;
+      }
+      copySmall(p, card.data() + column, run);
+      column += run;
+      continue;
+    }
     // The field's columns, blanks past the decoded width or the card's end.
     std::string_view field;
-    const std::size_t limit = std::min(n, card.size());
-    if (column + item.w <= limit) {
-      field = card.substr(column, item.w);
+    if (column + item->w <= limit) {
+      field = card.substr(column, item->w);
     } else {
-      const std::size_t w = std::min<std::size_t>(item.w, sizeof blanks);
+      const std::size_t w = std::min<std::size_t>(item->w, sizeof blanks);
       std::memset(blanks, ' ', w);
       if (column < limit) std::memcpy(blanks, card.data() + column, limit - column);
       field = std::string_view(blanks, w);
     }
-    column += item.w;
-    const Target& target = targets[next++];
-    switch (item.op) {
+    column += item->w;
+    switch (item->op) {
       case Op::A: {
         char* p = static_cast<char*>(target.p);
         const std::size_t len = target.len;
@@ -202,7 +219,7 @@ void decode(const FormatList& format, std::string_view card, std::size_t n,
       }
       case Op::F: {
         float v = 0;
-        if (target.kind != Target::Kind::Real || !readReal(field, item.d, v))
+        if (target.kind != Target::Kind::Real || !readReal(field, item->d, v))
           throw ConversionError{};
         *static_cast<float*>(target.p) = v;
         break;

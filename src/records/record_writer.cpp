@@ -280,6 +280,20 @@ void write(OutputChannel& channel, const FormatList& format, const Value* values
         }
         const Value& v = values[next++];
         const unsigned w = item->w;
+        // A run of A fields given consecutive words of their own width, as a
+        // name or a title held in words, is one copy.
+        if (item->op == Op::A && v.kind == Value::Kind::Text && v.size == w) {
+          std::size_t run = w;
+          while (item + 1 != end && item[1].op == Op::A && item[1].w == w && next < count &&
+                 values[next].kind == Value::Kind::Text && values[next].size == w &&
+                 values[next].data == v.data + run) {
+            ++item;
+            ++next;
+            run += w;
+          }
+          copyBytes(field(run), v.data, run);
+          break;
+        }
         char* p = field(w);
         if (item->op == Op::A) {
           if (v.kind == Value::Kind::Text) putText(p, w, v.data, v.size);
