@@ -53,6 +53,8 @@ constexpr const char* kUsage =
     "file, 29 file not found, 30 open failure, 38 write error, 39 read error,\n"
     "43 bad file name, 64 input conversion error. Diagnostics go to standard error.\n"
     "\n"
+    "The deck format and both reports are described in deck-format.md; see takeoff(1).\n"
+    "\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n";
 
