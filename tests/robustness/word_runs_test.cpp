@@ -1,0 +1,108 @@
+// Texts held in runs of words (names, titles, remarks) are read and written
+// in one piece; the bytes must be those of word-by-word reading and writing,
+// however the run meets the end of the card or of the decoded columns.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "records/field_reader.h"
+#include "records/record_writer.h"
+
+namespace takeoff::records {
+namespace {
+
+// A card of `length` columns with a different character in each.
+std::string cardOf(std::size_t length) {
+  std::string c;
+  for (std::size_t k = 0; k < length; ++k) c += static_cast<char>('!' + k % 90);
+  return c;
+}
+
+TEST(WordRuns, DecodingIntoConsecutiveWordsMatchesSeparateWords) {
+  static constexpr FormatList kList("(A1, 4A4, 2X, 14A4, A1, 3A2)");
+  constexpr std::size_t kWords = 4 + 14;
+  for (std::size_t length = 0; length <= 90; ++length) {
+    for (std::size_t n : {0u, 1u, 5u, 10u, 17u, 19u, 23u, 40u, 78u, 80u, 81u, 90u}) {
+      const std::string card = cardOf(length);
+      // One array of words side by side, and the same words kept apart.
+      char code = '?', code2 = '?', last = '?', last2 = '?';
+      std::array<char, 4 * kWords> joined;
+      joined.fill('?');
+      std::vector<std::array<char, 8>> apart(kWords);
+      for (auto& a : apart) a.fill('?');
+      std::array<char, 4> pairs{}, pairs2{};
+      std::vector<Target> t1{Target::cell(code)}, t2{Target::cell(code2)};
+      for (std::size_t k = 0; k < kWords; ++k) {
+        t1.push_back(Target::text(joined.data() + 4 * k, 4));
+        t2.push_back(Target::text(apart[k].data(), 4));
+      }
+      t1.push_back(Target::cell(last));
+      t2.push_back(Target::cell(last2));
+      for (std::size_t k = 0; k < 2; ++k) {  // A2 into 2-character holders, side by side
+        t1.push_back(Target::text(pairs.data() + 2 * k, 2));
+        t2.push_back(Target::text(pairs2.data() + 2 * k, 2));
+      }
+      decode(kList, card, n, t1.data(), t1.size());
+      decode(kList, card, n, t2.data(), t2.size());
+      const std::string where = "card of " + std::to_string(length) + ", n " + std::to_string(n);
+      EXPECT_EQ(code, code2) << where;
+      EXPECT_EQ(last, last2) << where;
+      for (std::size_t k = 0; k < kWords; ++k) {
+        EXPECT_EQ(std::string(joined.data() + 4 * k, 4), std::string(apart[k].data(), 4))
+            << where << ", word " << k;
+        EXPECT_EQ(std::string(apart[k].data() + 4, 4), "????") << where;  // nothing beyond
+      }
+      EXPECT_EQ(std::string(pairs.data(), 4), std::string(pairs2.data(), 4)) << where;
+    }
+  }
+  // Worked by hand: columns past the card read as blanks.
+  char code = '?';
+  std::array<char, 16> name;
+  decode(kList, "UFOOTING F1", 80,
+         {Target::cell(code), Target::text(name.data(), 4), Target::text(name.data() + 4, 4),
+          Target::text(name.data() + 8, 4), Target::text(name.data() + 12, 4)});
+  EXPECT_EQ(std::string(name.data(), 16), "FOOTING F1      ");
+  decode(kList, "UFOOTING F1", 6,
+         {Target::cell(code), Target::text(name.data(), 4), Target::text(name.data() + 4, 4),
+          Target::text(name.data() + 8, 4), Target::text(name.data() + 12, 4)});
+  EXPECT_EQ(std::string(name.data(), 16), "FOOTI           ");
+}
+
+std::string written(const FormatList& format, const Values& values) {
+  OutputChannel ch(3, "table", Carriage::Plain, std::make_unique<MemorySink>());
+  MemorySink& sink = static_cast<MemorySink&>(ch.sink());
+  write(ch, format, values);
+  ch.close();
+  return sink.bytes;
+}
+
+TEST(WordRuns, WritingConsecutiveWordsMatchesSeparateWords) {
+  static constexpr FormatList kList("(4A4, 1X, A2, 3X, 14A4, A1)");
+  const std::string text = cardOf(80);
+  // The same characters as words of one string, and as copies kept apart.
+  std::vector<std::string> copies;
+  for (std::size_t p = 0; p < 80; p += 4) copies.push_back(text.substr(p, 4));
+  for (std::size_t count = 0; count <= 20; ++count) {
+    Values joined, apart;
+    for (std::size_t k = 0; k < count; ++k) {
+      if (k == 4) {  // the A2 takes a whole word and so its first two characters
+        joined.t(std::string_view(text).substr(16, 4));
+        apart.t(copies[4]);
+        continue;
+      }
+      joined.t(std::string_view(text).substr(4 * k, 4));
+      apart.t(copies[k]);
+    }
+    EXPECT_EQ(written(kList, joined), written(kList, apart)) << count << " values";
+  }
+  // A word shorter or longer than its field is padded or cut on its own.
+  Values mixed;
+  mixed.t("AB").t("CDEFG").t(std::string_view(text).substr(0, 4));
+  mixed.t(std::string_view(text).substr(4, 4));
+  EXPECT_EQ(written(kList, mixed), std::string("  AB") + "CDEF" + text.substr(0, 8) + "\r\n");
+}
+
+}  // namespace
+}  // namespace takeoff::records
