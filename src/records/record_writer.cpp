@@ -45,9 +45,12 @@ void editInteger(char* field, unsigned w, std::int32_t v) {
 
 void editReal(char* field, unsigned w, unsigned d, float v) {
   if (!std::isfinite(v)) return stars(field, w);
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,
+                                      1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
   // v times 10^d is exact in a double for the decimals used here, so the
-  // rounding below decides on the exact binary value, ties to even.
-  if (d > 12 || std::fabs(static_cast<double>(v)) >= 1e17) {
+  // rounding below decides on the exact binary value, ties to even. Its
+  // digits are taken from a 64-bit integer: larger products go the long way.
+  if (d > 12 || !(std::fabs(static_cast<double>(v)) * kPow10[d] < 1e18)) {
     char buf[400];
     const int n = std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(d), static_cast<double>(v));
     std::string_view s(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
@@ -63,8 +66,6 @@ void editReal(char* field, unsigned w, unsigned d, float v) {
     std::memcpy(p, s.data(), s.size());
     return;
   }
-  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,
-                                      1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
   static constexpr std::uint64_t kIntPow10[] = {1,           10,           100,         1000,
                                                 10000,       100000,       1000000,     10000000,
                                                 100000000,   1000000000,   10000000000, 100000000000,

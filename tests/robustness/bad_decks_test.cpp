@@ -8,6 +8,7 @@
 
 #include "driver/run.h"
 #include "records/clock.h"
+#include "robustness/expected_reports.h"
 #include "support/deck_text.h"
 
 namespace takeoff {
@@ -18,63 +19,12 @@ using testing::card;
 using testing::deck;
 using testing::plainFile;
 using testing::printerFile;
+using namespace testing::reports;
 
 driver::MemoryRun run(const std::string& d) {
   records::FixedClock clock(records::formatDate(5, 3, 2026), records::formatTime(14, 7, 31));
   return driver::runDeckInMemory(d, clock);
 }
-
-std::string sp(std::size_t n) { return std::string(n, ' '); }
-// A literal to start a concatenation with (g++ 12 warns, falsely, on a
-// literal followed by a temporary string).
-std::string str(const char* s) { return s; }
-std::string padded(std::string s, std::size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
-
-// The page header and unit heading of a problem, as the quantities report
-// lays them out, on 5 March 2026 at 14:07:31.
-std::vector<std::string> header(const std::string& probno, const std::string& title) {
-  return {
-      str("005-MAR-26") + sp(13) + "VELDORA STATE HIGHWAY ADMINISTRATION" + sp(9) + "PROB. NO. " + probno,
-      " 14:07:31 VELDORA DESIGN BUREAU - OFFICE OF BRIDGE AND CULVERT STANDARDS",
-      str(" ") + sp(17) + "VELDORA STEEL BARS TAKEOFF AND COST TABULATION",
-      sp(30) + "REVISED:  JUNE 30, 2008",
-      str("0") + sp(4) + padded(title, 68),
-      "",
-      "  NAME OF UNIT      WEIGHT/UNIT   NO. UN   TOTAL WEIGHT   COST/LB.   TOTAL COST",
-  };
-}
-
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-std::string right(const std::string& s, std::size_t w) { return sp(w - s.size()) + s; }
-
-std::string echo(const std::string& cardImage) { return str(" ") + padded(cardImage, 80); }
-
-// ('0', 4A4, I9, ' LBS.  X', 2X, I2, 2X, '=', I9, ' LBS. AT', F6.3, 2X, '= $', F10.2)
-std::string unitLine(const std::string& name, const std::string& pounds, const std::string& units,
-                     const std::string& total, const std::string& cost, const std::string& dollars) {
-  return str("0") + padded(name, 16) + right(pounds, 9) + " LBS.  X" + sp(2) + right(units, 2) + sp(2) +
-         "=" + right(total, 9) + " LBS. AT" + right(cost, 6) + sp(2) + "= $" + right(dollars, 10);
-}
-
-// ('0', 27X, 'GRAND TOTAL =', I9, ' LBS.', 13X, '$', F10.2)
-std::string grandTotal(const std::string& pounds, const std::string& dollars) {
-  return str("0") + sp(27) + "GRAND TOTAL =" + right(pounds, 9) + " LBS." + sp(13) + "$" +
-         right(dollars, 10);
-}
-
-// The listing's unit name line: name, the units text, remark columns blank.
-std::string unitNameLine(const std::string& name, const std::string& units) {
-  return padded(padded(name, 16) + " " + right(units, 2), 105);
-}
-
-const std::string kTrailer = str(" E") + sp(63) + "J" + sp(63) + "S";
 
 TEST(BadDecks, BytesOutsideSevenBitsAndNulsInTextAndMarkArePassedThrough) {
   // A title with a Latin-1 e-acute and a NUL, a unit name with a byte 0xC4,
@@ -130,24 +80,6 @@ TEST(BadDecks, BytesOutsideSevenBitsAndNulsElsewhereAreCardErrors) {
   EXPECT_EQ(r.table, "");  // the only problem is marked
 }
 
-// A deck that reaches the end of both passes: a unit, a bar with a given
-// length, a comment and the end card.
-std::vector<std::string> smallCards() {
-  return {
-      card({{1, "*B06P0030500SMALL"}}),
-      card({{1, "U"}, {2, "WALL"}, {19, "1"}}),
-      card({{3, "4"}, {4, "B01"}, {8, "20"}, {15, "1"}}),
-      card({{1, "C"}, {2, "COMMENT TEXT"}}),
-      card({{1, "Z"}}),
-  };
-}
-
-std::string joined(const std::vector<std::string>& cards, const std::string& end) {
-  std::string d;
-  for (const auto& c : cards) d += c + end;
-  return d;
-}
-
 void expectSameRun(const driver::MemoryRun& a, const driver::MemoryRun& b, const std::string& why) {
   EXPECT_EQ(a.outcome.status, b.outcome.status) << why;
   EXPECT_EQ(a.outcome.message, b.outcome.message) << why;
@@ -156,20 +88,10 @@ void expectSameRun(const driver::MemoryRun& a, const driver::MemoryRun& b, const
 }
 
 TEST(BadDecks, TheSmallDeckItself) {
-  // 240 inches of size 4 (0.668 lb/ft): 13.36 lb, 13 for the one unit.
   const auto r = run(joined(smallCards(), "\n"));
   EXPECT_EQ(r.outcome.status, 0);
-  EXPECT_EQ(r.qty, printerFile(header("P003", "SMALL") + std::vector<std::string>{
-      unitLine("WALL", "13", "1", "13", "0.500", "6.50"),
-      grandTotal("13", "6.50"),
-  }));
-  EXPECT_EQ(r.table, plainFile({
-      unitNameLine("WALL", "1"),
-      padded(sp(21) + " 4B01  20- 0    1", 127),
-      padded("COMMENT TEXT", 79),
-      kTrailer,
-      "",
-  }));
+  EXPECT_EQ(r.qty, smallQty());
+  EXPECT_EQ(r.table, smallTable());
 }
 
 TEST(BadDecks, VeryLongLinesAreCutAtColumn80) {
