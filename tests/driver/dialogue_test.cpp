@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/deck_text.h"
+#include "support/dialogue_text.h"
 #include "support/process.h"
 
 namespace takeoff {
@@ -16,12 +17,11 @@ using testing::runTakeoff;
 using testing::TempDir;
 using testing::writeFile;
 
-const std::string kP1 = " ENTER INPUT FILE NAME                : ";
-const std::string kP2 = " ENTER OUTPUT FILE NAME FOR QUANTITIES: ";
-const std::string kP3 = " ENTER OUTPUT FILE NAME FOR BAR TABLES: ";
-const std::string kQuestion =
-    " OUTPUT FILE ALREADY EXISTS.  DO YOU WISH TO DELETE IT [DEFAULT IS N]? (Y/N) \r\n";
-const std::string kExiting = " EXITING PROGRAM\r\n";
+const std::string& kP1 = testing::kDeckPrompt;
+const std::string& kP2 = testing::kQtyPrompt;
+const std::string& kP3 = testing::kTablePrompt;
+const std::string& kQuestion = testing::kOverwriteQuestion;
+const std::string& kExiting = testing::kExiting;
 const std::string kOld = "OLD CONTENT OF THE REPORT\n";
 
 // One problem with one unit: both reports receive records.

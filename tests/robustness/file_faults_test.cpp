@@ -13,6 +13,7 @@
 
 #include "robustness/expected_reports.h"
 #include "support/deck_text.h"
+#include "support/dialogue_text.h"
 #include "support/process.h"
 
 namespace takeoff {
@@ -28,12 +29,11 @@ using testing::runTakeoff;
 using testing::TempDir;
 using testing::writeFile;
 
-const std::string kP1 = " ENTER INPUT FILE NAME                : ";
-const std::string kP2 = " ENTER OUTPUT FILE NAME FOR QUANTITIES: ";
-const std::string kP3 = " ENTER OUTPUT FILE NAME FOR BAR TABLES: ";
-const std::string kAsk =
-    " OUTPUT FILE ALREADY EXISTS.  DO YOU WISH TO DELETE IT [DEFAULT IS N]? (Y/N) \r\n";
-const std::string kExiting = " EXITING PROGRAM\r\n";
+const std::string& kP1 = testing::kDeckPrompt;
+const std::string& kP2 = testing::kQtyPrompt;
+const std::string& kP3 = testing::kTablePrompt;
+const std::string& kAsk = testing::kOverwriteQuestion;
+const std::string& kExiting = testing::kExiting;
 
 // Former report contents: NULs, CRs, a byte outside 7 bits, no final line
 // end, and longer than any report of these decks.
