@@ -157,8 +157,71 @@ bool readReal(std::string_view field, unsigned decimals, float& out) {
   return true;
 }
 
+namespace {
+
+// One field's value into its target; `field` holds exactly the field's columns.
+inline void store(const Field& f, std::string_view field, const Target& target) {
+  switch (f.op) {
+    case Op::A: {
+      char* p = static_cast<char*>(target.p);
+      const std::size_t len = target.len;
+      if (field.size() <= len) {
+        copySmall(p, field.data(), field.size());
+        blankSmall(p + field.size(), len - field.size());
+      } else {
+        copySmall(p, field.data() + field.size() - len, len);
+      }
+      break;
+    }
+    case Op::I: {
+      std::int32_t v = 0;
+      if (target.kind != Target::Kind::Int || !readInteger(field, v)) throw ConversionError{};
+      *static_cast<std::int32_t*>(target.p) = v;
+      break;
+    }
+    default: {
+      float v = 0;
+      if (target.kind != Target::Kind::Real || !readReal(field, f.d, v)) throw ConversionError{};
+      *static_cast<float*>(target.p) = v;
+      break;
+    }
+  }
+}
+
+}  // namespace
+
 void decode(const FormatList& format, std::string_view card, std::size_t n,
             const Target* targets, std::size_t count) {
+  if (!format.placed()) {
+    decodeItemByItem(format, card, n, targets, count);
+    return;
+  }
+  // Every field's card columns are known: each is read straight from them.
+  const std::size_t limit = std::min(n, card.size());
+  const std::size_t fields = std::min(count, format.fieldCount());
+  char blanks[256];
+  for (std::size_t k = 0; k < fields; ++k) {
+    const Field& f = format.field(k);
+    const Target& target = targets[k];
+    const std::size_t column = f.inColumn;
+    if (column + f.w <= limit) {
+      if (f.op == Op::A && target.len == f.w) {
+        copySmall(static_cast<char*>(target.p), card.data() + column, f.w);
+        continue;
+      }
+      store(f, card.substr(column, f.w), target);
+    } else {
+      // Blanks past the decoded width or the card's end.
+      const std::size_t w = std::min<std::size_t>(f.w, sizeof blanks);
+      std::memset(blanks, ' ', w);
+      if (column < limit) std::memcpy(blanks, card.data() + column, std::min(limit - column, w));
+      store(f, std::string_view(blanks, w), target);
+    }
+  }
+}
+
+void decodeItemByItem(const FormatList& format, std::string_view card, std::size_t n,
+                      const Target* targets, std::size_t count) {
   std::size_t column = 0;  // 0-based
   std::size_t next = 0;
   char blanks[256];
@@ -195,7 +258,7 @@ void decode(const FormatList& format, std::string_view card, std::size_t n,
     } else {
       const std::size_t w = std::min<std::size_t>(item->w, sizeof blanks);
       std::memset(blanks, ' ', w);
-      if (column < limit) std::memcpy(blanks, card.data() + column, limit - column);
+      if (column < limit) std::memcpy(blanks, card.data() + column, std::min(limit - column, w));
       field = std::string_view(blanks, w);
     }
     column += item->w;

@@ -43,6 +43,11 @@ inline void decode(const FormatList& format, std::string_view card, std::size_t 
   decode(format, card, n, targets.begin(), targets.size());
 }
 
+// The same decode interpreted item by item; `decode` reads the placed
+// fields instead, to the same effect.
+void decodeItemByItem(const FormatList& format, std::string_view card, std::size_t n,
+                      const Target* targets, std::size_t count);
+
 // Single fields, as the descriptors Iw and Fw.d read them. Return false for a
 // malformed field.
 bool readInteger(std::string_view field, std::int32_t& out);

@@ -31,6 +31,24 @@ struct Item {
   std::string_view text{};
 };
 
+// A data descriptor placed once: where its value goes in the written
+// records, and where it is read from on a card.
+struct Field {
+  Op op = Op::A;
+  std::uint8_t d = 0;
+  std::uint16_t w = 0;
+  std::uint16_t record = 0;    // record of the statement, from 0
+  std::uint16_t column = 0;    // 0-based column in that record
+  std::uint16_t inColumn = 0;  // 0-based card column when read
+};
+
+// A record as it stands before any value is written: its literals at their
+// columns over blanks, and its exact length.
+struct Shape {
+  std::uint16_t start = 0;  // offset of its template
+  std::uint16_t length = 0;
+};
+
 class FormatList {
  public:
   static constexpr std::size_t kMaxItems = 128;
@@ -45,6 +63,7 @@ class FormatList {
     expect(text, pos, ')');
     skipSpaces(text, pos);
     if (pos != text.size()) fail("text after the closing parenthesis");
+    place();
   }
 
   constexpr std::size_t size() const { return size_; }
@@ -52,6 +71,21 @@ class FormatList {
   constexpr const Item* begin() const { return items_.data(); }
   constexpr const Item* end() const { return items_.data() + size_; }
   constexpr std::string_view source() const { return source_; }
+
+  // The layout, placed once. A statement that has a value for every data
+  // descriptor writes exactly these records; `placed()` is false for a list
+  // too long to be placed, which is then always interpreted item by item.
+  constexpr bool placed() const { return placed_; }
+  constexpr std::size_t fieldCount() const { return fieldCount_; }
+  constexpr const Field& field(std::size_t i) const { return fields_[i]; }
+  constexpr std::size_t recordCount() const { return recordCount_; }
+  constexpr const Shape& shape(std::size_t r) const { return shapes_[r]; }
+  constexpr const char* layout() const { return layout_.data(); }
+  constexpr bool prompt() const { return dollar_; }
+
+  static constexpr std::size_t kMaxRecords = 8;
+  static constexpr std::size_t kMaxLayout = 1024;  // template bytes of all records
+  static constexpr std::size_t kMaxRecordLength = 512;
 
   // Total width of the columns the list covers when read (literals excluded).
   constexpr std::size_t inputWidth() const {
@@ -202,10 +236,71 @@ class FormatList {
     for (unsigned r = 0; r < repeat; ++r) push(item);
   }
 
+  // Lays the literals out and places every data descriptor, by the same
+  // walk the writer and the reader make: literals and fields extend a
+  // record, nX only moves the position, a slash starts the next record.
+  constexpr void place() {
+    for (char& c : layout_) c = ' ';
+    std::size_t start = 0, pos = 0, len = 0, record = 0, inColumn = 0;
+    auto room = [&](std::size_t end) {
+      if (start + end > kMaxLayout || end > kMaxRecordLength) placed_ = false;
+    };
+    placed_ = true;
+    for (std::size_t i = 0; i < size_ && placed_; ++i) {
+      const Item& item = items_[i];
+      switch (item.op) {
+        case Op::Literal:
+          for (std::size_t k = 0; k < item.text.size() && placed_; ++k) {
+            room(pos + 1);
+            if (placed_) layout_[start + pos] = item.text[k];
+            ++pos;
+            if (item.text[k] == '\'') ++k;  // a doubled quote stands for one
+          }
+          if (pos > len) len = pos;
+          break;
+        case Op::Skip:
+          pos += item.w;
+          inColumn += item.w;
+          break;
+        case Op::Slash:
+          shapes_[record] = Shape{static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(len)};
+          start += len;
+          pos = len = 0;
+          if (++record >= kMaxRecords) placed_ = false;
+          break;
+        case Op::Dollar:
+          break;
+        case Op::A:
+        case Op::I:
+        case Op::F:
+          room(pos + item.w);
+          if (inColumn + item.w > 0xFFFF) placed_ = false;
+          if (!placed_) break;
+          fields_[fieldCount_++] =
+              Field{item.op, item.d, item.w, static_cast<std::uint16_t>(record),
+                    static_cast<std::uint16_t>(pos), static_cast<std::uint16_t>(inColumn)};
+          pos += item.w;
+          inColumn += item.w;
+          if (pos > len) len = pos;
+          break;
+      }
+    }
+    if (!placed_) return;
+    room(len);
+    shapes_[record] = Shape{static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(len)};
+    recordCount_ = record + 1;
+  }
+
   std::array<Item, kMaxItems> items_{};
   std::size_t size_ = 0;
   bool dollar_ = false;
   std::string_view source_{};
+  std::array<Field, kMaxItems> fields_{};
+  std::size_t fieldCount_ = 0;
+  std::array<Shape, kMaxRecords> shapes_{};
+  std::size_t recordCount_ = 0;
+  bool placed_ = false;
+  std::array<char, kMaxLayout> layout_{};
 };
 
 }  // namespace takeoff::records

@@ -221,6 +221,41 @@ constexpr std::size_t kRecordRoom = 512;  // the longest record is 130 character
 
 void write(OutputChannel& channel, const FormatList& format, const Value* values,
            std::size_t count) {
+  if (!format.placed() || count < format.fieldCount()) {
+    writeItemByItem(channel, format, values, count);
+    return;
+  }
+  // Every data descriptor has its value: each record is its template with
+  // the values edited straight into their columns.
+  char buf[FormatList::kMaxRecordLength];
+  const Field* f = &format.field(0);
+  const Field* const fend = f + format.fieldCount();
+  const Value* v = values;
+  const std::size_t records = format.recordCount();
+  for (std::size_t r = 0; r < records; ++r) {
+    const Shape shape = format.shape(r);
+    std::memcpy(buf, format.layout() + shape.start, shape.length);
+    for (; f != fend && f->record == r; ++f, ++v) {
+      char* p = buf + f->column;
+      const unsigned w = f->w;
+      switch (f->op) {
+        case Op::A:
+          if (v->kind == Value::Kind::Text) putText(p, w, v->data, v->size);
+          break;
+        case Op::I:
+          putInteger(p, w, v->i);
+          break;
+        default:
+          editReal(p, w, f->d, v->f);
+          break;
+      }
+    }
+    channel.emit(std::string_view(buf, shape.length), r + 1 == records && format.prompt());
+  }
+}
+
+void writeItemByItem(OutputChannel& channel, const FormatList& format, const Value* values,
+                     std::size_t count) {
   // The record is built over blanks, so skipped and padded columns need no
   // writing; `len` is the furthest column a literal or a field reached. The
   // buffer is left all blanks again however the statement ends.

@@ -130,6 +130,11 @@ inline void write(OutputChannel& channel, const FormatList& format,
   write(channel, format, values.begin(), values.size());
 }
 
+// The same statement interpreted item by item, whatever the list's layout;
+// `write` takes this way only where values run out.
+void writeItemByItem(OutputChannel& channel, const FormatList& format, const Value* values,
+                     std::size_t count);
+
 // The console line statement: a blank, the texts, the line terminator.
 void consoleLine(OutputChannel& channel, std::initializer_list<std::string_view> texts);
 

@@ -1,0 +1,229 @@
+// Placed layouts against the item-by-item reading of the same format lists:
+// every list the program writes or decodes, with values that fill it, values
+// that run out, and cards of every kind of column.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bars/bar_card.h"
+#include "deck/errors.h"
+#include "records/field_reader.h"
+#include "records/record_writer.h"
+#include "reports/quantities.h"
+
+namespace takeoff::records {
+namespace {
+
+// The lists of the listing and the first pass, as their sources hold them.
+constexpr FormatList kListingBar{
+    "(21X, A2, A3, 1X, I3, '-', I2, 1X, A4, 2X, A2, 2X, 2(A1, 1X), "
+    "6(A2, A1, A2, 1X, 3A1, 1X), 2(A2, A1, A2, 1X), A3, 1X, A3)"};
+constexpr FormatList kListingVary{
+    "(21X, A2, A3, 1X, A3, A2, 2X, A4, 2X, A2, 2X, 2(A1, 1X), "
+    "6(A2, A1, A2, 4A1, 1X), 2(A2, A1, A2, 1X), A3, 1X, A3)"};
+constexpr FormatList kListingUnit{"(4A4, 1X, A2, 29X, 14A4, A1)"};
+constexpr FormatList kListingComment{"(19A4, A3)"};
+constexpr FormatList kEmptyRecord{"(A1)"};
+constexpr FormatList kTrailer{"(' E', 63X, 'J', 63X, 'S')"};
+constexpr FormatList kEcho("(' ', 80A1)");
+constexpr FormatList kPrematureEnd("(' PREMATURE END OF FILE')");
+constexpr FormatList kVaryLine("('0', 'VARY BAR ', I2, A3, 4X, F7.2, ' LEN.  X', I4)");
+constexpr FormatList kLumpLine("('0', 'LUMP WEIGHT', 7X, F7.2, ' LBS.  X', I4)");
+constexpr FormatList kPrompt("(' ENTER INPUT FILE NAME                : ', $)");
+
+constexpr FormatList kBarText{"(A1, A2, 2A3, A2, A4, 6X, A2, 2A1, 6(2A2, 2A1), 4A2, 2A3)"};
+constexpr FormatList kUnitText{"(A1, 4A4, A2, 4X, 14A4, A1)"};
+constexpr FormatList kIdentCard("(A1, A3, A4, F4.3, 17A4)");
+constexpr FormatList kUnitCard("(A1, 4A4, F2.0, F4.3, 14A4, A1)");
+constexpr FormatList kVaryCard("(A1, I2, A3, 5X, F4.0, F6.2)");
+constexpr FormatList kLumpCard("(A1, 10X, F4.0, F6.2)");
+
+std::vector<const FormatList*> writtenLists() {
+  std::vector<const FormatList*> lists = {
+      &kListingBar, &kListingVary, &kListingUnit, &kListingComment, &kEmptyRecord,
+      &kTrailer,    &kEcho,        &kPrematureEnd, &kVaryLine,      &kLumpLine,
+      &kPrompt,     &reports::kPageHeader, &reports::kUnitHeading, &reports::kUnitLine,
+      &reports::kSubtotalLine, &reports::kGrandTotalLine};
+  for (int n = 1; n <= 20; ++n) lists.push_back(&deck::errorMessage(n).format);
+  return lists;
+}
+
+std::string bytesOf(bool placed, const FormatList& format, const std::vector<Value>& values,
+                    Carriage carriage) {
+  auto sink = std::make_unique<MemorySink>();
+  MemorySink* mem = sink.get();
+  OutputChannel channel(2, "t", carriage, std::move(sink));
+  // A record before and after: the carriage control around them must agree too.
+  write(channel, kVaryLine, {Int(3), Text("A1"), Real(1.5f), Int(2)});
+  if (placed)
+    write(channel, format, values.data(), values.size());
+  else
+    writeItemByItem(channel, format, values.data(), values.size());
+  write(channel, kPrematureEnd);
+  channel.flush();
+  return mem->bytes;
+}
+
+// Values of the kinds the descriptors take, of every width, and some that
+// do not fit: texts shorter and longer than the field, integers and reals
+// too wide, negative and non-finite.
+std::vector<Value> valuesFor(const FormatList& format, std::mt19937& rng, std::vector<std::string>& keep) {
+  std::vector<Value> values;
+  keep.clear();
+  keep.reserve(format.fieldCount() + 1);
+  for (const Item& item : format) {
+    if (item.op == Op::A) {
+      const std::size_t len = rng() % (item.w + 3);
+      std::string s;
+      for (std::size_t k = 0; k < len; ++k) s.push_back(static_cast<char>('A' + rng() % 26));
+      keep.push_back(s);
+      values.push_back(rng() % 8 == 0 ? Int(7) : Text(keep.back()));
+    } else if (item.op == Op::I) {
+      const std::int32_t mags[] = {0, 7, 42, 999, 12345, 2147483647};
+      const std::int32_t v = mags[rng() % 6];
+      values.push_back(Int(rng() % 2 ? -v : v));
+    } else if (item.op == Op::F) {
+      const float fs[] = {0.0f, -0.0f, 0.125f, 12.375f, -3.5f, 1234567.0f, 1e20f, 0.005f, INFINITY};
+      values.push_back(Real(fs[rng() % 9]));
+    }
+  }
+  return values;
+}
+
+TEST(PlacedLayout, EveryWrittenListMatchesItemByItem) {
+  std::mt19937 rng(6);
+  std::vector<std::string> keep;
+  for (const FormatList* format : writtenLists()) {
+    ASSERT_TRUE(format->placed()) << format->source();
+    for (int round = 0; round < 40; ++round) {
+      const std::vector<Value> all = valuesFor(*format, rng, keep);
+      // Every count from none to one more than the list takes: short
+      // statements end early, extra values are ignored.
+      for (std::size_t count = 0; count <= all.size() + 1; ++count) {
+        std::vector<Value> values(all.begin(), all.begin() + std::min(count, all.size()));
+        if (count > all.size()) values.push_back(Int(1));
+        for (Carriage c : {Carriage::Plain, Carriage::PrinterControl})
+          ASSERT_EQ(bytesOf(true, *format, values, c), bytesOf(false, *format, values, c))
+              << format->source() << " with " << count << " values";
+      }
+    }
+  }
+}
+
+TEST(PlacedLayout, RecordsByTheRules) {
+  // A record ends at the last column a literal or a field reached; blanks
+  // made by X at the end do not count. Doubled quotes stand for one.
+  constexpr FormatList f("('0', 'AB', 3X, I2, 2X, 'IT''S', 4X, /, 5X, A2, 3X, /, 2X, '', 6X)");
+  static_assert(f.placed() && f.recordCount() == 3 && f.fieldCount() == 2);
+  static_assert(f.shape(0).length == 14 && f.shape(1).length == 7 && f.shape(2).length == 2);
+  auto sink = std::make_unique<MemorySink>();
+  MemorySink* mem = sink.get();
+  OutputChannel channel(2, "t", Carriage::Plain, std::move(sink));
+  write(channel, f, {Int(-5), Text("XY")});
+  write(channel, f, {Int(123), Text("Q")});
+  write(channel, f, {Int(9)});  // runs out at A2: the second record ends at column 5
+  channel.flush();
+  EXPECT_EQ(mem->bytes,
+            "0AB   -5  IT'S\r\n     XY\r\n  \r\n"
+            "0AB   **  IT'S\r\n      Q\r\n  \r\n"
+            "0AB    9  IT'S\r\n\r\n");
+}
+
+TEST(PlacedLayout, ListsTooLongToPlaceAreInterpreted) {
+  // 600 columns in one record: beyond the placed record length.
+  constexpr FormatList wide("(595X, 'END', I2)");
+  static_assert(!wide.placed());
+  auto sink = std::make_unique<MemorySink>();
+  MemorySink* mem = sink.get();
+  OutputChannel channel(2, "t", Carriage::Plain, std::move(sink));
+  write(channel, wide, {Int(42)});
+  channel.flush();
+  EXPECT_EQ(mem->bytes, std::string(595, ' ') + "END42\r\n");
+}
+
+// Decodes one card both ways; both must fill the same bytes or both throw.
+template <std::size_t N>
+void sameDecode(const FormatList& format, const std::string& card, std::size_t n,
+                const std::array<Target::Kind, N>& kinds, std::size_t count) {
+  struct Slots {
+    std::array<std::array<char, 20>, N> text;
+    std::array<std::int32_t, N> ints;
+    std::array<float, N> reals;
+    std::array<Target, N> targets;
+  };
+  auto make = [&](Slots& s) {
+    for (auto& t : s.text) t.fill('#');
+    s.ints.fill(-1);
+    s.reals.fill(-1.0f);
+    std::size_t k = 0;
+    for (const Item& item : format) {
+      if (item.op != Op::A && item.op != Op::I && item.op != Op::F) continue;
+      // Text holders wider, narrower and of the field's own width.
+      const std::size_t len = k % 3 == 0 ? item.w : k % 3 == 1 ? item.w + 2 : (item.w > 1 ? item.w - 1 : 1);
+      s.targets[k] = kinds[k] == Target::Kind::Int    ? Target::of(s.ints[k])
+                     : kinds[k] == Target::Kind::Real ? Target::of(s.reals[k])
+                                                      : Target::text(s.text[k].data(), len);
+      ++k;
+    }
+  };
+  Slots a, b;
+  make(a);
+  make(b);
+  bool threwA = false, threwB = false;
+  try {
+    decode(format, card, n, a.targets.data(), count);
+  } catch (const ConversionError&) {
+    threwA = true;
+  }
+  try {
+    decodeItemByItem(format, card, n, b.targets.data(), count);
+  } catch (const ConversionError&) {
+    threwB = true;
+  }
+  ASSERT_EQ(threwA, threwB) << format.source() << " card [" << card << "]";
+  if (threwA) return;
+  for (std::size_t k = 0; k < N; ++k) {
+    ASSERT_EQ(a.text[k], b.text[k]) << format.source() << " field " << k << " card [" << card << "]";
+    ASSERT_EQ(a.ints[k], b.ints[k]) << format.source() << " field " << k;
+    ASSERT_EQ(std::memcmp(&a.reals[k], &b.reals[k], sizeof(float)), 0) << format.source() << " field " << k;
+  }
+}
+
+template <std::size_t N>
+void decodeBothWays(const FormatList& format, std::mt19937& rng) {
+  ASSERT_TRUE(format.placed()) << format.source();
+  ASSERT_EQ(format.fieldCount(), N);
+  std::array<Target::Kind, N> kinds{};
+  for (std::size_t k = 0; k < N; ++k) {
+    const Op op = format.field(k).op;
+    kinds[k] = op == Op::I ? Target::Kind::Int : op == Op::F ? Target::Kind::Real : Target::Kind::Text;
+  }
+  const char alphabet[] = "0123456789          +-.EABZ*";
+  for (int round = 0; round < 300; ++round) {
+    std::string card;
+    const std::size_t len = rng() % 90;
+    for (std::size_t k = 0; k < len; ++k) card.push_back(alphabet[rng() % (sizeof alphabet - 1)]);
+    const std::size_t ns[] = {1, 3, 15, 17, 21, 75, 80, 100};
+    const std::size_t n = ns[rng() % 8];
+    sameDecode(format, card, n, kinds, rng() % 4 == 0 ? rng() % (N + 2) : N);
+  }
+}
+
+TEST(PlacedLayout, EveryCardListDecodesAsItemByItem) {
+  std::mt19937 rng(5);
+  decodeBothWays<39>(kBarText, rng);
+  decodeBothWays<21>(kUnitText, rng);
+  decodeBothWays<21>(kIdentCard, rng);
+  decodeBothWays<22>(kUnitCard, rng);
+  decodeBothWays<5>(kVaryCard, rng);
+  decodeBothWays<3>(kLumpCard, rng);
+  decodeBothWays<40>(bars::kBarCard, rng);
+}
+
+}  // namespace
+}  // namespace takeoff::records
