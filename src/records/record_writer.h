@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -134,6 +135,40 @@ inline void write(OutputChannel& channel, const FormatList& format,
 // `write` takes this way only where values run out.
 void writeItemByItem(OutputChannel& channel, const FormatList& format, const Value* values,
                      std::size_t count);
+
+// One record of a one-record list, built in place: each value goes straight
+// into its field's columns over the list's template, in the list's order,
+// as `write` lays a statement that has a value for every field. A text goes
+// to an A field, an integer to an I field.
+class PlacedRecord {
+ public:
+  explicit PlacedRecord(const FormatList& format)
+      : format_(format), length_(format.shape(0).length) {
+    std::memcpy(buf_, format.layout() + format.shape(0).start, length_);
+  }
+  PlacedRecord& t(std::string_view v) {
+    const Field& f = format_.field(next_++);
+    char* p = buf_ + f.column;
+    // Fields here are one to four characters: a byte loop beats a call.
+    if (f.w > v.size()) {
+      p += f.w - v.size();
+      for (std::size_t k = 0; k < v.size(); ++k) p[k] = v[k];
+    } else {
+      for (std::size_t k = 0; k < f.w; ++k) p[k] = v[k];
+    }
+    return *this;
+  }
+  PlacedRecord& i(std::int32_t v);
+  std::size_t filled() const { return next_; }
+  std::string_view record() const { return {buf_, length_}; }
+  void emit(OutputChannel& channel) const { channel.emit(record(), false); }
+
+ private:
+  const FormatList& format_;
+  std::size_t next_ = 0;
+  std::size_t length_;
+  char buf_[FormatList::kMaxRecordLength];
+};
 
 // The console line statement: a blank, the texts, the line terminator.
 void consoleLine(OutputChannel& channel, std::initializer_list<std::string_view> texts);

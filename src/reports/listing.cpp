@@ -15,7 +15,7 @@ namespace {
 
 using records::FormatList;
 using records::Target;
-using records::Values;
+using records::PlacedRecord;
 
 // Records of the listing.
 constexpr FormatList kBarLine{
@@ -35,14 +35,6 @@ constexpr FormatList kBarText{"(A1, A2, 2A3, A2, A4, 6X, A2, 2A1, 6(2A2, 2A1), 4
 constexpr FormatList kUnitText{"(A1, 4A4, A2, 4X, 14A4, A1)"};
 constexpr FormatList kBarCard{
     "(A1, I2, A3, F3.0, F2.0, F4.0, F6.2, I2, 2I1, 6(2F2.0, 2F1.0), 4F2.0, 2F3.0)"};
-// Data descriptors of a list: the values a write takes, the targets a decode fills.
-constexpr std::size_t dataFields(const FormatList& format) {
-  std::size_t n = 0;
-  for (const records::Item& item : format)
-    if (item.op == records::Op::A || item.op == records::Op::I || item.op == records::Op::F) ++n;
-  return n;
-}
-
 constexpr std::size_t kBarTextColumns = 75;
 constexpr std::size_t kUnitTextColumns = 80;
 constexpr std::size_t kSkipColumns = 3;
@@ -89,56 +81,48 @@ bool isVA(const Word& w) { return w[0] == 'V' && w[1] == 'A'; }
 std::string_view dashOf(const Word& feet) { return isBlank(feet) ? kBlank : kDash; }
 std::string_view slashOf(const Word& numerator) { return isBlank(numerator) ? kBlank : kSlash; }
 
-// The text fields of a bar, recall or vary bar card.
-struct BarText {
-  static constexpr std::size_t kGroups = 6;
-  char code = ' ';
-  Word size{}, mark{}, lengthFt{}, lengthIn{}, count{}, type{}, hook1{}, hook2{};
-  std::array<Word, kGroups> feet{}, inches{}, numerator{}, denominator{};
-  std::array<Word, 2> feet78{}, inches78{};  // dimensions 7 and 8
-  Word n{}, angle{};
-
-  static constexpr std::size_t kFields = 9 + 4 * kGroups + 4 + 2;
-  // Targets in the order of kBarText.
-  std::array<Target, kFields> targets() {
-    std::array<Target, kFields> t{};
-    std::size_t k = 0;
-    t[k++] = Target::cell(code);
-    for (Word* w : {&size, &mark, &lengthFt, &lengthIn, &count, &type, &hook1, &hook2})
-      t[k++] = Target::text(*w);
-    for (std::size_t g = 0; g < kGroups; ++g)
-      for (Word* w : {&feet[g], &inches[g], &numerator[g], &denominator[g]})
-        t[k++] = Target::text(*w);
-    for (std::size_t d = 0; d < 2; ++d)
-      for (Word* w : {&feet78[d], &inches78[d]}) t[k++] = Target::text(*w);
-    t[k++] = Target::text(n);
-    t[k++] = Target::text(angle);
-    return t;
-  }
+// The text fields of a bar, recall or vary bar card, by their place in
+// kBarText. Each lists exactly as punched, so it is taken straight from its
+// card columns rather than decoded into a holder first.
+constexpr std::size_t kGroups = 6;
+enum BarField : std::size_t {
+  kCode, kSize, kMark, kLengthFt, kLengthIn, kCount, kType, kHook1, kHook2, kGroup0
 };
+constexpr std::size_t feetField(std::size_t g) { return kGroup0 + 4 * g; }
+constexpr std::size_t inchesField(std::size_t g) { return kGroup0 + 4 * g + 1; }
+constexpr std::size_t numeratorField(std::size_t g) { return kGroup0 + 4 * g + 2; }
+constexpr std::size_t denominatorField(std::size_t g) { return kGroup0 + 4 * g + 3; }
+constexpr std::size_t feet78Field(std::size_t d) { return kGroup0 + 4 * kGroups + 2 * d; }
+constexpr std::size_t inches78Field(std::size_t d) { return kGroup0 + 4 * kGroups + 2 * d + 1; }
+constexpr std::size_t kNField = kGroup0 + 4 * kGroups + 4;
+constexpr std::size_t kAngleField = kNField + 1;
 
-static_assert(dataFields(kBarText) == BarText::kFields);
+static_assert(kBarText.placed() && kBarText.fieldCount() == kAngleField + 1);
+// Every field read as text is at most a holder wide and within the columns read.
+constexpr bool fitsHolders(const FormatList& format, std::size_t columns) {
+  for (std::size_t k = 0; k < format.fieldCount(); ++k)
+    if (format.field(k).op != records::Op::A || format.field(k).w > 4 ||
+        format.field(k).inColumn + format.field(k).w > columns)
+      return false;
+  return true;
+}
+static_assert(fitsHolders(kBarText, kBarTextColumns));
 
-// The text fields of a unit card.
-struct UnitText {
-  char code = ' ';
-  std::array<char, 16> UNITNM{};
-  Word units{};                   // the number-of-units text
-  std::array<char, 60> UNITRM{};  // 14 words and column 80 in a 15th
+// The unit card's text fields: the name in four words, the number of units,
+// the remark in fourteen words and column 80 in a fifteenth.
+constexpr std::size_t kUnitName = 1;
+constexpr std::size_t kUnits = 5;
+constexpr std::size_t kUnitRemark = 6;
+static_assert(kUnitText.placed() && kUnitText.fieldCount() == kUnitRemark + 15);
+static_assert(fitsHolders(kUnitText, kUnitTextColumns));
 
-  static constexpr std::size_t kFields = 1 + 4 + 1 + 15;
-  std::array<Target, kFields> targets() {
-    std::array<Target, kFields> t{};
-    std::size_t k = 0;
-    t[k++] = Target::cell(code);
-    for (std::size_t p = 0; p < UNITNM.size(); p += 4) t[k++] = Target::text(&UNITNM[p], 4);
-    t[k++] = Target::text(units);
-    for (std::size_t p = 0; p < UNITRM.size(); p += 4) t[k++] = Target::text(&UNITRM[p], 4);
-    return t;
-  }
-};
-
-static_assert(dataFields(kUnitText) == UnitText::kFields);
+// Listing records: one record each, a value for every field.
+constexpr bool oneRecord(const FormatList& format, std::size_t fields) {
+  return format.placed() && format.recordCount() == 1 && !format.prompt() &&
+         format.fieldCount() == fields;
+}
+static_assert(oneRecord(kBarLine, 52) && oneRecord(kVaryLine, 58) && oneRecord(kUnitLine, 20) &&
+              oneRecord(kCommentLine, 20));
 
 class SecondPass {
  public:
@@ -147,10 +131,8 @@ class SecondPass {
       : deck_(deck),
         table_(table),
         store_(store),
-        marks_(marks),
-        barTargets_(bar_.targets()),
-        unitTargets_(unit_.targets()) {}
-  SecondPass(const SecondPass&) = delete;  // the targets point into this object
+        marks_(marks) {}
+  SecondPass(const SecondPass&) = delete;
   SecondPass& operator=(const SecondPass&) = delete;
 
   void run() {
@@ -236,40 +218,43 @@ class SecondPass {
 
   std::string_view card() const { return {card_.data(), card_.size()}; }
 
-  void decodeBar() {
-    records::decode(kBarText, card(), kBarTextColumns, barTargets_.data(), barTargets_.size());
+  // Text field k of `format` as a holder: its card columns, then blanks.
+  Word holder(const FormatList& format, std::size_t k) const {
+    Word w = {' ', ' ', ' ', ' '};
+    const records::Field& f = format.field(k);
+    for (std::size_t c = 0; c < f.w; ++c) w[c] = card_[f.inColumn + c];
+    return w;
   }
+  Word bar(std::size_t k) const { return holder(kBarText, k); }
 
   void pageCount(std::int32_t limit) {
     if (LINES >= limit) LINES = 0;
   }
 
   void barLine() {
-    decodeBar();
     ++NBARS;
-    BarText& b = bar_;
-    for (std::size_t g = 0; g < BarText::kGroups; ++g) {
-      zeroFill(b.feet[g]);
-      zeroFill(b.inches[g]);
+    Word count = bar(kCount);
+    zeroFillCount(count);
+    PlacedRecord r(kBarLine);
+    r.t(text(bar(kSize))).t(text(bar(kMark))).i(storedFeet()).i(storedInches());
+    r.t(text(count)).t(text(bar(kType))).t(text(bar(kHook1))).t(text(bar(kHook2)));
+    for (std::size_t g = 0; g < kGroups; ++g) {
+      Word feet = bar(feetField(g)), inches = bar(inchesField(g));
+      const Word numerator = bar(numeratorField(g));
+      zeroFill(feet);
+      zeroFill(inches);
+      r.t(text(feet)).t(dashOf(feet)).t(text(inches));
+      r.t(text(numerator)).t(slashOf(numerator)).t(text(bar(denominatorField(g))));
     }
     for (std::size_t d = 0; d < 2; ++d) {
-      zeroFill(b.feet78[d]);
-      zeroFill(b.inches78[d]);
+      Word feet = bar(feet78Field(d)), inches = bar(inches78Field(d));
+      zeroFill(feet);
+      zeroFill(inches);
+      r.t(text(feet)).t(dashOf(feet)).t(text(inches));
     }
-    zeroFillCount(b.count);
-
-    Values v;
-    v.t(text(b.size)).t(text(b.mark)).i(storedFeet()).i(storedInches());
-    v.t(text(b.count)).t(text(b.type)).t(text(b.hook1)).t(text(b.hook2));
-    for (std::size_t g = 0; g < BarText::kGroups; ++g) {
-      v.t(text(b.feet[g])).t(dashOf(b.feet[g])).t(text(b.inches[g]));
-      v.t(text(b.numerator[g])).t(slashOf(b.numerator[g])).t(text(b.denominator[g]));
-    }
-    for (std::size_t d = 0; d < 2; ++d)
-      v.t(text(b.feet78[d])).t(dashOf(b.feet78[d])).t(text(b.inches78[d]));
-    v.t(text(b.n)).t(text(b.angle));
+    r.t(text(bar(kNField))).t(text(bar(kAngleField)));
     pageCount(kPageLines);
-    records::write(table_, kBarLine, v);
+    r.emit(table_);
     ++LINES;
   }
 
@@ -283,54 +268,58 @@ class SecondPass {
   // A vary bar has no bar store entry: columns 7-11 stand where the length
   // would, and nothing is zero-filled.
   void varyLine() {
-    decodeBar();
-    BarText& b = bar_;
-    Values v;
-    v.t(text(b.size)).t(text(b.mark)).t(text(b.lengthFt)).t(text(b.lengthIn));
-    v.t(text(b.count)).t(text(b.type)).t(text(b.hook1)).t(text(b.hook2));
-    for (std::size_t g = 0; g < BarText::kGroups; ++g) {
+    PlacedRecord r(kVaryLine);
+    r.t(text(bar(kSize))).t(text(bar(kMark))).t(text(bar(kLengthFt))).t(text(bar(kLengthIn)));
+    r.t(text(bar(kCount))).t(text(bar(kType))).t(text(bar(kHook1))).t(text(bar(kHook2)));
+    for (std::size_t g = 0; g < kGroups; ++g) {
+      Word feet = bar(feetField(g));
+      const Word numerator = bar(numeratorField(g));
+      const Word denominator = bar(denominatorField(g));
       // Feet punched "VA" print as " VA" ahead of the inches and the
       // fraction's two digits.
-      if (isVA(b.feet[g])) {
-        b.feet[g] = {' ', 'V', ' ', ' '};
-        v.t(text(b.feet[g])).t(kVaryA).t(text(b.inches[g]));
-        v.t(text(b.numerator[g])).t(text(b.denominator[g])).t(kBlank).t(kBlank);
+      if (isVA(feet)) {
+        feet = {' ', 'V', ' ', ' '};
+        r.t(text(feet)).t(kVaryA).t(text(bar(inchesField(g))));
+        r.t(text(numerator)).t(text(denominator)).t(kBlank).t(kBlank);
       } else {
-        v.t(text(b.feet[g])).t(dashOf(b.feet[g])).t(text(b.inches[g]));
-        v.t(kBlank).t(text(b.numerator[g])).t(slashOf(b.numerator[g]));
-        v.t(text(b.denominator[g]));
+        r.t(text(feet)).t(dashOf(feet)).t(text(bar(inchesField(g))));
+        r.t(kBlank).t(text(numerator)).t(slashOf(numerator));
+        r.t(text(denominator));
       }
     }
     for (std::size_t d = 0; d < 2; ++d) {
-      if (isVA(b.feet78[d])) {
-        b.feet78[d] = {' ', 'V', ' ', ' '};
-        v.t(text(b.feet78[d])).t(kVaryA);
+      Word feet = bar(feet78Field(d));
+      if (isVA(feet)) {
+        feet = {' ', 'V', ' ', ' '};
+        r.t(text(feet)).t(kVaryA);
       } else {
-        v.t(text(b.feet78[d])).t(dashOf(b.feet78[d]));
+        r.t(text(feet)).t(dashOf(feet));
       }
-      v.t(text(b.inches78[d]));
+      r.t(text(bar(inches78Field(d))));
     }
-    v.t(text(b.n)).t(text(b.angle));
+    r.t(text(bar(kNField))).t(text(bar(kAngleField)));
     pageCount(kPageLines);
-    records::write(table_, kVaryLine, v);
+    r.emit(table_);
     ++LINES;
   }
 
   void unitLine() {
-    records::decode(kUnitText, card(), kUnitTextColumns, unitTargets_.data(), unitTargets_.size());
-    Values v;
-    v.words({unit_.UNITNM.data(), unit_.UNITNM.size()}, 4).t(text(unit_.units));
-    v.words({unit_.UNITRM.data(), unit_.UNITRM.size()}, 4);
+    PlacedRecord r(kUnitLine);
+    for (std::size_t k = 0; k < 4; ++k) r.t(text(holder(kUnitText, kUnitName + k)));
+    r.t(text(holder(kUnitText, kUnits)));
+    for (std::size_t k = 0; k < 15; ++k) r.t(text(holder(kUnitText, kUnitRemark + k)));
     pageCount(kPageLinesBeforeUnit);
-    records::write(table_, kUnitLine, v);
+    r.emit(table_);
     ++LINES;
   }
 
+  // Columns 2-80 in words: 19 of four and the last three columns.
   void commentLine() {
-    Values v;
-    v.words(card().substr(1), 4);
+    PlacedRecord r(kCommentLine);
+    const std::string_view rest = card().substr(1);
+    for (std::size_t p = 0; p < rest.size(); p += 4) r.t(rest.substr(p, 4));
     pageCount(kPageLines);
-    records::write(table_, kCommentLine, v);
+    r.emit(table_);
     ++LINES;
   }
 
@@ -358,10 +347,6 @@ class SecondPass {
   const deck::ProblemMarks& marks_;
 
   std::array<char, kCardColumns> card_{};
-  BarText bar_;
-  UnitText unit_;
-  std::array<Target, BarText::kFields> barTargets_;
-  std::array<Target, UnitText::kFields> unitTargets_;
 
   std::int32_t NPROB = 0;  // problems met so far, as the first pass numbered them
   std::int32_t NBARS = 0;  // bar store entries walked so far

@@ -115,6 +115,35 @@ TEST(PlacedLayout, EveryWrittenListMatchesItemByItem) {
   }
 }
 
+TEST(PlacedLayout, RecordsBuiltInPlaceMatchTheWriteStatement) {
+  std::mt19937 rng(7);
+  std::vector<std::string> keep;
+  for (const FormatList* format : {&kListingBar, &kListingVary, &kListingUnit, &kListingComment}) {
+    for (int round = 0; round < 200; ++round) {
+      std::vector<Value> values = valuesFor(*format, rng, keep);
+      PlacedRecord record(*format);
+      for (Value& v : values) {
+        if (v.kind == Value::Kind::Int && record.filled() < format->fieldCount() &&
+            format->field(record.filled()).op == Op::A)
+          v = Text("");  // an A field takes text here
+        if (v.kind == Value::Kind::Int)
+          record.i(v.i);
+        else
+          record.t(v.text());
+      }
+      ASSERT_EQ(record.filled(), format->fieldCount());
+      auto sink = std::make_unique<MemorySink>();
+      MemorySink* mem = sink.get();
+      OutputChannel channel(2, "t", Carriage::Plain, std::move(sink));
+      write(channel, *format, values.data(), values.size());
+      record.emit(channel);
+      channel.flush();
+      const std::size_t half = mem->bytes.size() / 2;
+      ASSERT_EQ(mem->bytes.substr(0, half), mem->bytes.substr(half)) << format->source();
+    }
+  }
+}
+
 TEST(PlacedLayout, RecordsByTheRules) {
   // A record ends at the last column a literal or a field reached; blanks
   // made by X at the end do not count. Doubled quotes stand for one.
