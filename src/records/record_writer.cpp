@@ -345,12 +345,6 @@ void writeItemByItem(OutputChannel& channel, const FormatList& format, const Val
   channel.emit(std::string_view(buf, len), prompt);
 }
 
-PlacedRecord& PlacedRecord::i(std::int32_t v) {
-  const Field& f = format_.field(next_++);
-  putInteger(buf_ + f.column, f.w, v);
-  return *this;
-}
-
 void consoleLine(OutputChannel& channel, std::initializer_list<std::string_view> texts) {
   std::string rec(1, ' ');
   for (std::string_view t : texts) rec.append(t);

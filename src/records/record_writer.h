@@ -106,6 +106,8 @@ class OutputChannel {
   bool closed() const { return closed_; }
   ByteSink& sink() { return *sink_; }
   std::string& scratch() { return scratch_; }
+  // Room for one record built in place, as long as the longest placed record.
+  char* recordRoom() { return room_.data(); }
 
  private:
   int unit_;
@@ -114,6 +116,7 @@ class OutputChannel {
   std::unique_ptr<ByteSink> sink_;
   std::string buffer_;
   std::string scratch_;  // the record being built, reused across statements
+  std::array<char, FormatList::kMaxRecordLength> room_{};
   bool linePending_ = false;
   bool failed_ = false;
   bool closed_ = false;
@@ -136,15 +139,24 @@ inline void write(OutputChannel& channel, const FormatList& format,
 void writeItemByItem(OutputChannel& channel, const FormatList& format, const Value* values,
                      std::size_t count);
 
-// One record of a one-record list, built in place: each value goes straight
-// into its field's columns over the list's template, in the list's order,
-// as `write` lays a statement that has a value for every field. A text goes
-// to an A field, an integer to an I field.
+// Field editing into exactly `w` characters.
+void editInteger(char* field, unsigned w, std::int32_t v);
+void editReal(char* field, unsigned w, unsigned d, float v);
+void editText(char* field, unsigned w, std::string_view v);
+
+// One record of a one-record list, built in place in the channel's record
+// room: each value goes straight into its field's columns over the list's
+// template, in the list's order, as `write` lays a statement that has a
+// value for every field. A text goes to an A field, an integer to an I
+// field. All of it is inline and the record holds no pointer to itself, so
+// where the list is a constant and the calls are unrolled, every column and
+// width is a constant too.
 class PlacedRecord {
  public:
-  explicit PlacedRecord(const FormatList& format)
-      : format_(format), length_(format.shape(0).length) {
-    std::memcpy(buf_, format.layout() + format.shape(0).start, length_);
+  PlacedRecord(OutputChannel& channel, const FormatList& format)
+      : channel_(channel), format_(format), buf_(channel.recordRoom()) {
+    const Shape shape = format.shape(0);
+    std::memcpy(buf_, format.layout() + shape.start, shape.length);
   }
   PlacedRecord& t(std::string_view v) {
     const Field& f = format_.field(next_++);
@@ -158,24 +170,23 @@ class PlacedRecord {
     }
     return *this;
   }
-  PlacedRecord& i(std::int32_t v);
+  PlacedRecord& i(std::int32_t v) {
+    const Field& f = format_.field(next_++);
+    editInteger(buf_ + f.column, f.w, v);
+    return *this;
+  }
   std::size_t filled() const { return next_; }
-  std::string_view record() const { return {buf_, length_}; }
-  void emit(OutputChannel& channel) const { channel.emit(record(), false); }
+  std::string_view record() const { return {buf_, format_.shape(0).length}; }
+  void emit() { channel_.emit(record(), false); }
 
  private:
+  OutputChannel& channel_;
   const FormatList& format_;
+  char* buf_;
   std::size_t next_ = 0;
-  std::size_t length_;
-  char buf_[FormatList::kMaxRecordLength];
 };
 
 // The console line statement: a blank, the texts, the line terminator.
 void consoleLine(OutputChannel& channel, std::initializer_list<std::string_view> texts);
-
-// Field editing into exactly `w` characters.
-void editInteger(char* field, unsigned w, std::int32_t v);
-void editReal(char* field, unsigned w, unsigned d, float v);
-void editText(char* field, unsigned w, std::string_view v);
 
 }  // namespace takeoff::records

@@ -219,6 +219,7 @@ class SecondPass {
   std::string_view card() const { return {card_.data(), card_.size()}; }
 
   // Text field k of `format` as a holder: its card columns, then blanks.
+  // The loops over fields are unrolled so that every column is a constant.
   Word holder(const FormatList& format, std::size_t k) const {
     Word w = {' ', ' ', ' ', ' '};
     const records::Field& f = format.field(k);
@@ -235,9 +236,10 @@ class SecondPass {
     ++NBARS;
     Word count = bar(kCount);
     zeroFillCount(count);
-    PlacedRecord r(kBarLine);
+    PlacedRecord r(table_, kBarLine);
     r.t(text(bar(kSize))).t(text(bar(kMark))).i(storedFeet()).i(storedInches());
     r.t(text(count)).t(text(bar(kType))).t(text(bar(kHook1))).t(text(bar(kHook2)));
+    #pragma GCC unroll 20
     for (std::size_t g = 0; g < kGroups; ++g) {
       Word feet = bar(feetField(g)), inches = bar(inchesField(g));
       const Word numerator = bar(numeratorField(g));
@@ -246,6 +248,7 @@ class SecondPass {
       r.t(text(feet)).t(dashOf(feet)).t(text(inches));
       r.t(text(numerator)).t(slashOf(numerator)).t(text(bar(denominatorField(g))));
     }
+    #pragma GCC unroll 20
     for (std::size_t d = 0; d < 2; ++d) {
       Word feet = bar(feet78Field(d)), inches = bar(inches78Field(d));
       zeroFill(feet);
@@ -254,7 +257,7 @@ class SecondPass {
     }
     r.t(text(bar(kNField))).t(text(bar(kAngleField)));
     pageCount(kPageLines);
-    r.emit(table_);
+    r.emit();
     ++LINES;
   }
 
@@ -268,9 +271,10 @@ class SecondPass {
   // A vary bar has no bar store entry: columns 7-11 stand where the length
   // would, and nothing is zero-filled.
   void varyLine() {
-    PlacedRecord r(kVaryLine);
+    PlacedRecord r(table_, kVaryLine);
     r.t(text(bar(kSize))).t(text(bar(kMark))).t(text(bar(kLengthFt))).t(text(bar(kLengthIn)));
     r.t(text(bar(kCount))).t(text(bar(kType))).t(text(bar(kHook1))).t(text(bar(kHook2)));
+    #pragma GCC unroll 20
     for (std::size_t g = 0; g < kGroups; ++g) {
       Word feet = bar(feetField(g));
       const Word numerator = bar(numeratorField(g));
@@ -287,6 +291,7 @@ class SecondPass {
         r.t(text(denominator));
       }
     }
+    #pragma GCC unroll 20
     for (std::size_t d = 0; d < 2; ++d) {
       Word feet = bar(feet78Field(d));
       if (isVA(feet)) {
@@ -299,27 +304,30 @@ class SecondPass {
     }
     r.t(text(bar(kNField))).t(text(bar(kAngleField)));
     pageCount(kPageLines);
-    r.emit(table_);
+    r.emit();
     ++LINES;
   }
 
   void unitLine() {
-    PlacedRecord r(kUnitLine);
+    PlacedRecord r(table_, kUnitLine);
+    #pragma GCC unroll 20
     for (std::size_t k = 0; k < 4; ++k) r.t(text(holder(kUnitText, kUnitName + k)));
     r.t(text(holder(kUnitText, kUnits)));
+    #pragma GCC unroll 20
     for (std::size_t k = 0; k < 15; ++k) r.t(text(holder(kUnitText, kUnitRemark + k)));
     pageCount(kPageLinesBeforeUnit);
-    r.emit(table_);
+    r.emit();
     ++LINES;
   }
 
   // Columns 2-80 in words: 19 of four and the last three columns.
   void commentLine() {
-    PlacedRecord r(kCommentLine);
+    PlacedRecord r(table_, kCommentLine);
     const std::string_view rest = card().substr(1);
+    #pragma GCC unroll 20
     for (std::size_t p = 0; p < rest.size(); p += 4) r.t(rest.substr(p, 4));
     pageCount(kPageLines);
-    r.emit(table_);
+    r.emit();
     ++LINES;
   }
 

@@ -121,22 +121,21 @@ TEST(PlacedLayout, RecordsBuiltInPlaceMatchTheWriteStatement) {
   for (const FormatList* format : {&kListingBar, &kListingVary, &kListingUnit, &kListingComment}) {
     for (int round = 0; round < 200; ++round) {
       std::vector<Value> values = valuesFor(*format, rng, keep);
-      PlacedRecord record(*format);
-      for (Value& v : values) {
-        if (v.kind == Value::Kind::Int && record.filled() < format->fieldCount() &&
-            format->field(record.filled()).op == Op::A)
-          v = Text("");  // an A field takes text here
+      for (std::size_t k = 0; k < values.size(); ++k)  // an A field takes text here
+        if (format->field(k).op == Op::A && values[k].kind != Value::Kind::Text) values[k] = Text("");
+      auto sink = std::make_unique<MemorySink>();
+      MemorySink* mem = sink.get();
+      OutputChannel channel(2, "t", Carriage::Plain, std::move(sink));
+      write(channel, *format, values.data(), values.size());
+      PlacedRecord record(channel, *format);
+      for (const Value& v : values) {
         if (v.kind == Value::Kind::Int)
           record.i(v.i);
         else
           record.t(v.text());
       }
       ASSERT_EQ(record.filled(), format->fieldCount());
-      auto sink = std::make_unique<MemorySink>();
-      MemorySink* mem = sink.get();
-      OutputChannel channel(2, "t", Carriage::Plain, std::move(sink));
-      write(channel, *format, values.data(), values.size());
-      record.emit(channel);
+      record.emit();
       channel.flush();
       const std::size_t half = mem->bytes.size() / 2;
       ASSERT_EQ(mem->bytes.substr(0, half), mem->bytes.substr(half)) << format->source();
