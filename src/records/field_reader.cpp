@@ -159,6 +159,35 @@ bool readReal(std::string_view field, unsigned decimals, float& out) {
 
 namespace {
 
+// A numeric field of blanks and digits only, as most are punched: its digits
+// as an integer and the count of them from the first nonzero one. False for
+// anything else, which takes the full reading.
+inline bool plainDigits(const char* p, std::size_t w, std::uint32_t& m, unsigned& significant) {
+  if (w > 9) return false;  // nine digits always fit
+  m = 0;
+  significant = 0;
+  for (std::size_t k = 0; k < w; ++k) {
+    const char c = p[k];
+    if (c == ' ') continue;
+    if (!isDigit(c)) return false;
+    m = m * 10 + static_cast<std::uint32_t>(c - '0');
+    if (m != 0) ++significant;
+  }
+  return true;
+}
+
+// Fw.d from plain digits, exactly as readReal rounds them: up to seven
+// significant digits over 10^d is one correctly rounded division.
+inline bool plainReal(const char* p, std::size_t w, unsigned d, float& out) {
+  std::uint32_t m;
+  unsigned significant;
+  if (d > 10 || !plainDigits(p, w, m, significant) || significant > 7) return false;
+  static constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                     1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  out = m == 0 ? 0.0f : static_cast<float>(m) / kPow10[d];
+  return true;
+}
+
 // One field's value into its target; `field` holds exactly the field's columns.
 inline void store(const Field& f, std::string_view field, const Target& target) {
   switch (f.op) {
@@ -205,9 +234,22 @@ void decode(const FormatList& format, std::string_view card, std::size_t n,
     const Target& target = targets[k];
     const std::size_t column = f.inColumn;
     if (column + f.w <= limit) {
-      if (f.op == Op::A && target.len == f.w) {
-        copySmall(static_cast<char*>(target.p), card.data() + column, f.w);
-        continue;
+      const char* p = card.data() + column;
+      if (f.op == Op::A) {
+        if (target.len == f.w) {
+          copySmall(static_cast<char*>(target.p), p, f.w);
+          continue;
+        }
+      } else if (f.op == Op::F) {
+        if (target.kind == Target::Kind::Real && plainReal(p, f.w, f.d, *static_cast<float*>(target.p)))
+          continue;
+      } else if (target.kind == Target::Kind::Int) {
+        std::uint32_t m;
+        unsigned significant;
+        if (plainDigits(p, f.w, m, significant)) {
+          *static_cast<std::int32_t*>(target.p) = static_cast<std::int32_t>(m);
+          continue;
+        }
       }
       store(f, card.substr(column, f.w), target);
     } else {
