@@ -159,35 +159,6 @@ bool readReal(std::string_view field, unsigned decimals, float& out) {
 
 namespace {
 
-// A numeric field of blanks and digits only, as most are punched: its digits
-// as an integer and the count of them from the first nonzero one. False for
-// anything else, which takes the full reading.
-inline bool plainDigits(const char* p, std::size_t w, std::uint32_t& m, unsigned& significant) {
-  if (w > 9) return false;  // nine digits always fit
-  m = 0;
-  significant = 0;
-  for (std::size_t k = 0; k < w; ++k) {
-    const char c = p[k];
-    if (c == ' ') continue;
-    if (!isDigit(c)) return false;
-    m = m * 10 + static_cast<std::uint32_t>(c - '0');
-    if (m != 0) ++significant;
-  }
-  return true;
-}
-
-// Fw.d from plain digits, exactly as readReal rounds them: up to seven
-// significant digits over 10^d is one correctly rounded division.
-inline bool plainReal(const char* p, std::size_t w, unsigned d, float& out) {
-  std::uint32_t m;
-  unsigned significant;
-  if (d > 10 || !plainDigits(p, w, m, significant) || significant > 7) return false;
-  static constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                     1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-  out = m == 0 ? 0.0f : static_cast<float>(m) / kPow10[d];
-  return true;
-}
-
 // One field's value into its target; `field` holds exactly the field's columns.
 inline void store(const Field& f, std::string_view field, const Target& target) {
   switch (f.op) {
@@ -219,47 +190,18 @@ inline void store(const Field& f, std::string_view field, const Target& target) 
 
 }  // namespace
 
-void decode(const FormatList& format, std::string_view card, std::size_t n,
-            const Target* targets, std::size_t count) {
-  if (!format.placed()) {
-    decodeItemByItem(format, card, n, targets, count);
+void decodeField(const Field& f, std::string_view card, std::size_t limit, const Target& target) {
+  const std::size_t column = f.inColumn;
+  if (column + f.w <= limit) {
+    store(f, card.substr(column, f.w), target);
     return;
   }
-  // Every field's card columns are known: each is read straight from them.
-  const std::size_t limit = std::min(n, card.size());
-  const std::size_t fields = std::min(count, format.fieldCount());
+  // Blanks past the decoded width or the card's end.
   char blanks[256];
-  for (std::size_t k = 0; k < fields; ++k) {
-    const Field& f = format.field(k);
-    const Target& target = targets[k];
-    const std::size_t column = f.inColumn;
-    if (column + f.w <= limit) {
-      const char* p = card.data() + column;
-      if (f.op == Op::A) {
-        if (target.len == f.w) {
-          copySmall(static_cast<char*>(target.p), p, f.w);
-          continue;
-        }
-      } else if (f.op == Op::F) {
-        if (target.kind == Target::Kind::Real && plainReal(p, f.w, f.d, *static_cast<float*>(target.p)))
-          continue;
-      } else if (target.kind == Target::Kind::Int) {
-        std::uint32_t m;
-        unsigned significant;
-        if (plainDigits(p, f.w, m, significant)) {
-          *static_cast<std::int32_t*>(target.p) = static_cast<std::int32_t>(m);
-          continue;
-        }
-      }
-      store(f, card.substr(column, f.w), target);
-    } else {
-      // Blanks past the decoded width or the card's end.
-      const std::size_t w = std::min<std::size_t>(f.w, sizeof blanks);
-      std::memset(blanks, ' ', w);
-      if (column < limit) std::memcpy(blanks, card.data() + column, std::min(limit - column, w));
-      store(f, std::string_view(blanks, w), target);
-    }
-  }
+  const std::size_t w = std::min<std::size_t>(f.w, sizeof blanks);
+  std::memset(blanks, ' ', w);
+  if (column < limit) std::memcpy(blanks, card.data() + column, std::min(limit - column, w));
+  store(f, std::string_view(blanks, w), target);
 }
 
 void decodeItemByItem(const FormatList& format, std::string_view card, std::size_t n,

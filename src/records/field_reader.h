@@ -32,21 +32,91 @@ struct Target {
   static Target cell(char& c) { return {Kind::Text, &c, 1}; }
 };
 
+// The same decode interpreted item by item; `decode` reads the placed
+// fields instead, to the same effect.
+void decodeItemByItem(const FormatList& format, std::string_view card, std::size_t n,
+                      const Target* targets, std::size_t count);
+
+// One placed field the whole way: numbers with signs, points or exponents,
+// fields past the card's end, holders of another width. Throws
+// ConversionError for a malformed I or F field.
+void decodeField(const Field& f, std::string_view card, std::size_t limit, const Target& target);
+
+// A numeric field of blanks and digits only, as most are punched: its digits
+// as an integer and the count of them from the first nonzero one. False for
+// anything else, which takes the full reading.
+inline bool plainDigits(const char* p, std::size_t w, std::uint32_t& m, unsigned& significant) {
+  if (w > 9) return false;  // nine digits always fit
+  m = 0;
+  significant = 0;
+  for (std::size_t k = 0; k < w; ++k) {
+    const char c = p[k];
+    if (c == ' ') continue;
+    if (c < '0' || c > '9') return false;
+    m = m * 10 + static_cast<std::uint32_t>(c - '0');
+    if (m != 0) ++significant;
+  }
+  return true;
+}
+
+// Fw.d from plain digits, exactly as readReal rounds them: up to seven
+// significant digits over 10^d is one correctly rounded division.
+inline bool plainReal(const char* p, std::size_t w, unsigned d, float& out) {
+  std::uint32_t m;
+  unsigned significant;
+  if (d > 10 || !plainDigits(p, w, m, significant) || significant > 7) return false;
+  static constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                     1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  out = m == 0 ? 0.0f : static_cast<float>(m) / kPow10[d];
+  return true;
+}
+
 // Decodes from the first `n` columns of `card` (columns past `n` or past the
 // card's end read as blanks). Decoding stops at the first data descriptor
 // left without a target. Throws ConversionError for a malformed I or F field.
-void decode(const FormatList& format, std::string_view card, std::size_t n,
-            const Target* targets, std::size_t count);
+// Each field is read straight from its placed columns. Inline and unrolled:
+// where the list and the targets are constants, so is every column.
+inline void decode(const FormatList& format, std::string_view card, std::size_t n,
+                   const Target* targets, std::size_t count) {
+  if (!format.placed()) {
+    decodeItemByItem(format, card, n, targets, count);
+    return;
+  }
+  const std::size_t limit = n < card.size() ? n : card.size();
+  const std::size_t fields = count < format.fieldCount() ? count : format.fieldCount();
+#pragma GCC unroll 64
+  for (std::size_t k = 0; k < fields; ++k) {
+    const Field& f = format.field(k);
+    const Target& target = targets[k];
+    if (f.inColumn + f.w <= limit) {
+      const char* p = card.data() + f.inColumn;
+      if (f.op == Op::A) {
+        if (target.len == f.w) {
+          char* to = static_cast<char*>(target.p);
+          for (std::size_t c = 0; c < f.w; ++c) to[c] = p[c];
+          continue;
+        }
+      } else if (f.op == Op::F) {
+        if (target.kind == Target::Kind::Real &&
+            plainReal(p, f.w, f.d, *static_cast<float*>(target.p)))
+          continue;
+      } else if (target.kind == Target::Kind::Int) {
+        std::uint32_t m;
+        unsigned significant;
+        if (plainDigits(p, f.w, m, significant)) {
+          *static_cast<std::int32_t*>(target.p) = static_cast<std::int32_t>(m);
+          continue;
+        }
+      }
+    }
+    decodeField(f, card, limit, target);
+  }
+}
 
 inline void decode(const FormatList& format, std::string_view card, std::size_t n,
                    std::initializer_list<Target> targets) {
   decode(format, card, n, targets.begin(), targets.size());
 }
-
-// The same decode interpreted item by item; `decode` reads the placed
-// fields instead, to the same effect.
-void decodeItemByItem(const FormatList& format, std::string_view card, std::size_t n,
-                      const Target* targets, std::size_t count);
 
 // Single fields, as the descriptors Iw and Fw.d read them. Return false for a
 // malformed field.
