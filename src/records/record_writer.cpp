@@ -70,11 +70,15 @@ void editReal(char* field, unsigned w, unsigned d, float v) {
                                                 10000,       100000,       1000000,     10000000,
                                                 100000000,   1000000000,   10000000000, 100000000000,
                                                 1000000000000};
-  const double rounded = std::nearbyint(static_cast<double>(v) * kPow10[d]);
+  // Half to even on the magnitude, which is the same as on the signed value:
+  // below 2^52, adding 2^52 leaves a sum whose unit is 1, so the addition
+  // itself rounds; from 2^52 up every double is whole already.
+  const double scaled = std::fabs(static_cast<double>(v)) * kPow10[d];
+  const double rounded = scaled < 0x1p52 ? (scaled + 0x1p52) - 0x1p52 : scaled;
   const bool negative = v < 0 && rounded != 0;
-  const std::uint64_t mag = static_cast<std::uint64_t>(std::fabs(rounded));
+  const std::uint64_t mag = static_cast<std::uint64_t>(rounded);
   const std::uint64_t whole = mag / kIntPow10[d];
-  std::uint64_t frac = mag % kIntPow10[d];
+  std::uint64_t frac = mag - whole * kIntPow10[d];
 
   char buf[48];
   char* end = buf + sizeof buf;
@@ -92,8 +96,10 @@ void editReal(char* field, unsigned w, unsigned d, float v) {
     ++len;
   }
   if (negative) *--p = '-';
-  std::memset(field, ' ', w - len);
-  std::memcpy(field + (w - len), p, len);
+  // Fields are a few characters: byte loops beat calls.
+  const std::size_t pad = w - len;
+  for (std::size_t k = 0; k < pad; ++k) field[k] = ' ';
+  for (std::size_t k = 0; k < len; ++k) field[pad + k] = p[k];
 }
 
 void editText(char* field, unsigned w, std::string_view v) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -251,6 +253,43 @@ TEST(PlacedLayout, EveryCardListDecodesAsItemByItem) {
   decodeBothWays<5>(kVaryCard, rng);
   decodeBothWays<3>(kLumpCard, rng);
   decodeBothWays<40>(bars::kBarCard, rng);
+}
+
+}  // namespace
+}  // namespace takeoff::records
+
+namespace takeoff::records {
+namespace {
+
+// Fw.d by the rules, from the exact decimal expansion printf gives: rounded
+// half to even on the binary value, no sign on a zero, the zero before the
+// point only where there is room, stars where it does not fit.
+std::string referenceF(float v, unsigned w, unsigned d) {
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(d), static_cast<double>(v));
+  std::string s(buf);
+  if (d == 0) s += '.';  // Fw.0 keeps its point
+  bool negative = s[0] == '-';
+  if (negative) s.erase(0, 1);
+  if (s.find_first_not_of("0.") == std::string::npos) negative = false;
+  if (s.size() > 1 && s[0] == '0' && s[1] == '.' && s.size() + negative > w) s.erase(0, 1);
+  const std::size_t len = s.size() + (negative ? 1 : 0);
+  if (len > w) return std::string(w, '*');
+  return std::string(w - len, ' ') + (negative ? "-" : "") + s;
+}
+
+TEST(PlacedLayout, RealEditingByTheDecimalExpansion) {
+  std::mt19937 rng(10);
+  for (int round = 0; round < 200000; ++round) {
+    const unsigned d = rng() % 4, w = d + 2 + rng() % 9;
+    // Magnitudes from tiny to past the field, ties at every scale included.
+    float v = std::ldexp(static_cast<float>(rng() % 2000001) - 1000000.0f,
+                         static_cast<int>(rng() % 40) - 30);
+    if (rng() % 4 == 0) v = static_cast<float>(static_cast<int>(rng() % 20001) - 10000) / 8.0f;
+    std::string got(w, '?');
+    editReal(got.data(), w, d, v);
+    ASSERT_EQ(got, referenceF(v, w, d)) << v << " F" << w << "." << d;
+  }
 }
 
 }  // namespace
