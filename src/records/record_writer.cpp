@@ -11,6 +11,7 @@ namespace takeoff::records {
 namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
+constexpr std::size_t kRecordSlack = 1024;
 
 constexpr char LF = '\n';
 constexpr char CR = '\r';
@@ -115,20 +116,33 @@ void editText(char* field, unsigned w, std::string_view v) {
 OutputChannel::OutputChannel(int unit, std::string name, Carriage carriage,
                              std::unique_ptr<ByteSink> sink)
     : unit_(unit), name_(std::move(name)), carriage_(carriage), sink_(std::move(sink)) {
-  buffer_.reserve(kBufferSize + 512);
+  buffer_.resize(kBufferSize + kRecordSlack);
   scratch_.reserve(512);
 }
 
+// Room for n more bytes. The buffer is flushed at kBufferSize, so the slack
+// behind it holds any record but one longer than the slack, for which the
+// buffer grows.
+char* OutputChannel::reserve(std::size_t n) {
+  if (used_ + n > buffer_.size()) buffer_.resize(used_ + n);
+  return buffer_.data() + used_;
+}
+
 void OutputChannel::emit(std::string_view record, bool prompt) {
+  char* const start = reserve(record.size() + 3);
+  char* out = start;
   if (carriage_ == Carriage::Plain) {
-    buffer_.append(record);
+    std::memcpy(out, record.data(), record.size());
+    out += record.size();
     if (prompt) {
+      used_ += static_cast<std::size_t>(out - start);
       flush();
       return;
     }
-    buffer_.push_back(CR);
-    buffer_.push_back(LF);
-    if (buffer_.size() >= kBufferSize) flush();
+    *out++ = CR;
+    *out++ = LF;
+    used_ += static_cast<std::size_t>(out - start);
+    if (used_ >= kBufferSize) flush();
     return;
   }
   const char control = record.empty() ? ' ' : record[0];
@@ -137,40 +151,42 @@ void OutputChannel::emit(std::string_view record, bool prompt) {
   bool suffix = true;
   switch (control) {
     case '0':
-      buffer_.push_back(LF);
-      if (pending) buffer_.push_back(LF);
+      *out++ = LF;
+      if (pending) *out++ = LF;
       break;
     case '1':
-      buffer_.push_back(FF);
+      *out++ = FF;
       break;
     case '+':
       break;
     case '$':
-      if (pending) buffer_.push_back(LF);
+      if (pending) *out++ = LF;
       suffix = false;
       break;
     case '\0':
       suffix = false;
       break;
     default:
-      if (pending) buffer_.push_back(LF);
+      if (pending) *out++ = LF;
       break;
   }
-  buffer_.append(rest);
-  if (suffix) buffer_.push_back(CR);
+  std::memcpy(out, rest.data(), rest.size());
+  out += rest.size();
+  if (suffix) *out++ = CR;
+  used_ += static_cast<std::size_t>(out - start);
   linePending_ = true;
-  if (buffer_.size() >= kBufferSize) flush();
+  if (used_ >= kBufferSize) flush();
   if (prompt) flush();
 }
 
 void OutputChannel::flush() {
-  if (buffer_.empty()) return;
+  if (used_ == 0) return;
   if (failed_) {
-    buffer_.clear();
+    used_ = 0;
     return;
   }
-  const bool ok = sink_->write(buffer_.data(), buffer_.size());
-  buffer_.clear();
+  const bool ok = sink_->write(buffer_.data(), used_);
+  used_ = 0;
   if (!ok) {
     failed_ = true;
     throw RunEnd::failure(Failure::WriteError, unit_, name_);
@@ -180,7 +196,10 @@ void OutputChannel::flush() {
 void OutputChannel::close() {
   if (closed_) return;
   closed_ = true;
-  if (carriage_ == Carriage::PrinterControl && linePending_) buffer_.push_back(LF);
+  if (carriage_ == Carriage::PrinterControl && linePending_) {
+    *reserve(1) = LF;
+    ++used_;
+  }
   flush();
 }
 

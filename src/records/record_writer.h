@@ -114,7 +114,10 @@ class OutputChannel {
   std::string name_;
   Carriage carriage_;
   std::unique_ptr<ByteSink> sink_;
-  std::string buffer_;
+  char* reserve(std::size_t n);
+
+  std::string buffer_;  // sized once; bytes [0, used_) wait for the sink
+  std::size_t used_ = 0;
   std::string scratch_;  // the record being built, reused across statements
   std::array<char, FormatList::kMaxRecordLength> room_{};
   bool linePending_ = false;
