@@ -19,30 +19,52 @@ constexpr char FF = '\f';
 
 void stars(char* field, unsigned w) { std::memset(field, '*', w); }
 
-// Writes the decimal digits of v ending just before `end`; returns the start.
-char* digitsBackward(char* end, std::uint64_t v) {
+constexpr std::uint64_t kIntPow10[] = {1ULL,
+                                       10ULL,
+                                       100ULL,
+                                       1000ULL,
+                                       10000ULL,
+                                       100000ULL,
+                                       1000000ULL,
+                                       10000000ULL,
+                                       100000000ULL,
+                                       1000000000ULL,
+                                       10000000000ULL,
+                                       100000000000ULL,
+                                       1000000000000ULL,
+                                       10000000000000ULL,
+                                       100000000000000ULL,
+                                       1000000000000000ULL,
+                                       10000000000000000ULL,
+                                       100000000000000000ULL,
+                                       1000000000000000000ULL};
+
+// Number of decimal digits of v, at least one.
+unsigned digitCount(std::uint64_t v) {
+  unsigned n = 1;
+  while (n < 19 && v >= kIntPow10[n]) ++n;
+  return n;
+}
+
+// Iw into exactly w characters, laid from the right end straight into the
+// field once its length is known to fit.
+inline void integerField(char* field, unsigned w, std::int32_t v) {
+  const bool negative = v < 0;
+  std::uint32_t mag = negative ? 0U - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+  const std::size_t len = digitCount(mag) + (negative ? 1 : 0);
+  if (len > w) return stars(field, w);
+  char* q = field + w;
   do {
-    *--end = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  return end;
+    *--q = static_cast<char>('0' + mag % 10);
+    mag /= 10;
+  } while (mag != 0);
+  if (negative) *--q = '-';
+  while (q != field) *--q = ' ';
 }
 
 }  // namespace
 
-void editInteger(char* field, unsigned w, std::int32_t v) {
-  char buf[16];
-  char* end = buf + sizeof buf;
-  const bool negative = v < 0;
-  const std::uint64_t mag = negative ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(v))
-                                     : static_cast<std::uint64_t>(v);
-  char* p = digitsBackward(end, mag);
-  if (negative) *--p = '-';
-  const std::size_t len = static_cast<std::size_t>(end - p);
-  if (len > w) return stars(field, w);
-  std::memset(field, ' ', w - len);
-  std::memcpy(field + (w - len), p, len);
-}
+void editInteger(char* field, unsigned w, std::int32_t v) { integerField(field, w, v); }
 
 void editReal(char* field, unsigned w, unsigned d, float v) {
   if (!std::isfinite(v)) return stars(field, w);
@@ -67,10 +89,6 @@ void editReal(char* field, unsigned w, unsigned d, float v) {
     std::memcpy(p, s.data(), s.size());
     return;
   }
-  static constexpr std::uint64_t kIntPow10[] = {1,           10,           100,         1000,
-                                                10000,       100000,       1000000,     10000000,
-                                                100000000,   1000000000,   10000000000, 100000000000,
-                                                1000000000000};
   // Half to even on the magnitude, which is the same as on the signed value:
   // below 2^52, adding 2^52 leaves a sum whose unit is 1, so the addition
   // itself rounds; from 2^52 up every double is whole already.
@@ -78,29 +96,26 @@ void editReal(char* field, unsigned w, unsigned d, float v) {
   const double rounded = scaled < 0x1p52 ? (scaled + 0x1p52) - 0x1p52 : scaled;
   const bool negative = v < 0 && rounded != 0;
   const std::uint64_t mag = static_cast<std::uint64_t>(rounded);
-  const std::uint64_t whole = mag / kIntPow10[d];
+  std::uint64_t whole = mag / kIntPow10[d];
   std::uint64_t frac = mag - whole * kIntPow10[d];
-
-  char buf[48];
-  char* end = buf + sizeof buf;
-  char* p = end;
+  // The digits, the point, the decimals; the zero before the point only
+  // where there is room for it.
+  std::size_t len = (whole != 0 ? digitCount(whole) : 0) + 1 + d + (negative ? 1 : 0);
+  if (len > w) return stars(field, w);
+  const bool zero = whole == 0 && len < w;
+  char* q = field + w;
   for (unsigned k = 0; k < d; ++k) {
-    *--p = static_cast<char>('0' + frac % 10);
+    *--q = static_cast<char>('0' + frac % 10);
     frac /= 10;
   }
-  *--p = '.';
-  if (whole != 0) p = digitsBackward(p, whole);
-  std::size_t len = static_cast<std::size_t>(end - p) + (negative ? 1 : 0);
-  if (len > w) return stars(field, w);
-  if (whole == 0 && len < w) {  // the optional zero, when there is room
-    *--p = '0';
-    ++len;
+  *--q = '.';
+  if (zero) *--q = '0';
+  while (whole != 0) {
+    *--q = static_cast<char>('0' + whole % 10);
+    whole /= 10;
   }
-  if (negative) *--p = '-';
-  // Fields are a few characters: byte loops beat calls.
-  const std::size_t pad = w - len;
-  for (std::size_t k = 0; k < pad; ++k) field[k] = ' ';
-  for (std::size_t k = 0; k < len; ++k) field[pad + k] = p[k];
+  if (negative) *--q = '-';
+  while (q != field) *--q = ' ';
 }
 
 void editText(char* field, unsigned w, std::string_view v) {
@@ -218,7 +233,7 @@ inline void copyBytes(char* to, const char* from, std::size_t n) {
   }
 }
 
-// Aw and Iw into a field that already holds blanks.
+// Aw into a field that already holds blanks.
 inline void putText(char* field, unsigned w, const char* data, std::size_t size) {
   if (w > size) {
     copyBytes(field + (w - size), data, size);
@@ -227,18 +242,8 @@ inline void putText(char* field, unsigned w, const char* data, std::size_t size)
   }
 }
 
-inline void putInteger(char* field, unsigned w, std::int32_t v) {
-  char buf[16];
-  char* end = buf + sizeof buf;
-  const bool negative = v < 0;
-  const std::uint64_t mag = negative ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(v))
-                                     : static_cast<std::uint64_t>(v);
-  char* p = digitsBackward(end, mag);
-  if (negative) *--p = '-';
-  const std::size_t len = static_cast<std::size_t>(end - p);
-  if (len > w) return stars(field, w);
-  copyBytes(field + (w - len), p, len);
-}
+// Iw into a field that already holds blanks.
+inline void putInteger(char* field, unsigned w, std::int32_t v) { integerField(field, w, v); }
 
 constexpr std::size_t kRecordRoom = 512;  // the longest record is 130 characters
 

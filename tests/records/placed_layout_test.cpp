@@ -292,5 +292,21 @@ TEST(PlacedLayout, RealEditingByTheDecimalExpansion) {
   }
 }
 
+TEST(PlacedLayout, IntegerEditingByTheDecimalDigits) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 100000; ++round) {
+    const unsigned w = 1 + rng() % 12;
+    const std::int32_t v = static_cast<std::int32_t>(rng()) >> (rng() % 32);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%d", v);
+    const std::string digits(buf);
+    const std::string expected =
+        digits.size() > w ? std::string(w, '*') : std::string(w - digits.size(), ' ') + digits;
+    std::string got(w, '?');
+    editInteger(got.data(), w, v);
+    ASSERT_EQ(got, expected) << v << " I" << w;
+  }
+}
+
 }  // namespace
 }  // namespace takeoff::records
