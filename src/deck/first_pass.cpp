@@ -1,5 +1,7 @@
 #include "deck/first_pass.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "bars/bar_card.h"
@@ -336,7 +338,36 @@ class Pass {
 
 }  // namespace
 
+namespace {
+
+// 0x80 under each column a bar card must hold in digits or blanks: 2-3 and
+// 7-75 (the bar mark in 4-6 may hold anything).
+constexpr std::array<unsigned char, 80> kNumericColumns = [] {
+  std::array<unsigned char, 80> m{};
+  for (int c = 2; c <= 75; ++c)
+    if (c < 4 || c > 6) m[static_cast<std::size_t>(c - 1)] = 0x80;
+  return m;
+}();
+
+}  // namespace
+
 int firstNonNumericColumn(const std::array<char, 80>& card) {
+  // Eight columns at a time, as bytes of a word: a byte is bad when it is
+  // neither a digit nor a blank. Only a card with a bad column is searched
+  // column by column for the first.
+  constexpr std::uint64_t k01 = 0x0101010101010101ULL;
+  std::uint64_t bad = 0;
+  for (std::size_t k = 0; k < card.size(); k += 8) {
+    std::uint64_t x, mask;
+    std::memcpy(&x, card.data() + k, 8);
+    std::memcpy(&mask, kNumericColumns.data() + k, 8);
+    const std::uint64_t y = x ^ (k01 * 0x30);  // digits become 0-9, a blank 0x10
+    const std::uint64_t notDigit = ((y & (k01 * 0x7F)) + k01 * 0x76) | y;
+    const std::uint64_t z = y ^ (k01 * 0x10);  // a blank becomes 0
+    const std::uint64_t notBlank = ((z & (k01 * 0x7F)) + k01 * 0x7F) | z;
+    bad |= notDigit & notBlank & mask;
+  }
+  if (bad == 0) return 0;
   for (int c = 2; c <= 75; ++c) {
     if (c >= 4 && c <= 6) continue;  // the bar mark may hold anything
     const char ch = card[static_cast<std::size_t>(c - 1)];

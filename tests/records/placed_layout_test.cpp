@@ -14,6 +14,7 @@
 
 #include "bars/bar_card.h"
 #include "deck/errors.h"
+#include "deck/first_pass.h"
 #include "records/field_reader.h"
 #include "records/record_writer.h"
 #include "reports/quantities.h"
@@ -310,3 +311,32 @@ TEST(PlacedLayout, IntegerEditingByTheDecimalDigits) {
 
 }  // namespace
 }  // namespace takeoff::records
+
+namespace takeoff::deck {
+namespace {
+
+// The first column of 2-3 and 7-75 that is neither a digit nor a blank.
+int firstNonNumericByColumns(const std::array<char, 80>& card) {
+  for (int c = 2; c <= 75; ++c) {
+    if (c >= 4 && c <= 6) continue;
+    const char ch = card[static_cast<std::size_t>(c - 1)];
+    if (ch != ' ' && (ch < '0' || ch > '9')) return c;
+  }
+  return 0;
+}
+
+TEST(PlacedLayout, NumericColumnCheckFindsTheFirstBadColumn) {
+  std::mt19937 rng(12);
+  for (int round = 0; round < 100000; ++round) {
+    std::array<char, 80> card;
+    for (char& c : card) c = rng() % 2 ? ' ' : static_cast<char>('0' + rng() % 10);
+    // Zero to two bad bytes of any value, anywhere, the mark columns included.
+    for (unsigned k = rng() % 3; k > 0; --k)
+      card[rng() % 80] = static_cast<char>(rng() % 256);
+    ASSERT_EQ(firstNonNumericColumn(card), firstNonNumericByColumns(card))
+        << std::string(card.data(), card.size());
+  }
+}
+
+}  // namespace
+}  // namespace takeoff::deck
