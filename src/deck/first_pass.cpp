@@ -29,6 +29,9 @@ constexpr FormatList kEcho("(' ', 80A1)");
 constexpr FormatList kPrematureEnd("(' PREMATURE END OF FILE')");
 constexpr FormatList kVaryLine("('0', 'VARY BAR ', I2, A3, 4X, F7.2, ' LEN.  X', I4)");
 constexpr FormatList kLumpLine("('0', 'LUMP WEIGHT', 7X, F7.2, ' LBS.  X', I4)");
+// Built in place: one record each, a value for every field.
+static_assert(kVaryLine.placed() && kVaryLine.recordCount() == 1 && kVaryLine.fieldCount() == 4);
+static_assert(kLumpLine.placed() && kLumpLine.recordCount() == 1 && kLumpLine.fieldCount() == 2);
 
 constexpr std::array<char, 4> kDeckId = {'B', '0', '6', ' '};
 
@@ -283,8 +286,12 @@ class Pass {
     records::decode(kVaryCard, sv(s_.CARD), 21,
                     {Target::cell(c), Target::of(b.ISIZE), Target::text(b.MARK),
                      Target::of(b.NUMBAR), Target::of(b.BARLEN)});
-    write(*ch_.qty, kVaryLine,
-          Values().i(b.ISIZE).t(sv(b.MARK)).r(b.BARLEN).i(reports::truncateToInt(b.NUMBAR)));
+    records::PlacedRecord(*ch_.qty, kVaryLine)
+        .i(b.ISIZE)
+        .t(sv(b.MARK))
+        .r(b.BARLEN)
+        .i(reports::truncateToInt(b.NUMBAR))
+        .emit();
     b.BARLEN = static_cast<float>(static_cast<double>(b.BARLEN) * 12);
     int flag = 0;
     bars::CHKSIZ(b, flag);
@@ -299,8 +306,10 @@ class Pass {
     records::decode(kLumpCard, sv(s_.CARD), 21,
                     {Target::cell(c), Target::of(s_.bar.NUMBAR), Target::of(s_.LUMPWT)});
     if (s_.LUMPWT == 0) return reject(15);
-    write(*ch_.qty, kLumpLine,
-          Values().r(s_.LUMPWT).i(reports::truncateToInt(s_.bar.NUMBAR)));
+    records::PlacedRecord(*ch_.qty, kLumpLine)
+        .r(s_.LUMPWT)
+        .i(reports::truncateToInt(s_.bar.NUMBAR))
+        .emit();
     s_.BARWT = static_cast<float>(static_cast<double>(s_.LUMPWT) * s_.bar.NUMBAR);
     return accumulate();
   }

@@ -151,7 +151,7 @@ void editText(char* field, unsigned w, std::string_view v);
 // room: each value goes straight into its field's columns over the list's
 // template, in the list's order, as `write` lays a statement that has a
 // value for every field. A text goes to an A field, an integer to an I
-// field. All of it is inline and the record holds no pointer to itself, so
+// field, a real to an F field. All of it is inline and the record holds no pointer to itself, so
 // where the list is a constant and the calls are unrolled, every column and
 // width is a constant too.
 class PlacedRecord {
@@ -176,6 +176,11 @@ class PlacedRecord {
   PlacedRecord& i(std::int32_t v) {
     const Field& f = format_.field(next_++);
     editInteger(buf_ + f.column, f.w, v);
+    return *this;
+  }
+  PlacedRecord& r(float v) {
+    const Field& f = format_.field(next_++);
+    editReal(buf_ + f.column, f.w, f.d, v);
     return *this;
   }
   std::size_t filled() const { return next_; }

@@ -121,27 +121,34 @@ TEST(PlacedLayout, EveryWrittenListMatchesItemByItem) {
 TEST(PlacedLayout, RecordsBuiltInPlaceMatchTheWriteStatement) {
   std::mt19937 rng(7);
   std::vector<std::string> keep;
-  for (const FormatList* format : {&kListingBar, &kListingVary, &kListingUnit, &kListingComment}) {
+  for (const FormatList* format :
+       {&kListingBar, &kListingVary, &kListingUnit, &kListingComment, &kVaryLine, &kLumpLine}) {
     for (int round = 0; round < 200; ++round) {
       std::vector<Value> values = valuesFor(*format, rng, keep);
       for (std::size_t k = 0; k < values.size(); ++k)  // an A field takes text here
         if (format->field(k).op == Op::A && values[k].kind != Value::Kind::Text) values[k] = Text("");
-      auto sink = std::make_unique<MemorySink>();
-      MemorySink* mem = sink.get();
-      OutputChannel channel(2, "t", Carriage::Plain, std::move(sink));
-      write(channel, *format, values.data(), values.size());
-      PlacedRecord record(channel, *format);
+      const Carriage carriage = round % 2 ? Carriage::Plain : Carriage::PrinterControl;
+      auto sinkA = std::make_unique<MemorySink>(), sinkB = std::make_unique<MemorySink>();
+      MemorySink *byWrite = sinkA.get(), *byRecord = sinkB.get();
+      OutputChannel a(2, "a", carriage, std::move(sinkA)), b(2, "b", carriage, std::move(sinkB));
+      // A record before: the carriage control of the second must agree too.
+      write(a, kPrematureEnd);
+      write(b, kPrematureEnd);
+      write(a, *format, values.data(), values.size());
+      PlacedRecord record(b, *format);
       for (const Value& v : values) {
         if (v.kind == Value::Kind::Int)
           record.i(v.i);
+        else if (v.kind == Value::Kind::Real)
+          record.r(v.f);
         else
           record.t(v.text());
       }
       ASSERT_EQ(record.filled(), format->fieldCount());
       record.emit();
-      channel.flush();
-      const std::size_t half = mem->bytes.size() / 2;
-      ASSERT_EQ(mem->bytes.substr(0, half), mem->bytes.substr(half)) << format->source();
+      a.flush();
+      b.flush();
+      ASSERT_EQ(byRecord->bytes, byWrite->bytes) << format->source();
     }
   }
 }
