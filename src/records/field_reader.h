@@ -59,15 +59,33 @@ inline bool plainDigits(const char* p, std::size_t w, std::uint32_t& m, unsigned
   return true;
 }
 
-// Fw.d from plain digits, exactly as readReal rounds them: up to seven
-// significant digits over 10^d is one correctly rounded division.
+// Fw.d from blanks, digits and at most one point, exactly as readReal
+// rounds them: up to seven significant digits over the power of ten that the
+// point or d gives is one correctly rounded division. False for anything
+// else (signs, exponents), which takes the full reading.
 inline bool plainReal(const char* p, std::size_t w, unsigned d, float& out) {
-  std::uint32_t m;
-  unsigned significant;
-  if (d > 10 || !plainDigits(p, w, m, significant) || significant > 7) return false;
+  if (w > 9 || d > 10) return false;  // nine digits always fit
+  std::uint32_t m = 0;
+  unsigned significant = 0;
+  int afterPoint = -1;  // digits after the point, -1 without one
+  for (std::size_t k = 0; k < w; ++k) {
+    const char c = p[k];
+    if (c == ' ') continue;
+    if (c == '.') {
+      if (afterPoint >= 0) return false;
+      afterPoint = 0;
+      continue;
+    }
+    if (c < '0' || c > '9') return false;
+    m = m * 10 + static_cast<std::uint32_t>(c - '0');
+    if (m != 0) ++significant;
+    if (afterPoint >= 0) ++afterPoint;
+  }
+  if (significant > 7) return false;
   static constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
                                      1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-  out = m == 0 ? 0.0f : static_cast<float>(m) / kPow10[d];
+  const unsigned scale = afterPoint >= 0 ? static_cast<unsigned>(afterPoint) : d;
+  out = m == 0 ? 0.0f : static_cast<float>(m) / kPow10[scale];
   return true;
 }
 
