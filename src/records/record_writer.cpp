@@ -95,24 +95,24 @@ void editReal(char* field, unsigned w, unsigned d, float v) {
   const double scaled = std::fabs(static_cast<double>(v)) * kPow10[d];
   const double rounded = scaled < 0x1p52 ? (scaled + 0x1p52) - 0x1p52 : scaled;
   const bool negative = v < 0 && rounded != 0;
-  const std::uint64_t mag = static_cast<std::uint64_t>(rounded);
-  std::uint64_t whole = mag / kIntPow10[d];
-  std::uint64_t frac = mag - whole * kIntPow10[d];
+  std::uint64_t mag = static_cast<std::uint64_t>(rounded);
   // The digits, the point, the decimals; the zero before the point only
-  // where there is room for it.
-  std::size_t len = (whole != 0 ? digitCount(whole) : 0) + 1 + d + (negative ? 1 : 0);
+  // where there is room for it. The whole part is what the decimals leave.
+  const unsigned digits = digitCount(mag);
+  const unsigned wholeDigits = mag != 0 && digits > d ? digits - d : 0;
+  const std::size_t len = wholeDigits + 1 + d + (negative ? 1 : 0);
   if (len > w) return stars(field, w);
-  const bool zero = whole == 0 && len < w;
+  const bool zero = wholeDigits == 0 && len < w;
   char* q = field + w;
   for (unsigned k = 0; k < d; ++k) {
-    *--q = static_cast<char>('0' + frac % 10);
-    frac /= 10;
+    *--q = static_cast<char>('0' + mag % 10);
+    mag /= 10;
   }
   *--q = '.';
   if (zero) *--q = '0';
-  while (whole != 0) {
-    *--q = static_cast<char>('0' + whole % 10);
-    whole /= 10;
+  for (unsigned k = 0; k < wholeDigits; ++k) {
+    *--q = static_cast<char>('0' + mag % 10);
+    mag /= 10;
   }
   if (negative) *--q = '-';
   while (q != field) *--q = ' ';
