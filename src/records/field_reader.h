@@ -18,9 +18,11 @@ struct ConversionError {};
 // Where one data descriptor's value goes.
 struct Target {
   enum class Kind : std::uint8_t { Int, Real, Text };
-  Kind kind = Kind::Text;
-  void* p = nullptr;
-  std::size_t len = 0;  // length of a text item
+  // No default values: a card's list of targets is filled in full before
+  // the decode, and zeroing it first would cost as much as the decode.
+  Kind kind;
+  void* p;
+  std::size_t len;  // length of a text item
 
   static Target of(std::int32_t& v) { return {Kind::Int, &v, 0}; }
   static Target of(float& v) { return {Kind::Real, &v, 0}; }
