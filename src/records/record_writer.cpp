@@ -147,7 +147,7 @@ void OutputChannel::emit(std::string_view record, bool prompt) {
   char* const start = reserve(record.size() + 3);
   char* out = start;
   if (carriage_ == Carriage::Plain) {
-    std::memcpy(out, record.data(), record.size());
+    if (!record.empty()) std::memcpy(out, record.data(), record.size());  // an empty one may be null
     out += record.size();
     if (prompt) {
       used_ += static_cast<std::size_t>(out - start);
@@ -185,7 +185,7 @@ void OutputChannel::emit(std::string_view record, bool prompt) {
       if (pending) *out++ = LF;
       break;
   }
-  std::memcpy(out, rest.data(), rest.size());
+  if (!rest.empty()) std::memcpy(out, rest.data(), rest.size());
   out += rest.size();
   if (suffix) *out++ = CR;
   used_ += static_cast<std::size_t>(out - start);
