@@ -19,46 +19,21 @@ constexpr char FF = '\f';
 
 void stars(char* field, unsigned w) { std::memset(field, '*', w); }
 
-constexpr std::uint64_t kIntPow10[] = {1ULL,
-                                       10ULL,
-                                       100ULL,
-                                       1000ULL,
-                                       10000ULL,
-                                       100000ULL,
-                                       1000000ULL,
-                                       10000000ULL,
-                                       100000000ULL,
-                                       1000000000ULL,
-                                       10000000000ULL,
-                                       100000000000ULL,
-                                       1000000000000ULL,
-                                       10000000000000ULL,
-                                       100000000000000ULL,
-                                       1000000000000000ULL,
-                                       10000000000000000ULL,
-                                       100000000000000000ULL,
-                                       1000000000000000000ULL};
-
-// Number of decimal digits of v, at least one.
-unsigned digitCount(std::uint64_t v) {
-  unsigned n = 1;
-  while (n < 19 && v >= kIntPow10[n]) ++n;
-  return n;
-}
-
 // Iw into exactly w characters, laid from the right end straight into the
-// field once its length is known to fit.
+// field; stars over it when the digits and the sign do not fit.
 inline void integerField(char* field, unsigned w, std::int32_t v) {
   const bool negative = v < 0;
   std::uint32_t mag = negative ? 0U - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
-  const std::size_t len = digitCount(mag) + (negative ? 1 : 0);
-  if (len > w) return stars(field, w);
   char* q = field + w;
   do {
+    if (q == field) return stars(field, w);
     *--q = static_cast<char>('0' + mag % 10);
     mag /= 10;
   } while (mag != 0);
-  if (negative) *--q = '-';
+  if (negative) {
+    if (q == field) return stars(field, w);
+    *--q = '-';
+  }
   while (q != field) *--q = ' ';
 }
 
@@ -96,23 +71,25 @@ void editReal(char* field, unsigned w, unsigned d, float v) {
   const double rounded = scaled < 0x1p52 ? (scaled + 0x1p52) - 0x1p52 : scaled;
   const bool negative = v < 0 && rounded != 0;
   std::uint64_t mag = static_cast<std::uint64_t>(rounded);
-  // The digits, the point, the decimals; the zero before the point only
-  // where there is room for it. The whole part is what the decimals leave.
-  const unsigned digits = digitCount(mag);
-  const unsigned wholeDigits = mag != 0 && digits > d ? digits - d : 0;
-  const std::size_t len = wholeDigits + 1 + d + (negative ? 1 : 0);
-  if (len > w) return stars(field, w);
-  const bool zero = wholeDigits == 0 && len < w;
+  // From the right end: the decimals, the point, the whole digits (or the
+  // zero before the point where there is room for it), the sign. Whatever
+  // does not fit turns the field to stars.
+  if (d + 1 + (negative ? 1 : 0) > w) return stars(field, w);
   char* q = field + w;
   for (unsigned k = 0; k < d; ++k) {
     *--q = static_cast<char>('0' + mag % 10);
     mag /= 10;
   }
   *--q = '.';
-  if (zero) *--q = '0';
-  for (unsigned k = 0; k < wholeDigits; ++k) {
-    *--q = static_cast<char>('0' + mag % 10);
-    mag /= 10;
+  if (mag == 0) {
+    if (q - field > (negative ? 1 : 0)) *--q = '0';
+  } else {
+    do {
+      if (q == field) return stars(field, w);
+      *--q = static_cast<char>('0' + mag % 10);
+      mag /= 10;
+    } while (mag != 0);
+    if (negative && q == field) return stars(field, w);
   }
   if (negative) *--q = '-';
   while (q != field) *--q = ' ';

@@ -289,7 +289,7 @@ std::string referenceF(float v, unsigned w, unsigned d) {
 TEST(PlacedLayout, RealEditingByTheDecimalExpansion) {
   std::mt19937 rng(10);
   for (int round = 0; round < 200000; ++round) {
-    const unsigned d = rng() % 4, w = d + 2 + rng() % 9;
+    const unsigned d = rng() % 4, w = d + 1 + rng() % 10;
     // Magnitudes from tiny to past the field, ties at every scale included.
     float v = std::ldexp(static_cast<float>(rng() % 2000001) - 1000000.0f,
                          static_cast<int>(rng() % 40) - 30);
