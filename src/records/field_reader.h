@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
@@ -112,8 +113,8 @@ inline void decode(const FormatList& format, std::string_view card, std::size_t 
       const char* p = card.data() + f.inColumn;
       if (f.op == Op::A) {
         if (target.len == f.w) {
-          char* to = static_cast<char*>(target.p);
-          for (std::size_t c = 0; c < f.w; ++c) to[c] = p[c];
+          // A copy of a constant size: a move or two once unrolled.
+          std::memcpy(target.p, p, f.w);
           continue;
         }
       } else if (f.op == Op::F) {
