@@ -84,25 +84,8 @@ bool LineReader::fill() {
   return true;
 }
 
-bool LineReader::read(char* cells, std::size_t n) {
+bool LineReader::readAny(char* cells, std::size_t n) {
   if (tie_ != nullptr) tie_->flush();
-  // The usual case first: the whole line is in the buffer.
-  {
-    const char* start = buf_.data() + begin_;
-    if (const void* lf = std::memchr(start, '\n', end_ - begin_)) {
-      std::size_t len = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
-      begin_ += len + 1;
-      if (len > 0 && start[len - 1] == '\r') --len;  // CR LF
-      if (len >= n) {
-        std::memcpy(cells, start, n);
-      } else {
-        std::memcpy(cells, start, len);
-        std::memset(cells + len, ' ', n - len);
-      }
-      ++lines_;
-      return true;
-    }
-  }
   std::size_t filled = 0;  // characters of this line seen so far
   bool started = false;
   auto take = [&](const char* p, std::size_t len) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,8 +61,27 @@ class LineReader {
   LineReader(int unit, std::string name, std::unique_ptr<ByteSource> source);
 
   // Fills `n` cells from the next line; false at the end of the file. A
-  // failed system read ends the run (status 39).
-  bool read(char* cells, std::size_t n);
+  // failed system read ends the run (status 39). Inline for the usual case:
+  // no prompt to flush and the whole line in the buffer.
+  bool read(char* cells, std::size_t n) {
+    if (tie_ == nullptr) {
+      const char* start = buf_.data() + begin_;
+      if (const void* lf = std::memchr(start, '\n', end_ - begin_)) {
+        std::size_t len = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+        begin_ += len + 1;
+        if (len > 0 && start[len - 1] == '\r') --len;  // CR LF
+        if (len >= n) {
+          std::memcpy(cells, start, n);
+        } else {
+          std::memcpy(cells, start, len);
+          std::memset(cells + len, ' ', n - len);
+        }
+        ++lines_;
+        return true;
+      }
+    }
+    return readAny(cells, n);
+  }
   // Like read, but the end of the file ends the run (status 24).
   void readOrFail(char* cells, std::size_t n);
   // The next line read is the first line again; a failure ends the run (20).
@@ -75,6 +95,7 @@ class LineReader {
   std::int64_t linesRead() const { return lines_; }
 
  private:
+  bool readAny(char* cells, std::size_t n);
   bool fill();
 
   int unit_;
