@@ -10,7 +10,6 @@ namespace takeoff::records {
 
 namespace {
 
-constexpr std::size_t kBufferSize = 1 << 16;
 constexpr std::size_t kRecordSlack = 1024;
 
 constexpr char LF = '\n';
@@ -120,7 +119,7 @@ char* OutputChannel::reserve(std::size_t n) {
   return buffer_.data() + used_;
 }
 
-void OutputChannel::emit(std::string_view record, bool prompt) {
+void OutputChannel::emitAny(std::string_view record, bool prompt) {
   char* const start = reserve(record.size() + 3);
   char* out = start;
   if (carriage_ == Carriage::Plain) {

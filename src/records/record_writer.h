@@ -94,7 +94,19 @@ class OutputChannel {
   OutputChannel& operator=(const OutputChannel&) = delete;
 
   // Emits one finished record; a prompt gets no line terminator and is flushed.
-  void emit(std::string_view record, bool prompt);
+  // Inline for the usual plain record that fits the buffer's slack.
+  void emit(std::string_view record, bool prompt) {
+    if (carriage_ == Carriage::Plain && !prompt && used_ + record.size() + 2 <= buffer_.size()) {
+      char* out = buffer_.data() + used_;
+      if (!record.empty()) std::memcpy(out, record.data(), record.size());  // an empty one may be null
+      out[record.size()] = '\r';
+      out[record.size() + 1] = '\n';
+      used_ += record.size() + 2;
+      if (used_ >= kBufferSize) flush();
+      return;
+    }
+    emitAny(record, prompt);
+  }
   // Writes the buffered bytes; a failed write ends the run (status 38).
   void flush();
   // Final LF of a printer-control file that received a record, then flush.
@@ -114,6 +126,8 @@ class OutputChannel {
   std::string name_;
   Carriage carriage_;
   std::unique_ptr<ByteSink> sink_;
+  static constexpr std::size_t kBufferSize = 1 << 16;  // flushed when it holds this much
+  void emitAny(std::string_view record, bool prompt);
   char* reserve(std::size_t n);
 
   std::string buffer_;  // sized once; bytes [0, used_) wait for the sink
