@@ -49,7 +49,8 @@ void editReal(char* field, unsigned w, unsigned d, float v) {
   // digits are taken from a 64-bit integer: larger products go the long way.
   if (d > 12 || !(std::fabs(static_cast<double>(v)) * kPow10[d] < 1e18)) {
     char buf[400];
-    const int n = std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(d), static_cast<double>(v));
+    // "#" keeps the point of Fw.0.
+    const int n = std::snprintf(buf, sizeof buf, "%#.*f", static_cast<int>(d), static_cast<double>(v));
     std::string_view s(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
     bool negative = !s.empty() && s[0] == '-';
     if (negative) s.remove_prefix(1);

@@ -78,6 +78,9 @@ TEST(RecordWriter, RealEditing) {
       {-INFINITY, 6, 2, "******"},
       {NAN, 6, 3, "******"},
       {3e38f, 10, 2, "**********"},
+      // beyond the 64-bit digits: the exact value, the point kept by Fw.0
+      {1e20f, 22, 0, "100000002004087734272."},
+      {-1e20f, 26, 2, " -100000002004087734272.00"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(editF(c.v, c.w, c.d), c.out) << c.v << " F" << c.w << "." << c.d;
