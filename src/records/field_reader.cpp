@@ -208,7 +208,6 @@ void decodeItemByItem(const FormatList& format, std::string_view card, std::size
                       const Target* targets, std::size_t count) {
   std::size_t column = 0;  // 0-based
   std::size_t next = 0;
-  char blanks[256];
   const std::size_t limit = std::min(n, card.size());
   for (const Item *item = format.begin(), *end = format.end(); item != end; ++item) {
     if (item->op == Op::Skip) {
@@ -235,45 +234,14 @@ void decodeItemByItem(const FormatList& format, std::string_view card, std::size
       column += run;
       continue;
     }
-    // The field's columns, blanks past the decoded width or the card's end.
-    std::string_view field;
-    if (column + item->w <= limit) {
-      field = card.substr(column, item->w);
-    } else {
-      const std::size_t w = std::min<std::size_t>(item->w, sizeof blanks);
-      std::memset(blanks, ' ', w);
-      if (column < limit) std::memcpy(blanks, card.data() + column, std::min(limit - column, w));
-      field = std::string_view(blanks, w);
-    }
+    Field f;
+    f.op = item->op;
+    f.d = item->d;
+    f.w = item->w;
+    // Far past any card, a field reads blanks wherever it starts.
+    f.inColumn = static_cast<std::uint16_t>(std::min<std::size_t>(column, 0xFFFF));
+    decodeField(f, card, limit, target);
     column += item->w;
-    switch (item->op) {
-      case Op::A: {
-        char* p = static_cast<char*>(target.p);
-        const std::size_t len = target.len;
-        if (field.size() <= len) {
-          copySmall(p, field.data(), field.size());
-          blankSmall(p + field.size(), len - field.size());
-        } else {
-          copySmall(p, field.data() + field.size() - len, len);
-        }
-        break;
-      }
-      case Op::I: {
-        std::int32_t v = 0;
-        if (target.kind != Target::Kind::Int || !readInteger(field, v)) throw ConversionError{};
-        *static_cast<std::int32_t*>(target.p) = v;
-        break;
-      }
-      case Op::F: {
-        float v = 0;
-        if (target.kind != Target::Kind::Real || !readReal(field, item->d, v))
-          throw ConversionError{};
-        *static_cast<float*>(target.p) = v;
-        break;
-      }
-      default:
-        break;
-    }
   }
 }
 
