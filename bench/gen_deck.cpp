@@ -73,8 +73,12 @@ Card barCard(long j, long& lastStored) {
   switch (j % 8) {
     case 0:  // stored under its size and mark, given length
       lastStored = j;
-      c.at(1, "S").at(2, num(size, 2)).at(4, mark('S', j)).at(7, num(10 + j % 30, 3))
-          .at(10, num(j % 12, 2)).at(12, num(1 + j % 20, 4));
+      c.at(1, "S")
+          .at(2, num(size, 2))
+          .at(4, mark('S', j))
+          .at(7, num(10 + j % 30, 3))
+          .at(10, num(j % 12, 2))
+          .at(12, num(1 + j % 20, 4));
       return c;
     case 1: {  // recall of the last stored bar
       const int stored = kSizes[lastStored % 11];
@@ -82,24 +86,52 @@ Card barCard(long j, long& lastStored) {
       return c;
     }
     case 2:  // type 10: straight with a hook at each end
-      c.at(1, " ").at(2, num(size, 2)).at(4, mark('A', j)).at(12, num(4 + j % 9, 4))
-          .at(22, "10").at(24, "12").at(26, num(8 + j % 20, 2));
+      c.at(1, " ")
+          .at(2, num(size, 2))
+          .at(4, mark('A', j))
+          .at(12, num(4 + j % 9, 4))
+          .at(22, "10")
+          .at(24, "12")
+          .at(26, num(8 + j % 20, 2));
       return c;
     case 3:  // type 3: two legs, a fraction on the first
-      c.at(1, "0").at(2, num(size, 2)).at(4, mark('B', j)).at(12, num(6, 4)).at(22, " 3")
-          .at(26, num(5, 2)).at(28, num(6, 2)).at(30, "12").at(32, num(2, 2));
+      c.at(1, "0")
+          .at(2, num(size, 2))
+          .at(4, mark('B', j))
+          .at(12, num(6, 4))
+          .at(22, " 3")
+          .at(26, num(5, 2))
+          .at(28, num(6, 2))
+          .at(30, "12")
+          .at(32, num(2, 2));
       return c;
     case 4:  // type 2: three legs
-      c.at(2, num(size, 2)).at(4, mark('C', j)).at(12, num(3, 4)).at(22, " 2")
-          .at(26, num(1 + j % 9, 2)).at(32, num(3, 2)).at(34, num(4, 2)).at(38, num(2, 2));
+      c.at(2, num(size, 2))
+          .at(4, mark('C', j))
+          .at(12, num(3, 4))
+          .at(22, " 2")
+          .at(26, num(1 + j % 9, 2))
+          .at(32, num(3, 2))
+          .at(34, num(4, 2))
+          .at(38, num(2, 2));
       return c;
     case 5:  // type 16: inclined legs, hooks at both ends
-      c.at(2, num(size, 2)).at(4, mark('D', j)).at(12, num(2, 4)).at(22, "16")
-          .at(24, "33").at(26, num(4, 2)).at(32, num(1, 2)).at(38, num(1, 2)).at(44, num(2, 2))
+      c.at(2, num(size, 2))
+          .at(4, mark('D', j))
+          .at(12, num(2, 4))
+          .at(22, "16")
+          .at(24, "33")
+          .at(26, num(4, 2))
+          .at(32, num(1, 2))
+          .at(38, num(1, 2))
+          .at(44, num(2, 2))
           .at(50, num(3, 2));
       return c;
     default:  // given length
-      c.at(2, num(size, 2)).at(4, mark('G', j)).at(7, num(5 + j % 40, 3)).at(10, num(j % 11, 2))
+      c.at(2, num(size, 2))
+          .at(4, mark('G', j))
+          .at(7, num(5 + j % 40, 3))
+          .at(10, num(j % 11, 2))
           .at(12, num(1 + j % 30, 4));
       return c;
   }
@@ -120,10 +152,13 @@ int main(int argc, char** argv) {
     const long body = budget - 3;  // between the first unit card and the end card
     const long bars = std::min(kBarsPerProblem, body / 2);
 
-    w.card(Card().at(1, "*B06").at(5, "P" + zeros(p + 1, 3))
-               .at(9, "0450").at(13, "BENCHMARK DECK PROBLEM " + std::to_string(p + 1)));
-    w.card(Card().at(1, "U").at(2, "FOOTING F1").at(19, "2").at(20, "0500")
-               .at(24, "NORTH ABUTMENT"));
+    w.card(Card()
+               .at(1, "*B06")
+               .at(5, "P" + zeros(p + 1, 3))
+               .at(9, "0450")
+               .at(13, "BENCHMARK DECK PROBLEM " + std::to_string(p + 1)));
+    w.card(
+        Card().at(1, "U").at(2, "FOOTING F1").at(19, "2").at(20, "0500").at(24, "NORTH ABUTMENT"));
     long lastStored = -1;
     long barsDone = 0;
     long cycle = 0;
@@ -140,9 +175,18 @@ int main(int argc, char** argv) {
       const long k = cycle++;
       switch (k % 6) {
         case 0:
-          w.card(Card().at(1, "V").at(2, num(kSizes[k % 11], 2)).at(4, mark('V', k))
-                     .at(12, num(1 + k % 9, 4)).at(16, num(100 + k % 900, 4) + "50")
-                     .at(22, " 3").at(26, "VA").at(29, "6").at(30, "12").at(33, " 2").at(35, " 3"));
+          w.card(Card()
+                     .at(1, "V")
+                     .at(2, num(kSizes[k % 11], 2))
+                     .at(4, mark('V', k))
+                     .at(12, num(1 + k % 9, 4))
+                     .at(16, num(100 + k % 900, 4) + "50")
+                     .at(22, " 3")
+                     .at(26, "VA")
+                     .at(29, "6")
+                     .at(30, "12")
+                     .at(33, " 2")
+                     .at(35, " 3"));
           break;
         case 1:
           w.card(Card().at(1, "W").at(12, num(1 + k % 4, 4)).at(16, num(k % 500, 3) + ".25"));
@@ -154,7 +198,10 @@ int main(int argc, char** argv) {
           w.card(Card().at(1, "K").at(3, std::to_string(1 + k % 2)));
           break;
         case 4:
-          w.card(Card().at(1, "U").at(2, "UNIT " + std::to_string(k % 1000)).at(19, "3")
+          w.card(Card()
+                     .at(1, "U")
+                     .at(2, "UNIT " + std::to_string(k % 1000))
+                     .at(19, "3")
                      .at(24, "REMARK " + std::to_string(i)));
           break;
         case 5: {

@@ -10,10 +10,10 @@ namespace takeoff::deck {
 
 // Which current values an error line carries, in this order.
 enum class Carries : std::uint8_t {
-  Nothing,             // ERROR 1, 18, 19, 20
-  Problem,             // PROBNO
-  ProblemUnit,         // PROBNO, UNITNM
-  ProblemUnitBar,      // PROBNO, UNITNM, ISIZE, MARK
+  Nothing,         // ERROR 1, 18, 19, 20
+  Problem,         // PROBNO
+  ProblemUnit,     // PROBNO, UNITNM
+  ProblemUnitBar,  // PROBNO, UNITNM, ISIZE, MARK
 };
 
 struct ErrorMessage {
@@ -45,8 +45,7 @@ inline constexpr std::array<ErrorMessage, 20> kErrors = {{
     {9, Carries::ProblemUnitBar, false,
      FormatList("('0', 'ERROR 9, ILLEGAL HOOK STYLE, PROBLEM ', A4, 1X, 4A4, ' BAR', I3, A3)")},
     {10, Carries::ProblemUnitBar, false,
-     FormatList(
-         "('0', 'ERROR 10, ERRONEOUS DIMENSION, PROBLEM ', A4, 1X, 4A4, ' BAR', I3, A3)")},
+     FormatList("('0', 'ERROR 10, ERRONEOUS DIMENSION, PROBLEM ', A4, 1X, 4A4, ' BAR', I3, A3)")},
     {11, Carries::ProblemUnitBar, false,
      FormatList("('0', 'ERROR 11, ILLEGAL ANGLE, PROBLEM ', A4, 1X, 4A4, ' BAR', I3, A3)")},
     {12, Carries::ProblemUnitBar, false,
@@ -54,17 +53,19 @@ inline constexpr std::array<ErrorMessage, 20> kErrors = {{
     {13, Carries::ProblemUnitBar, false,
      FormatList("('0', 'ERROR 13, ILLEGAL PARABOLA, PROBLEM ', A4, 1X, 4A4, ' BAR', I3, A3)")},
     {14, Carries::ProblemUnitBar, false,
-     FormatList(
-         "('0', 'ERROR 14, NO. OF BARS NOT GIVEN, PROBLEM ', A4, 1X, 4A4, ' BAR', I3, A3)")},
+     FormatList("('0', 'ERROR 14, NO. OF BARS NOT GIVEN, PROBLEM ', A4, 1X, 4A4, ' BAR', I3, A3)")},
     {15, Carries::ProblemUnit, false,
      FormatList("('0', 'ERROR 15, LUMP WEIGHT NOT GIVEN, PROBLEM ', A4, 1X, 4A4)")},
     {16, Carries::ProblemUnitBar, false,
      FormatList("('0', 'ERROR 16, ILLEGAL RECALL BAR, PROBLEM ', A4, 1X, 4A4, ' BAR', I3, A3)")},
     {17, Carries::ProblemUnitBar, false,
      FormatList("('0', 'ERROR 17, INCHES DIM. GREATER THAN 11 ', A4, 1X, 4A4, ' BAR', I3, A3)")},
-    {18, Carries::Nothing, false, FormatList("('0', 'ERROR 18, ALPHABETIC DATA IN NUMERIC FIELD')")},
-    {19, Carries::Nothing, true, FormatList("('0', 'ERROR 19, TOO MANY BARS; BREAK INTO TWO RUNS.')")},
-    {20, Carries::Nothing, true, FormatList("('0', 'ERROR 20, TOO MANY STORE BARS; USE TWO RUNS.')")},
+    {18, Carries::Nothing, false,
+     FormatList("('0', 'ERROR 18, ALPHABETIC DATA IN NUMERIC FIELD')")},
+    {19, Carries::Nothing, true,
+     FormatList("('0', 'ERROR 19, TOO MANY BARS; BREAK INTO TWO RUNS.')")},
+    {20, Carries::Nothing, true,
+     FormatList("('0', 'ERROR 20, TOO MANY STORE BARS; USE TWO RUNS.')")},
 }};
 
 constexpr const ErrorMessage& errorMessage(int number) { return kErrors[number - 1]; }

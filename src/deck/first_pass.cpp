@@ -317,9 +317,9 @@ class Pass {
   ReadPoint recallCard() {
     bars::BarRecord& b = s_.bar;
     char c;
-    records::decode(kVaryCard, sv(s_.CARD), 15,
-                    {Target::cell(c), Target::of(b.ISIZE), Target::text(b.MARK),
-                     Target::of(b.NUMBAR)});
+    records::decode(
+        kVaryCard, sv(s_.CARD), 15,
+        {Target::cell(c), Target::of(b.ISIZE), Target::text(b.MARK), Target::of(b.NUMBAR)});
     std::int32_t found = 0;
     for (std::int32_t i = 1; i <= s_.NSTORE; ++i) {
       const auto k = static_cast<std::size_t>(i);

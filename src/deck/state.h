@@ -8,8 +8,8 @@
 
 namespace takeoff::deck {
 
-inline constexpr std::int32_t kMaxBars = 2000;     // bar store entries per run
-inline constexpr std::int32_t kMaxStored = 998;    // stored bars per problem
+inline constexpr std::int32_t kMaxBars = 2000;   // bar store entries per run
+inline constexpr std::int32_t kMaxStored = 998;  // stored bars per problem
 
 // Feet and inches of every bar and recall card entered in the run, in deck
 // order; entries 1 to NBARS.

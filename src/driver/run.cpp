@@ -96,13 +96,12 @@ std::string obtainName(int unit, Arguments& args, Console& console) {
     out = ttyOut.get();
     in = ttyIn.get();
   }
-  const std::string question = "File name missing or blank - please enter file name\r\nUNIT " +
-                               std::to_string(unit) + "? ";
+  const std::string question =
+      "File name missing or blank - please enter file name\r\nUNIT " + std::to_string(unit) + "? ";
   std::string line(4096, ' ');
   for (;;) {
     out->emit(question, true);
-    if (!in->read(line.data(), line.size()))
-      throw RunEnd::failure(Failure::EndOfFile, unit, "");
+    if (!in->read(line.data(), line.size())) throw RunEnd::failure(Failure::EndOfFile, unit, "");
     std::string name = records::trimBlanks(line);
     if (!name.empty()) return name;
   }

@@ -1,8 +1,8 @@
 #include "records/field_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 
 namespace takeoff::records {
@@ -15,12 +15,23 @@ constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // fixed size compile to plain moves, where a call per field would dominate.
 inline void copySmall(char* to, const char* from, std::size_t n) {
   switch (n) {
-    case 0: return;
-    case 1: to[0] = from[0]; return;
-    case 2: std::memcpy(to, from, 2); return;
-    case 3: std::memcpy(to, from, 3); return;
-    case 4: std::memcpy(to, from, 4); return;
-    default: std::memcpy(to, from, n); return;
+    case 0:
+      return;
+    case 1:
+      to[0] = from[0];
+      return;
+    case 2:
+      std::memcpy(to, from, 2);
+      return;
+    case 3:
+      std::memcpy(to, from, 3);
+      return;
+    case 4:
+      std::memcpy(to, from, 4);
+      return;
+    default:
+      std::memcpy(to, from, n);
+      return;
   }
 }
 

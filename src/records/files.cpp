@@ -175,8 +175,7 @@ std::unique_ptr<ByteSource> openForReading(int unit, const std::string& name) {
 
 std::unique_ptr<ByteSink> openForWriting(int unit, const std::string& name, OpenStatus status) {
   checkName(unit, name);
-  const int flags =
-      O_WRONLY | O_CLOEXEC | (status == OpenStatus::New ? (O_CREAT | O_EXCL) : 0);
+  const int flags = O_WRONLY | O_CLOEXEC | (status == OpenStatus::New ? (O_CREAT | O_EXCL) : 0);
   const int fd = ::open(name.c_str(), flags, 0666);
   if (fd < 0) throw RunEnd::failure(openFailureOf(errno), unit, name);
   return std::make_unique<FdSink>(fd, true, status == OpenStatus::Old);

@@ -263,7 +263,8 @@ class FormatList {
           inColumn += item.w;
           break;
         case Op::Slash:
-          shapes_[record] = Shape{static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(len)};
+          shapes_[record] =
+              Shape{static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(len)};
           start += len;
           pos = len = 0;
           if (++record >= kMaxRecords) placed_ = false;
@@ -276,9 +277,12 @@ class FormatList {
           room(pos + item.w);
           if (inColumn + item.w > 0xFFFF) placed_ = false;
           if (!placed_) break;
-          fields_[fieldCount_++] =
-              Field{item.op, item.d, item.w, static_cast<std::uint16_t>(record),
-                    static_cast<std::uint16_t>(pos), static_cast<std::uint16_t>(inColumn)};
+          fields_[fieldCount_++] = Field{item.op,
+                                         item.d,
+                                         item.w,
+                                         static_cast<std::uint16_t>(record),
+                                         static_cast<std::uint16_t>(pos),
+                                         static_cast<std::uint16_t>(inColumn)};
           pos += item.w;
           inColumn += item.w;
           if (pos > len) len = pos;

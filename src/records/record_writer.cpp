@@ -42,7 +42,7 @@ void editInteger(char* field, unsigned w, std::int32_t v) { integerField(field, 
 
 void editReal(char* field, unsigned w, unsigned d, float v) {
   if (!std::isfinite(v)) return stars(field, w);
-  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3,  1e4,  1e5, 1e6,
                                       1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
   // v times 10^d is exact in a double for the decimals used here, so the
   // rounding below decides on the exact binary value, ties to even. Its
@@ -50,7 +50,8 @@ void editReal(char* field, unsigned w, unsigned d, float v) {
   if (d > 12 || !(std::fabs(static_cast<double>(v)) * kPow10[d] < 1e18)) {
     char buf[400];
     // "#" keeps the point of Fw.0.
-    const int n = std::snprintf(buf, sizeof buf, "%#.*f", static_cast<int>(d), static_cast<double>(v));
+    const int n =
+        std::snprintf(buf, sizeof buf, "%#.*f", static_cast<int>(d), static_cast<double>(v));
     std::string_view s(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
     bool negative = !s.empty() && s[0] == '-';
     if (negative) s.remove_prefix(1);
@@ -124,7 +125,8 @@ void OutputChannel::emitAny(std::string_view record, bool prompt) {
   char* const start = reserve(record.size() + 3);
   char* out = start;
   if (carriage_ == Carriage::Plain) {
-    if (!record.empty()) std::memcpy(out, record.data(), record.size());  // an empty one may be null
+    if (!record.empty())
+      std::memcpy(out, record.data(), record.size());  // an empty one may be null
     out += record.size();
     if (prompt) {
       used_ += static_cast<std::size_t>(out - start);
@@ -201,12 +203,23 @@ namespace {
 // plain moves, where a call per field would dominate.
 inline void copyBytes(char* to, const char* from, std::size_t n) {
   switch (n) {
-    case 0: return;
-    case 1: to[0] = from[0]; return;
-    case 2: std::memcpy(to, from, 2); return;
-    case 3: std::memcpy(to, from, 3); return;
-    case 4: std::memcpy(to, from, 4); return;
-    default: std::memcpy(to, from, n); return;
+    case 0:
+      return;
+    case 1:
+      to[0] = from[0];
+      return;
+    case 2:
+      std::memcpy(to, from, 2);
+      return;
+    case 3:
+      std::memcpy(to, from, 3);
+      return;
+    case 4:
+      std::memcpy(to, from, 4);
+      return;
+    default:
+      std::memcpy(to, from, n);
+      return;
   }
 }
 
@@ -291,7 +304,7 @@ void writeItemByItem(OutputChannel& channel, const FormatList& format, const Val
     if (pos > len) len = pos;
     return p;
   };
-  for (const Item* item = format.begin(), *end = format.end(); item != end; ++item) {
+  for (const Item *item = format.begin(), *end = format.end(); item != end; ++item) {
     switch (item->op) {
       case Op::Literal:
         if (!item->quoted) {

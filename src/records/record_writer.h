@@ -98,7 +98,8 @@ class OutputChannel {
   void emit(std::string_view record, bool prompt) {
     if (carriage_ == Carriage::Plain && !prompt && used_ + record.size() + 2 <= buffer_.size()) {
       char* out = buffer_.data() + used_;
-      if (!record.empty()) std::memcpy(out, record.data(), record.size());  // an empty one may be null
+      if (!record.empty())
+        std::memcpy(out, record.data(), record.size());  // an empty one may be null
       out[record.size()] = '\r';
       out[record.size() + 1] = '\n';
       used_ += record.size() + 2;

@@ -5,16 +5,26 @@ namespace takeoff::records {
 namespace {
 const char* failureText(Failure f) {
   switch (f) {
-    case Failure::PermissionDenied: return "permission to access file denied";
-    case Failure::CannotOverwrite: return "cannot overwrite existing file";
-    case Failure::RewindError: return "REWIND error";
-    case Failure::EndOfFile: return "end-of-file during read";
-    case Failure::FileNotFound: return "file not found";
-    case Failure::OpenFailure: return "open failure";
-    case Failure::WriteError: return "error during write";
-    case Failure::ReadError: return "error during read";
-    case Failure::FileNameError: return "file name specification error";
-    case Failure::InputConversion: return "input conversion error";
+    case Failure::PermissionDenied:
+      return "permission to access file denied";
+    case Failure::CannotOverwrite:
+      return "cannot overwrite existing file";
+    case Failure::RewindError:
+      return "REWIND error";
+    case Failure::EndOfFile:
+      return "end-of-file during read";
+    case Failure::FileNotFound:
+      return "file not found";
+    case Failure::OpenFailure:
+      return "open failure";
+    case Failure::WriteError:
+      return "error during write";
+    case Failure::ReadError:
+      return "error during read";
+    case Failure::FileNameError:
+      return "file name specification error";
+    case Failure::InputConversion:
+      return "input conversion error";
   }
   return "open failure";
 }

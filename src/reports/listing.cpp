@@ -14,8 +14,8 @@ namespace takeoff::reports {
 namespace {
 
 using records::FormatList;
-using records::Target;
 using records::PlacedRecord;
+using records::Target;
 
 // Records of the listing.
 constexpr FormatList kBarLine{
@@ -86,7 +86,16 @@ std::string_view slashOf(const Word& numerator) { return isBlank(numerator) ? kB
 // card columns rather than decoded into a holder first.
 constexpr std::size_t kGroups = 6;
 enum BarField : std::size_t {
-  kCode, kSize, kMark, kLengthFt, kLengthIn, kCount, kType, kHook1, kHook2, kGroup0
+  kCode,
+  kSize,
+  kMark,
+  kLengthFt,
+  kLengthIn,
+  kCount,
+  kType,
+  kHook1,
+  kHook2,
+  kGroup0
 };
 constexpr std::size_t feetField(std::size_t g) { return kGroup0 + 4 * g; }
 constexpr std::size_t inchesField(std::size_t g) { return kGroup0 + 4 * g + 1; }
@@ -128,10 +137,7 @@ class SecondPass {
  public:
   SecondPass(records::LineReader& deck, records::OutputChannel& table, const deck::BarStore& store,
              const deck::ProblemMarks& marks)
-      : deck_(deck),
-        table_(table),
-        store_(store),
-        marks_(marks) {}
+      : deck_(deck), table_(table), store_(store), marks_(marks) {}
   SecondPass(const SecondPass&) = delete;
   SecondPass& operator=(const SecondPass&) = delete;
 
@@ -239,7 +245,7 @@ class SecondPass {
     PlacedRecord r(table_, kBarLine);
     r.t(text(bar(kSize))).t(text(bar(kMark))).i(storedFeet()).i(storedInches());
     r.t(text(count)).t(text(bar(kType))).t(text(bar(kHook1))).t(text(bar(kHook2)));
-    #pragma GCC unroll 20
+#pragma GCC unroll 20
     for (std::size_t g = 0; g < kGroups; ++g) {
       Word feet = bar(feetField(g)), inches = bar(inchesField(g));
       const Word numerator = bar(numeratorField(g));
@@ -248,7 +254,7 @@ class SecondPass {
       r.t(text(feet)).t(dashOf(feet)).t(text(inches));
       r.t(text(numerator)).t(slashOf(numerator)).t(text(bar(denominatorField(g))));
     }
-    #pragma GCC unroll 20
+#pragma GCC unroll 20
     for (std::size_t d = 0; d < 2; ++d) {
       Word feet = bar(feet78Field(d)), inches = bar(inches78Field(d));
       zeroFill(feet);
@@ -274,7 +280,7 @@ class SecondPass {
     PlacedRecord r(table_, kVaryLine);
     r.t(text(bar(kSize))).t(text(bar(kMark))).t(text(bar(kLengthFt))).t(text(bar(kLengthIn)));
     r.t(text(bar(kCount))).t(text(bar(kType))).t(text(bar(kHook1))).t(text(bar(kHook2)));
-    #pragma GCC unroll 20
+#pragma GCC unroll 20
     for (std::size_t g = 0; g < kGroups; ++g) {
       Word feet = bar(feetField(g));
       const Word numerator = bar(numeratorField(g));
@@ -291,7 +297,7 @@ class SecondPass {
         r.t(text(denominator));
       }
     }
-    #pragma GCC unroll 20
+#pragma GCC unroll 20
     for (std::size_t d = 0; d < 2; ++d) {
       Word feet = bar(feet78Field(d));
       if (isVA(feet)) {
@@ -310,10 +316,10 @@ class SecondPass {
 
   void unitLine() {
     PlacedRecord r(table_, kUnitLine);
-    #pragma GCC unroll 20
+#pragma GCC unroll 20
     for (std::size_t k = 0; k < 4; ++k) r.t(text(holder(kUnitText, kUnitName + k)));
     r.t(text(holder(kUnitText, kUnits)));
-    #pragma GCC unroll 20
+#pragma GCC unroll 20
     for (std::size_t k = 0; k < 15; ++k) r.t(text(holder(kUnitText, kUnitRemark + k)));
     pageCount(kPageLinesBeforeUnit);
     r.emit();
@@ -324,7 +330,7 @@ class SecondPass {
   void commentLine() {
     PlacedRecord r(table_, kCommentLine);
     const std::string_view rest = card().substr(1);
-    #pragma GCC unroll 20
+#pragma GCC unroll 20
     for (std::size_t p = 0; p < rest.size(); p += 4) r.t(rest.substr(p, 4));
     pageCount(kPageLines);
     r.emit();

@@ -47,8 +47,8 @@ UnitTotals writeUnitLine(records::OutputChannel& qty, const std::array<char, 16>
   return {TOTWT, TOTCST};
 }
 
-void writeSubtotalLine(records::OutputChannel& qty, const std::array<char, 16>& SUBNM,
-                       float SUBWT, float SUBCST) {
+void writeSubtotalLine(records::OutputChannel& qty, const std::array<char, 16>& SUBNM, float SUBWT,
+                       float SUBCST) {
   write(qty, kSubtotalLine,
         records::Values().words(sv(SUBNM), 4).i(truncateToInt(SUBWT)).r(SUBCST));
 }

@@ -46,8 +46,8 @@ struct UnitTotals {
 // NUNITS units at COSTLB and writes the unit line.
 UnitTotals writeUnitLine(records::OutputChannel& qty, const std::array<char, 16>& UNITNM,
                          float& UNITWT, float NUNITS, float COSTLB);
-void writeSubtotalLine(records::OutputChannel& qty, const std::array<char, 16>& SUBNM,
-                       float SUBWT, float SUBCST);
+void writeSubtotalLine(records::OutputChannel& qty, const std::array<char, 16>& SUBNM, float SUBWT,
+                       float SUBCST);
 void writeGrandTotalLine(records::OutputChannel& qty, float GRDWT, float GRDCST);
 
 }  // namespace takeoff::reports

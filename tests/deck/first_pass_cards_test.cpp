@@ -92,7 +92,6 @@ Records barError(const std::string& text, const std::string& unit, const std::st
   return {line, echo(c)};
 }
 
-
 // A unit line by its columns: name 2-17, pounds 18-26, units 37-38, total
 // weight 42-50, cost per pound 59-64, cost 70-79.
 std::string unitLine(const char* name, int lb, int units, int total, double costlb, double cost) {
@@ -109,18 +108,26 @@ TEST(FirstPassErrors, EveryCardErrorWithItsEcho) {
   const std::string ident = card({{1, "*B06P0010500ERRORS"}});
   const std::string unit = card({{1, "U"}, {2, "FOOTING F1"}, {19, "2"}, {20, "0450"}});
   const std::vector<std::string> bad = {
-      card({{2, " 5E18"}, {10, "X"}}),                    // letter in a numeric column
-      card({{2, " 2E17"}, {28, "12"}}),                   // inches 12 with bar size 2
-      card({{2, " 2E05"}, {8, "10"}, {15, "1"}}),         // bar size 2
-      card({{2, " 5E06"}, {30, "08"}}),                   // fraction 0/8, bar type blank
-      card({{2, " 5E07"}, {15, "1"}}),                    // no length, no type
-      card({{2, " 5E08"}, {15, "1"}, {22, "60"}}),        // type 60
+      card({{2, " 5E18"}, {10, "X"}}),                          // letter in a numeric column
+      card({{2, " 2E17"}, {28, "12"}}),                         // inches 12 with bar size 2
+      card({{2, " 2E05"}, {8, "10"}, {15, "1"}}),               // bar size 2
+      card({{2, " 5E06"}, {30, "08"}}),                         // fraction 0/8, bar type blank
+      card({{2, " 5E07"}, {15, "1"}}),                          // no length, no type
+      card({{2, " 5E08"}, {15, "1"}, {22, "60"}}),              // type 60
       card({{2, " 5E09"}, {15, "1"}, {22, "10"}, {26, "10"}}),  // hooks blank
       // type 42, N 3, angle 60: the parts add to 7-2, the check total says 7-1
-      card({{2, " 5E10"}, {15, "1"}, {22, "42"}, {26, " 1"}, {34, "10"}, {40, " 8"},
-            {46, " 6"}, {52, " 6"}, {56, " 7 1"}, {70, "  3 60"}}),
-      card({{2, " 5E11"}, {15, "1"}, {22, "42"}, {26, " 1"}}),  // angle blank
-      card({{2, " 5E12"}, {15, "1"}, {22, "43"}, {26, " 1"}}),  // N blank
+      card({{2, " 5E10"},
+            {15, "1"},
+            {22, "42"},
+            {26, " 1"},
+            {34, "10"},
+            {40, " 8"},
+            {46, " 6"},
+            {52, " 6"},
+            {56, " 7 1"},
+            {70, "  3 60"}}),
+      card({{2, " 5E11"}, {15, "1"}, {22, "42"}, {26, " 1"}}),    // angle blank
+      card({{2, " 5E12"}, {15, "1"}, {22, "43"}, {26, " 1"}}),    // N blank
       card({{2, " 5E13"}, {15, "1"}, {22, "5366"}, {32, " 3"}}),  // rise blank
   };
   const std::string noCount = card({{2, " 5E14"}, {8, "10"}});
@@ -137,33 +144,32 @@ TEST(FirstPassErrors, EveryCardErrorWithItsEcho) {
   const auto r = pass(cards);
 
   const std::string F1 = "FOOTING F1";
-  Records expected = header("P001", "ERRORS") + Records{"0ERROR 18, ALPHABETIC DATA IN NUMERIC FIELD",
-                                                      echo(bad[0])};
-  expected = expected + Records{"0ERROR 17, INCHES DIM. GREATER THAN 11 P001 " + pad(F1, 16) +
-                                    " BAR  2E17",
-                                echo(bad[1])};
-  expected = expected + barError("ERROR 5, ILLEGAL BAR SIZE, PROBLEM ", F1, "  2E05", bad[2]) +
-             barError("ERROR 6, ILLEGAL FRACTION, PROBLEM ", F1, "  5E06", bad[3]) +
-             barError("ERROR 7, BAR LENGTH NOT GIVEN, PROBLEM ", F1, "  5E07", bad[4]) +
-             barError("ERROR 8, ILLEGAL BAR TYPE, PROBLEM ", F1, "  5E08", bad[5]) +
-             barError("ERROR 9, ILLEGAL HOOK STYLE, PROBLEM ", F1, "  5E09", bad[6]) +
-             barError("ERROR 10, ERRONEOUS DIMENSION, PROBLEM ", F1, "  5E10", bad[7]) +
-             barError("ERROR 11, ILLEGAL ANGLE, PROBLEM ", F1, "  5E11", bad[8]) +
-             barError("ERROR 12, N 1S LESS THAN 2, PROBLEM ", F1, "  5E12", bad[9]) +
-             barError("ERROR 13, ILLEGAL PARABOLA, PROBLEM ", F1, "  5E13", bad[10]) +
-             barError("ERROR 14, NO. OF BARS NOT GIVEN, PROBLEM ", F1, "  5E14", noCount) +
-             Records{"0ERROR 15, LUMP WEIGHT NOT GIVEN, PROBLEM P001 FOOTING F1      ",
-                     echo(lump)} +
-             barError("ERROR 16, ILLEGAL RECALL BAR, PROBLEM ", F1, "  5E16", recall) +
-             Records{"0ERROR 4, ILLEGAL CODE, PROBLEM P001 FOOTING F1      ", echo(code),
-                     // "*" after an accepted card is an illegal code; PROBNO stays
-                     "0ERROR 4, ILLEGAL CODE, PROBLEM P001 FOOTING F1      ", echo(star),
-                     // read after an echo, the unit card closes FOOTING F1 first
-                     unitLine("FOOTING F1", 0, 2, 0, 0.450, 0.00),
-                     "0ERROR 3, NO. OF UNITS NOT GIVEN, PROBLEM P001 WALL            ", echo(unit2),
-                     // the unit stays open, with the cost as read
-                     unitLine("WALL", 0, 0, 0, 0.000, 0.00),
-                     kZeroGrand};
+  Records expected = header("P001", "ERRORS") +
+                     Records{"0ERROR 18, ALPHABETIC DATA IN NUMERIC FIELD", echo(bad[0])};
+  expected = expected +
+             Records{"0ERROR 17, INCHES DIM. GREATER THAN 11 P001 " + pad(F1, 16) + " BAR  2E17",
+                     echo(bad[1])};
+  expected =
+      expected + barError("ERROR 5, ILLEGAL BAR SIZE, PROBLEM ", F1, "  2E05", bad[2]) +
+      barError("ERROR 6, ILLEGAL FRACTION, PROBLEM ", F1, "  5E06", bad[3]) +
+      barError("ERROR 7, BAR LENGTH NOT GIVEN, PROBLEM ", F1, "  5E07", bad[4]) +
+      barError("ERROR 8, ILLEGAL BAR TYPE, PROBLEM ", F1, "  5E08", bad[5]) +
+      barError("ERROR 9, ILLEGAL HOOK STYLE, PROBLEM ", F1, "  5E09", bad[6]) +
+      barError("ERROR 10, ERRONEOUS DIMENSION, PROBLEM ", F1, "  5E10", bad[7]) +
+      barError("ERROR 11, ILLEGAL ANGLE, PROBLEM ", F1, "  5E11", bad[8]) +
+      barError("ERROR 12, N 1S LESS THAN 2, PROBLEM ", F1, "  5E12", bad[9]) +
+      barError("ERROR 13, ILLEGAL PARABOLA, PROBLEM ", F1, "  5E13", bad[10]) +
+      barError("ERROR 14, NO. OF BARS NOT GIVEN, PROBLEM ", F1, "  5E14", noCount) +
+      Records{"0ERROR 15, LUMP WEIGHT NOT GIVEN, PROBLEM P001 FOOTING F1      ", echo(lump)} +
+      barError("ERROR 16, ILLEGAL RECALL BAR, PROBLEM ", F1, "  5E16", recall) +
+      Records{"0ERROR 4, ILLEGAL CODE, PROBLEM P001 FOOTING F1      ", echo(code),
+              // "*" after an accepted card is an illegal code; PROBNO stays
+              "0ERROR 4, ILLEGAL CODE, PROBLEM P001 FOOTING F1      ", echo(star),
+              // read after an echo, the unit card closes FOOTING F1 first
+              unitLine("FOOTING F1", 0, 2, 0, 0.450, 0.00),
+              "0ERROR 3, NO. OF UNITS NOT GIVEN, PROBLEM P001 WALL            ", echo(unit2),
+              // the unit stays open, with the cost as read
+              unitLine("WALL", 0, 0, 0, 0.000, 0.00), kZeroGrand};
   EXPECT_EQ(r.qty, printerFile(expected));
   EXPECT_EQ(r.status, 0);
   // Only the card with no count reached the bar store.
@@ -182,15 +188,14 @@ TEST(FirstPassErrors, IdentificationErrorsAndValuesNotYetSet) {
   const std::string sub = card({{1, "T"}, {2, "SUB"}});
   const auto r = pass({first, code, badId, code, goodId, sub, card({{1, "Z"}})});
   const std::string zeros4(4, '\0'), zeros16(16, '\0');
-  EXPECT_EQ(r.qty, printerFile(Records{"1ERROR 1, NO IDENTIFICATION CARD", echo(first),
-                                       "0ERROR 4, ILLEGAL CODE, PROBLEM " + zeros4 + " " + zeros16,
-                                       echo(code), "1ERROR 1, NO IDENTIFICATION CARD", echo(badId),
-                                       // the rejected card already replaced PROBNO
-                                       "0ERROR 4, ILLEGAL CODE, PROBLEM P005 " + zeros16,
-                                       echo(code)} +
-                               header("P006", "") +
-                               Records{"0ERROR 2, NO UNIT CARD, PROBLEM P006", echo(sub),
-                                       kZeroGrand}));
+  EXPECT_EQ(r.qty,
+            printerFile(Records{"1ERROR 1, NO IDENTIFICATION CARD", echo(first),
+                                "0ERROR 4, ILLEGAL CODE, PROBLEM " + zeros4 + " " + zeros16,
+                                echo(code), "1ERROR 1, NO IDENTIFICATION CARD", echo(badId),
+                                // the rejected card already replaced PROBNO
+                                "0ERROR 4, ILLEGAL CODE, PROBLEM P005 " + zeros16, echo(code)} +
+                        header("P006", "") +
+                        Records{"0ERROR 2, NO UNIT CARD, PROBLEM P006", echo(sub), kZeroGrand}));
   EXPECT_EQ(r.qty.substr(0, 6), "\fERROR");  // a new page starts the file
   EXPECT_EQ(r.marks.NPROB, 1);
   EXPECT_EQ(r.marks.PRBERR[0], 1);
@@ -209,11 +214,15 @@ TEST(FirstPassReadPoints, EndOfFileAtEachReadPoint) {
     int mark;
   } cases[] = {
       {"after identification", {ident}, premature, 1},
-      {"unit expected, after comments", {ident, card({{1, "C"}}), card({{1, "K"}, {3, "2"}})},
-       premature, 1},
+      {"unit expected, after comments",
+       {ident, card({{1, "C"}}), card({{1, "K"}, {3, "2"}})},
+       premature,
+       1},
       {"ordinary, after a unit card", {ident, unit}, premature, 1},
-      {"after an echo", {ident, unit, card({{1, "Q"}})},
-       {"0ERROR 4, ILLEGAL CODE, PROBLEM P001 U1              ", echo(card({{1, "Q"}}))}, 1},
+      {"after an echo",
+       {ident, unit, card({{1, "Q"}})},
+       {"0ERROR 4, ILLEGAL CODE, PROBLEM P001 U1              ", echo(card({{1, "Q"}}))},
+       1},
       {"after a grand total", {ident, card({{1, "Z"}})}, {kZeroGrand}, 0},
   };
   for (const auto& c : cases) {
@@ -249,8 +258,7 @@ TEST(FirstPassChecks, OrderOnEachCardKind) {
   EXPECT_EQ(errorOf(card({{2, " 5A01"}, {22, "10"}})), "ERROR 9");
   EXPECT_EQ(errorOf(card({{2, " 5A01"}, {8, "10"}, {76, "ABCDE"}})), "ERROR 14");
   // A given length looks at no type, hook or fraction.
-  EXPECT_EQ(errorOf(card({{2, " 5A01"}, {8, "10"}, {15, "1"}, {22, "9999"}, {30, "08"}})),
-            "none");
+  EXPECT_EQ(errorOf(card({{2, " 5A01"}, {8, "10"}, {15, "1"}, {22, "9999"}, {30, "08"}})), "none");
   // Vary bar cards: 5, then 7, then 14, each after the vary bar line.
   auto vary = [&](const char* size, const char* len, const char* count) {
     return card({{1, "V"}, {2, size}, {4, "V01"}, {12, count}, {16, len}});
@@ -268,22 +276,25 @@ TEST(FirstPassChecks, OrderOnEachCardKind) {
 
   // The vary bar line stands before its error; 2.5 bars print as 2.
   auto r = pass({ident, unit, vary(" 2", " 12.50", " 2.5")});
-  EXPECT_EQ(r.qty, printerFile(header("P001", "") +
-                               Records{"0VARY BAR  2V01      12.50 LEN.  X   2",
-                                       "0ERROR 5, ILLEGAL BAR SIZE, PROBLEM P001 " + U1 + " BAR  2V01",
-                                       echo(vary(" 2", " 12.50", " 2.5"))}));
+  EXPECT_EQ(r.qty,
+            printerFile(header("P001", "") +
+                        Records{"0VARY BAR  2V01      12.50 LEN.  X   2",
+                                "0ERROR 5, ILLEGAL BAR SIZE, PROBLEM P001 " + U1 + " BAR  2V01",
+                                echo(vary(" 2", " 12.50", " 2.5"))}));
   // A lump weight with no count: the line, nothing added, ERROR 14 with the
   // size and mark of the last bar card.
   const std::string lump = card({{1, "W"}, {16, "  5.00"}});
   r = pass({ident, unit, card({{2, " 4B07"}, {8, "10"}, {15, "1"}}), lump, card({{1, "Z"}})});
-  EXPECT_EQ(r.qty, printerFile(header("P001", "") +
-                               Records{"0LUMP WEIGHT          5.00 LBS.  X   0",
-                                       "0ERROR 14, NO. OF BARS NOT GIVEN, PROBLEM P001 " + U1 +
-                                           " BAR  4B07",
-                                       echo(lump),
-                                       // 120 x 0.668 / 12 = 6.68 pounds
-                                       unitLine("U1", 7, 1, 7, 0.000, 0.00),
-                                       "0                           GRAND TOTAL =        7 LBS.             $      0.00"}));
+  EXPECT_EQ(
+      r.qty,
+      printerFile(
+          header("P001", "") +
+          Records{
+              "0LUMP WEIGHT          5.00 LBS.  X   0",
+              "0ERROR 14, NO. OF BARS NOT GIVEN, PROBLEM P001 " + U1 + " BAR  4B07", echo(lump),
+              // 120 x 0.668 / 12 = 6.68 pounds
+              unitLine("U1", 7, 1, 7, 0.000, 0.00),
+              "0                           GRAND TOTAL =        7 LBS.             $      0.00"}));
 }
 
 TEST(FirstPassSteel, StoreAndRecall) {
@@ -310,47 +321,42 @@ TEST(FirstPassSteel, StoreAndRecall) {
   }
   // Weight: 120, 240, 2 x 120 and 2 x 120 inches of size 4 at 0.668 lb/ft
   // = 6.68 + 13.36 + 13.36 + 13.36 = 46.76, and 0 for the rejected cards.
-  EXPECT_EQ(r.qty,
-            printerFile(header("P001", "") +
-                        Records{"0ERROR 16, ILLEGAL RECALL BAR, PROBLEM P001 " + U1 + " BAR  5B02",
-                                echo(otherSize),
-                                "0ERROR 14, NO. OF BARS NOT GIVEN, PROBLEM P001 " + U1 + " BAR  5C03",
-                                echo(storeNoCount),
-                                "0ERROR 16, ILLEGAL RECALL BAR, PROBLEM P001 " + U1 + " BAR  5C03",
-                                echo(notStored),
-                                "0ERROR 14, NO. OF BARS NOT GIVEN, PROBLEM P001 " + U1 + " BAR  4B02",
-                                echo(zeroCount),
-                                unitLine("U1", 47, 1, 47, 0.500, 23.50),
-                                "0                           GRAND TOTAL =       47 LBS.             $     23.50"} +
-                        header("P002", "") +
-                        // a recall in the next problem finds nothing
-                        Records{"0ERROR 16, ILLEGAL RECALL BAR, PROBLEM P002 " + pad("U2", 16) +
-                                    " BAR  4B02",
-                                echo(recall2),
-                                unitLine("U2", 0, 1, 0, 0.000, 0.00),
-                                kZeroGrand}));
+  EXPECT_EQ(
+      r.qty,
+      printerFile(
+          header("P001", "") +
+          Records{
+              "0ERROR 16, ILLEGAL RECALL BAR, PROBLEM P001 " + U1 + " BAR  5B02", echo(otherSize),
+              "0ERROR 14, NO. OF BARS NOT GIVEN, PROBLEM P001 " + U1 + " BAR  5C03",
+              echo(storeNoCount),
+              "0ERROR 16, ILLEGAL RECALL BAR, PROBLEM P001 " + U1 + " BAR  5C03", echo(notStored),
+              "0ERROR 14, NO. OF BARS NOT GIVEN, PROBLEM P001 " + U1 + " BAR  4B02",
+              echo(zeroCount), unitLine("U1", 47, 1, 47, 0.500, 23.50),
+              "0                           GRAND TOTAL =       47 LBS.             $     23.50"} +
+          header("P002", "") +
+          // a recall in the next problem finds nothing
+          Records{"0ERROR 16, ILLEGAL RECALL BAR, PROBLEM P002 " + pad("U2", 16) + " BAR  4B02",
+                  echo(recall2), unitLine("U2", 0, 1, 0, 0.000, 0.00), kZeroGrand}));
 }
 
 TEST(FirstPassSteel, NegativeLumpWeightAndFractionalUnits) {
-  const auto r = pass({card({{1, "*B06P0010500"}}),
-                       card({{1, "U"}, {2, "HALF"}, {18, ".5"}}),
-                       card({{1, "W"}, {15, "1"}, {16, "  3.00"}}),
-                       card({{1, "U"}, {2, "HALF"}, {18, ".5"}}),
-                       card({{1, "W"}, {15, "1"}, {16, "  3.00"}}),
-                       card({{1, "U"}, {2, "NEG"}, {19, "1"}}),
-                       card({{1, "W"}, {15, "1"}, {16, " -2.70"}}),
-                       card({{1, "Z"}})});
+  const auto r =
+      pass({card({{1, "*B06P0010500"}}), card({{1, "U"}, {2, "HALF"}, {18, ".5"}}),
+            card({{1, "W"}, {15, "1"}, {16, "  3.00"}}), card({{1, "U"}, {2, "HALF"}, {18, ".5"}}),
+            card({{1, "W"}, {15, "1"}, {16, "  3.00"}}), card({{1, "U"}, {2, "NEG"}, {19, "1"}}),
+            card({{1, "W"}, {15, "1"}, {16, " -2.70"}}), card({{1, "Z"}})});
   // Each half unit weighs 1.5 pounds, printed 1; the sums keep the halves.
-  EXPECT_EQ(r.qty,
-            printerFile(header("P001", "") +
-                        Records{"0LUMP WEIGHT          3.00 LBS.  X   1",
-                                unitLine("HALF", 3, 0, 1, 0.500, 0.75),
-                                "0LUMP WEIGHT          3.00 LBS.  X   1",
-                                unitLine("HALF", 3, 0, 1, 0.500, 0.75),
-                                "0LUMP WEIGHT         -2.70 LBS.  X   1",
-                                // -2.7 + 0.5 = -2.2, truncated to -2
-                                unitLine("NEG", -2, 1, -2, 0.500, -1.00),
-                                "0                           GRAND TOTAL =        1 LBS.             $      0.50"}));
+  EXPECT_EQ(
+      r.qty,
+      printerFile(
+          header("P001", "") +
+          Records{
+              "0LUMP WEIGHT          3.00 LBS.  X   1", unitLine("HALF", 3, 0, 1, 0.500, 0.75),
+              "0LUMP WEIGHT          3.00 LBS.  X   1", unitLine("HALF", 3, 0, 1, 0.500, 0.75),
+              "0LUMP WEIGHT         -2.70 LBS.  X   1",
+              // -2.7 + 0.5 = -2.2, truncated to -2
+              unitLine("NEG", -2, 1, -2, 0.500, -1.00),
+              "0                           GRAND TOTAL =        1 LBS.             $      0.50"}));
   EXPECT_EQ(r.marks.PRBERR[1], 0);
 }
 
@@ -360,17 +366,18 @@ TEST(FirstPassFrame, CommentBetweenEndAndNextIdentification) {
                        card({{1, "W"}, {15, "1"}, {16, "  2.00"}}), card({{1, "Z"}}),
                        card({{1, "C"}, {2, "BETWEEN"}}), id2,
                        card({{1, "U"}, {2, "U2"}, {19, "1"}}), card({{1, "Z"}})});
-  const std::string u1 =
-      unitLine("U1", 2, 1, 2, 0.500, 1.00);
-  EXPECT_EQ(r.qty,
-            printerFile(header("P001", "") +
-                        Records{"0LUMP WEIGHT          2.00 LBS.  X   1", u1,
-                                "0                           GRAND TOTAL =        2 LBS.             $      1.00",
-                                "0ERROR 4, ILLEGAL CODE, PROBLEM P001 " + pad("U1", 16), echo(id2),
-                                // the next problem's cards run on in the closed one
-                                u1,
-                                unitLine("U2", 0, 1, 0, 0.500, 0.00),
-                                "0                           GRAND TOTAL =        4 LBS.             $      2.00"}));
+  const std::string u1 = unitLine("U1", 2, 1, 2, 0.500, 1.00);
+  EXPECT_EQ(
+      r.qty,
+      printerFile(
+          header("P001", "") +
+          Records{
+              "0LUMP WEIGHT          2.00 LBS.  X   1", u1,
+              "0                           GRAND TOTAL =        2 LBS.             $      1.00",
+              "0ERROR 4, ILLEGAL CODE, PROBLEM P001 " + pad("U1", 16), echo(id2),
+              // the next problem's cards run on in the closed one
+              u1, unitLine("U2", 0, 1, 0, 0.500, 0.00),
+              "0                           GRAND TOTAL =        4 LBS.             $      2.00"}));
   EXPECT_EQ(r.marks.NPROB, 1);
   EXPECT_EQ(r.marks.PRBERR[1], 1);
 }
@@ -381,19 +388,21 @@ TEST(FirstPassFrame, SubtotalsAndUnitsClosedByTheEndCard) {
                        card({{1, "W"}, {15, "1"}, {16, "  1.50"}}), card({{1, "T"}, {2, "FIRST"}}),
                        card({{1, "K"}}), card({{1, "U"}, {2, "C"}, {19, "1"}}),
                        card({{1, "W"}, {15, "1"}, {16, "  0.49"}}), card({{1, "Z"}})});
-  EXPECT_EQ(r.qty,
-            printerFile(header("P001", "TITLE") +
-                        Records{unitLine("A", 0, 1, 0, 0.500, 0.00),
-                                "0LUMP WEIGHT          1.50 LBS.  X   1",
-                                unitLine("B", 2, 2, 4, 0.500, 2.00),
-                                "0             FIRST            SUBTOTAL =        4 LBS.             $      2.00",
-                                "0LUMP WEIGHT          0.49 LBS.  X   1",
-                                unitLine("C", 0, 1, 0, 0.500, 0.00),
-                                "0                           GRAND TOTAL =        4 LBS.             $      2.00"}));
+  EXPECT_EQ(
+      r.qty,
+      printerFile(
+          header("P001", "TITLE") +
+          Records{
+              unitLine("A", 0, 1, 0, 0.500, 0.00), "0LUMP WEIGHT          1.50 LBS.  X   1",
+              unitLine("B", 2, 2, 4, 0.500, 2.00),
+              "0             FIRST            SUBTOTAL =        4 LBS.             $      2.00",
+              "0LUMP WEIGHT          0.49 LBS.  X   1", unitLine("C", 0, 1, 0, 0.500, 0.00),
+              "0                           GRAND TOTAL =        4 LBS.             $      2.00"}));
 }
 
 TEST(FirstPassCapacity, BarStoreHolds2000Bars) {
-  std::vector<std::string> cards = {card({{1, "*B06P001"}}), card({{1, "U"}, {2, "U1"}, {19, "1"}})};
+  std::vector<std::string> cards = {card({{1, "*B06P001"}}),
+                                    card({{1, "U"}, {2, "U1"}, {19, "1"}})};
   for (int i = 0; i < 2000; ++i) cards.push_back(card({{2, " 5A01"}, {8, " 1"}, {15, "1"}}));
   auto full = cards;
   full.push_back(card({{1, "Z"}}));
@@ -411,8 +420,10 @@ TEST(FirstPassCapacity, BarStoreHolds2000Bars) {
 }
 
 TEST(FirstPassCapacity, StoredBarTableHolds998) {
-  std::vector<std::string> cards = {card({{1, "*B06P001"}}), card({{1, "U"}, {2, "U1"}, {19, "1"}})};
-  for (int i = 0; i < 998; ++i) cards.push_back(card({{1, "S"}, {2, " 5A01"}, {8, " 1"}, {15, "1"}}));
+  std::vector<std::string> cards = {card({{1, "*B06P001"}}),
+                                    card({{1, "U"}, {2, "U1"}, {19, "1"}})};
+  for (int i = 0; i < 998; ++i)
+    cards.push_back(card({{1, "S"}, {2, " 5A01"}, {8, " 1"}, {15, "1"}}));
   auto full = cards;
   full.push_back(card({{1, "Z"}}));
   auto r = pass(full);

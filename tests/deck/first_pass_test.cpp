@@ -58,18 +58,20 @@ TEST(FirstPass, NineCardWorkedExample) {
   });
   const auto r = run(d);
   EXPECT_EQ(r.outcome.status, 0);
-  EXPECT_EQ(r.qty,
-            printerFile(header("P001", "SAMPLE BRIDGE - FOOTINGS AND CAP") +
-                        std::vector<std::string>{
-                            "0LUMP WEIGHT        125.50 LBS.  X   4",
-                            "0FOOTING F1            502 LBS.  X   2  =     1004 LBS. AT 0.450  = $    451.80",
-                            "0LUMP WEIGHT         80.25 LBS.  X   2",
-                            "0FOOTING F2            161 LBS.  X   3  =      483 LBS. AT 0.500  = $    241.50",
-                            "0             FOOTINGS         SUBTOTAL =     1487 LBS.             $    693.30",
-                            "0LUMP WEIGHT        333.33 LBS.  X   1",
-                            "0PIER CAP              333 LBS.  X   1  =      333 LBS. AT 0.600  = $    199.80",
-                            "0                           GRAND TOTAL =     1820 LBS.             $    893.10",
-                        }));
+  EXPECT_EQ(
+      r.qty,
+      printerFile(
+          header("P001", "SAMPLE BRIDGE - FOOTINGS AND CAP") +
+          std::vector<std::string>{
+              "0LUMP WEIGHT        125.50 LBS.  X   4",
+              "0FOOTING F1            502 LBS.  X   2  =     1004 LBS. AT 0.450  = $    451.80",
+              "0LUMP WEIGHT         80.25 LBS.  X   2",
+              "0FOOTING F2            161 LBS.  X   3  =      483 LBS. AT 0.500  = $    241.50",
+              "0             FOOTINGS         SUBTOTAL =     1487 LBS.             $    693.30",
+              "0LUMP WEIGHT        333.33 LBS.  X   1",
+              "0PIER CAP              333 LBS.  X   1  =      333 LBS. AT 0.600  = $    199.80",
+              "0                           GRAND TOTAL =     1820 LBS.             $    893.10",
+          }));
   // The bytes of the first records, spelled out.
   EXPECT_EQ(r.qty.substr(0, 11), "\n05-MAR-26 ");
   EXPECT_EQ(r.qty.back(), '\n');

@@ -43,8 +43,10 @@ std::vector<std::string> section(const std::string& heading) {
   std::vector<std::string> lines;
   bool inside = false;
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind("## ", 0) == 0) inside = line == "## " + heading;
-    else if (inside) lines.push_back(line);
+    if (line.rfind("## ", 0) == 0)
+      inside = line == "## " + heading;
+    else if (inside)
+      lines.push_back(line);
   }
   EXPECT_FALSE(lines.empty()) << "no section " << heading;
   return lines;
@@ -58,12 +60,14 @@ std::map<int, std::vector<std::string>> numberedRows(const std::string& heading)
     if (line.size() < 3 || line[0] != '|') continue;
     std::vector<std::string> cells;
     std::size_t from = 1;
-    for (std::size_t bar = line.find('|', from); bar != std::string::npos; bar = line.find('|', from)) {
+    for (std::size_t bar = line.find('|', from); bar != std::string::npos;
+         bar = line.find('|', from)) {
       cells.push_back(trim(std::string_view(line).substr(from, bar - from)));
       from = bar + 1;
     }
     if (cells.empty() || cells[0].empty() ||
-        !std::all_of(cells[0].begin(), cells[0].end(), [](unsigned char c) { return std::isdigit(c); }))
+        !std::all_of(cells[0].begin(), cells[0].end(),
+                     [](unsigned char c) { return std::isdigit(c); }))
       continue;
     const int number = std::stoi(cells[0]);
     EXPECT_FALSE(rows.contains(number)) << heading << ": " << number << " given twice";
@@ -146,7 +150,8 @@ TEST(DeckGuide, HookTableIsTheHookTable) {
   for (const auto& [style, cells] : rows) {
     ASSERT_EQ(cells.size(), sizes.size() + 1) << "style " << style;
     for (std::size_t i = 0; i < sizes.size(); ++i) {
-      const float inches = bars::HOOK[static_cast<std::size_t>(style)][static_cast<std::size_t>(sizes[i])];
+      const float inches =
+          bars::HOOK[static_cast<std::size_t>(style)][static_cast<std::size_t>(sizes[i])];
       const std::string& cell = cells[i + 1];
       SCOPED_TRACE("style " + std::to_string(style) + " size " + std::to_string(sizes[i]));
       if (cell == "-") {
@@ -178,7 +183,8 @@ TEST(DeckGuide, ErrorTableIsTheCatalogue) {
     const std::string message = without(cells[1], '`');
     EXPECT_EQ(message.rfind(messageText(e), 0), 0u) << message;
     const bool problem = e.carries != deck::Carries::Nothing;
-    const bool unit = e.carries == deck::Carries::ProblemUnit || e.carries == deck::Carries::ProblemUnitBar;
+    const bool unit =
+        e.carries == deck::Carries::ProblemUnit || e.carries == deck::Carries::ProblemUnitBar;
     const bool bar = e.carries == deck::Carries::ProblemUnitBar;
     EXPECT_EQ(message.find("*prob") != std::string::npos, problem) << message;
     EXPECT_EQ(message.find("unit*") != std::string::npos, unit) << message;
@@ -234,22 +240,27 @@ TEST(DeckGuide, ShownDecksAndReportsAreTheExamples) {
   std::vector<std::string> decks, reports;
   for (const auto& entry : std::filesystem::directory_iterator(examples)) {
     if (entry.path().extension() == ".deck") decks.push_back(testing::readFile(entry.path()));
-    if (entry.path().extension() == ".expected") reports.push_back(screenLines(testing::readFile(entry.path())));
+    if (entry.path().extension() == ".expected")
+      reports.push_back(screenLines(testing::readFile(entry.path())));
   }
   ASSERT_FALSE(decks.empty());
   std::size_t shownDecks = 0, shownReports = 0;
-  for (const auto& file : {std::filesystem::path(TAKEOFF_SOURCE_DIR) / "README.md", kDocs / "deck-format.md"}) {
+  for (const auto& file :
+       {std::filesystem::path(TAKEOFF_SOURCE_DIR) / "README.md", kDocs / "deck-format.md"}) {
     for (const std::vector<std::string>& block : fencedBlocks(file)) {
       if (block.empty()) continue;
       const std::string text = joined(block);
       SCOPED_TRACE(file.filename().string() + ":\n" + text);
       if (block.front().rfind("*B06", 0) == 0 && block.back() == "Z") {
         ++shownDecks;
-        EXPECT_TRUE(std::any_of(decks.begin(), decks.end(), [&](const std::string& d) { return d == text; }));
-      } else if (text.find(" LBS.") != std::string::npos || text.find(" E    ") != std::string::npos) {
+        EXPECT_TRUE(std::any_of(decks.begin(), decks.end(),
+                                [&](const std::string& d) { return d == text; }));
+      } else if (text.find(" LBS.") != std::string::npos ||
+                 text.find(" E    ") != std::string::npos) {
         ++shownReports;
-        EXPECT_TRUE(std::any_of(reports.begin(), reports.end(),
-                                [&](const std::string& r) { return r.find(text) != std::string::npos; }));
+        EXPECT_TRUE(std::any_of(reports.begin(), reports.end(), [&](const std::string& r) {
+          return r.find(text) != std::string::npos;
+        }));
       }
     }
   }
@@ -285,7 +296,8 @@ std::string manPage() {
   std::string page = testing::readFile(kDocs / "takeoff.1");
   EXPECT_FALSE(page.empty());
   for (const auto& [from, to] : {std::pair<std::string, std::string>{"\\-", "-"}, {"\\e", "\\"}})
-    for (std::size_t at = page.find(from); at != std::string::npos; at = page.find(from, at + to.size()))
+    for (std::size_t at = page.find(from); at != std::string::npos;
+         at = page.find(from, at + to.size()))
       page.replace(at, from.size(), to);
   return page;
 }
@@ -313,9 +325,9 @@ TEST(ManualPage, ExitStatusesAgreeWithHelp) {
 TEST(ManualPage, ShowsThePromptsAndOptionsOfHelp) {
   const std::string help = helpText();
   const std::string page = manPage();
-  for (const char* text : {"ENTER INPUT FILE NAME                :",
-                           "ENTER OUTPUT FILE NAME FOR QUANTITIES:",
-                           "ENTER OUTPUT FILE NAME FOR BAR TABLES:", "--help", "--version"}) {
+  for (const char* text :
+       {"ENTER INPUT FILE NAME                :", "ENTER OUTPUT FILE NAME FOR QUANTITIES:",
+        "ENTER OUTPUT FILE NAME FOR BAR TABLES:", "--help", "--version"}) {
     EXPECT_NE(help.find(text), std::string::npos) << text;
     EXPECT_NE(page.find(text), std::string::npos) << text;
   }

@@ -70,7 +70,8 @@ TEST_P(ExampleDeckTest, ProgramWritesTheKeptReportsApartFromTheClock) {
   const testing::ProcessResult r = testing::runTakeoff(dir.path, "in.deck\nout.qty\nout.tbl\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(maskClock(testing::readFile(dir / "out.qty")), maskClock(example(base + ".qty.expected")));
+  EXPECT_EQ(maskClock(testing::readFile(dir / "out.qty")),
+            maskClock(example(base + ".qty.expected")));
   EXPECT_EQ(testing::readFile(dir / "out.tbl"), example(base + ".tbl.expected"));
 }
 
@@ -84,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExampleDeckTest,
 TEST(ExampleFiles, ListingsHoldOneTrailerPerListedProblem) {
   auto count = [](const std::string& text, const std::string& what) {
     std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+      ++n;
     return n;
   };
   EXPECT_EQ(count(example("bridge.tbl.expected"), " E" + std::string(63, ' ') + "J"), 3u);

@@ -18,10 +18,9 @@ struct IntCase {
 
 TEST(FieldReader, IntegerFields) {
   const IntCase cases[] = {
-      {"-3", true, -3}, {" 3", true, 3},   {"3 ", true, 3},   {"1 2", true, 12},
-      {"  ", true, 0},  {"+", true, 0},    {"-", true, 0},    {"+7", true, 7},
-      {"3.", false, 0}, {"1-", false, 0},  {"--1", false, 0}, {"A", false, 0},
-      {"\t1", false, 0}, {"1\t", false, 0}, {"1,", false, 0},
+      {"-3", true, -3},  {" 3", true, 3}, {"3 ", true, 3},   {"1 2", true, 12}, {"  ", true, 0},
+      {"+", true, 0},    {"-", true, 0},  {"+7", true, 7},   {"3.", false, 0},  {"1-", false, 0},
+      {"--1", false, 0}, {"A", false, 0}, {"\t1", false, 0}, {"1\t", false, 0}, {"1,", false, 0},
   };
   for (const auto& c : cases) {
     std::int32_t v = 99;
@@ -163,10 +162,10 @@ TEST(FieldReader, MalformedFieldThrows) {
   char code = 0;
   std::array<char, 4> deckId{}, probNo{};
   float defcst = 0;
-  EXPECT_THROW(decode(ident, card, 80,
-                      {Target::cell(code), Target::text(deckId), Target::text(probNo),
-                       Target::of(defcst)}),
-               ConversionError);
+  EXPECT_THROW(
+      decode(ident, card, 80,
+             {Target::cell(code), Target::text(deckId), Target::text(probNo), Target::of(defcst)}),
+      ConversionError);
 }
 
 }  // namespace

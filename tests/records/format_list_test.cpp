@@ -34,7 +34,8 @@ TEST(FormatList, LiteralWithDoubledQuote) {
 }
 
 TEST(FormatList, InputWidthCountsFieldsAndSkips) {
-  constexpr FormatList bar("(A1, I2, A3, F3.0, F2.0, F4.0, F6.2, I2, 2I1, 6(2F2.0, 2F1.0), 4F2.0, 2F3.0)");
+  constexpr FormatList bar(
+      "(A1, I2, A3, F3.0, F2.0, F4.0, F6.2, I2, 2I1, 6(2F2.0, 2F1.0), 4F2.0, 2F3.0)");
   EXPECT_EQ(bar.inputWidth(), 75u);
 }
 

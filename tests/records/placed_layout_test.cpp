@@ -3,8 +3,8 @@
 // that run out, and cards of every kind of column.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -47,11 +47,22 @@ constexpr FormatList kVaryCard("(A1, I2, A3, 5X, F4.0, F6.2)");
 constexpr FormatList kLumpCard("(A1, 10X, F4.0, F6.2)");
 
 std::vector<const FormatList*> writtenLists() {
-  std::vector<const FormatList*> lists = {
-      &kListingBar, &kListingVary, &kListingUnit, &kListingComment, &kEmptyRecord,
-      &kTrailer,    &kEcho,        &kPrematureEnd, &kVaryLine,      &kLumpLine,
-      &kPrompt,     &reports::kPageHeader, &reports::kUnitHeading, &reports::kUnitLine,
-      &reports::kSubtotalLine, &reports::kGrandTotalLine};
+  std::vector<const FormatList*> lists = {&kListingBar,
+                                          &kListingVary,
+                                          &kListingUnit,
+                                          &kListingComment,
+                                          &kEmptyRecord,
+                                          &kTrailer,
+                                          &kEcho,
+                                          &kPrematureEnd,
+                                          &kVaryLine,
+                                          &kLumpLine,
+                                          &kPrompt,
+                                          &reports::kPageHeader,
+                                          &reports::kUnitHeading,
+                                          &reports::kUnitLine,
+                                          &reports::kSubtotalLine,
+                                          &reports::kGrandTotalLine};
   for (int n = 1; n <= 20; ++n) lists.push_back(&deck::errorMessage(n).format);
   return lists;
 }
@@ -75,7 +86,8 @@ std::string bytesOf(bool placed, const FormatList& format, const std::vector<Val
 // Values of the kinds the descriptors take, of every width, and some that
 // do not fit: texts shorter and longer than the field, integers and reals
 // too wide, negative and non-finite.
-std::vector<Value> valuesFor(const FormatList& format, std::mt19937& rng, std::vector<std::string>& keep) {
+std::vector<Value> valuesFor(const FormatList& format, std::mt19937& rng,
+                             std::vector<std::string>& keep) {
   std::vector<Value> values;
   keep.clear();
   keep.reserve(format.fieldCount() + 1);
@@ -126,7 +138,8 @@ TEST(PlacedLayout, RecordsBuiltInPlaceMatchTheWriteStatement) {
     for (int round = 0; round < 200; ++round) {
       std::vector<Value> values = valuesFor(*format, rng, keep);
       for (std::size_t k = 0; k < values.size(); ++k)  // an A field takes text here
-        if (format->field(k).op == Op::A && values[k].kind != Value::Kind::Text) values[k] = Text("");
+        if (format->field(k).op == Op::A && values[k].kind != Value::Kind::Text)
+          values[k] = Text("");
       const Carriage carriage = round % 2 ? Carriage::Plain : Carriage::PrinterControl;
       auto sinkA = std::make_unique<MemorySink>(), sinkB = std::make_unique<MemorySink>();
       MemorySink *byWrite = sinkA.get(), *byRecord = sinkB.get();
@@ -202,7 +215,9 @@ void sameDecode(const FormatList& format, const std::string& card, std::size_t n
     for (const Item& item : format) {
       if (item.op != Op::A && item.op != Op::I && item.op != Op::F) continue;
       // Text holders wider, narrower and of the field's own width.
-      const std::size_t len = k % 3 == 0 ? item.w : k % 3 == 1 ? item.w + 2 : (item.w > 1 ? item.w - 1 : 1);
+      const std::size_t len = k % 3 == 0   ? item.w
+                              : k % 3 == 1 ? item.w + 2
+                                           : (item.w > 1 ? item.w - 1 : 1);
       s.targets[k] = kinds[k] == Target::Kind::Int    ? Target::of(s.ints[k])
                      : kinds[k] == Target::Kind::Real ? Target::of(s.reals[k])
                                                       : Target::text(s.text[k].data(), len);
@@ -226,9 +241,11 @@ void sameDecode(const FormatList& format, const std::string& card, std::size_t n
   ASSERT_EQ(threwA, threwB) << format.source() << " card [" << card << "]";
   if (threwA) return;
   for (std::size_t k = 0; k < N; ++k) {
-    ASSERT_EQ(a.text[k], b.text[k]) << format.source() << " field " << k << " card [" << card << "]";
+    ASSERT_EQ(a.text[k], b.text[k])
+        << format.source() << " field " << k << " card [" << card << "]";
     ASSERT_EQ(a.ints[k], b.ints[k]) << format.source() << " field " << k;
-    ASSERT_EQ(std::memcmp(&a.reals[k], &b.reals[k], sizeof(float)), 0) << format.source() << " field " << k;
+    ASSERT_EQ(std::memcmp(&a.reals[k], &b.reals[k], sizeof(float)), 0)
+        << format.source() << " field " << k;
   }
 }
 
@@ -239,7 +256,9 @@ void decodeBothWays(const FormatList& format, std::mt19937& rng) {
   std::array<Target::Kind, N> kinds{};
   for (std::size_t k = 0; k < N; ++k) {
     const Op op = format.field(k).op;
-    kinds[k] = op == Op::I ? Target::Kind::Int : op == Op::F ? Target::Kind::Real : Target::Kind::Text;
+    kinds[k] = op == Op::I   ? Target::Kind::Int
+               : op == Op::F ? Target::Kind::Real
+                             : Target::Kind::Text;
   }
   const char alphabet[] = "0123456789          +-.EABZ*";
   for (int round = 0; round < 300; ++round) {
@@ -338,8 +357,7 @@ TEST(PlacedLayout, NumericColumnCheckFindsTheFirstBadColumn) {
     std::array<char, 80> card;
     for (char& c : card) c = rng() % 2 ? ' ' : static_cast<char>('0' + rng() % 10);
     // Zero to two bad bytes of any value, anywhere, the mark columns included.
-    for (unsigned k = rng() % 3; k > 0; --k)
-      card[rng() % 80] = static_cast<char>(rng() % 256);
+    for (unsigned k = rng() % 3; k > 0; --k) card[rng() % 80] = static_cast<char>(rng() % 256);
     ASSERT_EQ(firstNonNumericColumn(card), firstNonNumericByColumns(card))
         << std::string(card.data(), card.size());
   }

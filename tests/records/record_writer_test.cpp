@@ -28,9 +28,16 @@ TEST(RecordWriter, IntegerEditing) {
     unsigned w;
     const char* out;
   } cases[] = {
-      {5, 2, " 5"},    {-5, 2, "-5"},   {-10, 2, "**"}, {100, 2, "**"},
-      {0, 9, "        0"}, {1234567890, 9, "*********"}, {-12, 3, "-12"}, {-123, 3, "***"},
-      {-2147483647 - 1, 11, "-2147483648"}, {-2147483647 - 1, 9, "*********"},
+      {5, 2, " 5"},
+      {-5, 2, "-5"},
+      {-10, 2, "**"},
+      {100, 2, "**"},
+      {0, 9, "        0"},
+      {1234567890, 9, "*********"},
+      {-12, 3, "-12"},
+      {-123, 3, "***"},
+      {-2147483647 - 1, 11, "-2147483648"},
+      {-2147483647 - 1, 9, "*********"},
   };
   for (const auto& c : cases) EXPECT_EQ(editI(c.v, c.w), c.out) << c.v << " I" << c.w;
 }
@@ -114,9 +121,9 @@ TEST(RecordWriter, PlainChannelRecords) {
 TEST(RecordWriter, ValuesRunningOutEndTheStatement) {
   Channel c(Carriage::Plain);
   constexpr FormatList f("('AB', I2, 'CD', /, 'EF', I2, 'GH')");
-  write(*c.channel, f, {Int(1)});  // the second I2 finds no value
+  write(*c.channel, f, {Int(1)});          // the second I2 finds no value
   write(*c.channel, f, {Int(1), Int(2)});  // processed through to its end
-  write(*c.channel, f);  // stops at the first I2
+  write(*c.channel, f);                    // stops at the first I2
   EXPECT_EQ(c.bytes(), "AB 1CD\r\nEF\r\nAB 1CD\r\nEF 2GH\r\nAB\r\n");
 }
 

@@ -41,16 +41,18 @@ TEST(BadDecks, BytesOutsideSevenBitsAndNulsInTextAndMarkArePassedThrough) {
   EXPECT_EQ(r.outcome.status, 0) << r.outcome.message;
   // 120 inches of size 5 (1.043 lb/ft), four bars: 41.72 lb, 42 per unit,
   // two units 84 lb at the default 0.500 a pound.
-  EXPECT_EQ(r.qty, printerFile(header("P001", title) + std::vector<std::string>{
-      unitLine(name, "42", "2", "84", "0.500", "42.00"),
-      grandTotal("84", "42.00"),
-  }));
-  EXPECT_EQ(r.table, plainFile({
-      unitNameLine(name, "2"),
-      sp(21) + " 5" + mark + "  10- 0    4" + sp(2 + 2 + 2 + 4) + sp(60 + 12) + sp(7),
-      kTrailer,
-      "",
-  }));
+  EXPECT_EQ(r.qty, printerFile(header("P001", title) +
+                               std::vector<std::string>{
+                                   unitLine(name, "42", "2", "84", "0.500", "42.00"),
+                                   grandTotal("84", "42.00"),
+                               }));
+  EXPECT_EQ(r.table,
+            plainFile({
+                unitNameLine(name, "2"),
+                sp(21) + " 5" + mark + "  10- 0    4" + sp(2 + 2 + 2 + 4) + sp(60 + 12) + sp(7),
+                kTrailer,
+                "",
+            }));
   EXPECT_EQ(r.console, "");
 }
 
@@ -72,11 +74,19 @@ TEST(BadDecks, BytesOutsideSevenBitsAndNulsElsewhereAreCardErrors) {
   EXPECT_EQ(r.outcome.status, 0) << r.outcome.message;
   const std::string e18 = "0ERROR 18, ALPHABETIC DATA IN NUMERIC FIELD";
   const std::string e4 = str("0ERROR 4, ILLEGAL CODE, PROBLEM P002 ") + padded("FOOTING", 16);
-  EXPECT_EQ(r.qty, printerFile(header("P002", "") + std::vector<std::string>{
-      e18, echo(highInColumn8), e18, echo(nulInColumn9), e4, echo(nulCode), e4, echo(highCode),
-      unitLine("FOOTING", "0", "1", "0", "0.500", "0.00"),
-      grandTotal("0", "0.00"),
-  }));
+  EXPECT_EQ(r.qty, printerFile(header("P002", "") +
+                               std::vector<std::string>{
+                                   e18,
+                                   echo(highInColumn8),
+                                   e18,
+                                   echo(nulInColumn9),
+                                   e4,
+                                   echo(nulCode),
+                                   e4,
+                                   echo(highCode),
+                                   unitLine("FOOTING", "0", "1", "0", "0.500", "0.00"),
+                                   grandTotal("0", "0.00"),
+                               }));
   EXPECT_EQ(r.table, "");  // the only problem is marked
 }
 
@@ -135,8 +145,8 @@ TEST(BadDecks, ADeckWithoutItsFinalLineEnd) {
   // A one-card deck without a line end: the problem opens and the deck ends.
   const auto lone = run("*B06P0040500");
   EXPECT_EQ(lone.outcome.status, 0);
-  EXPECT_EQ(lone.qty, printerFile(header("P004", "") + std::vector<std::string>{
-      " PREMATURE END OF FILE"}));
+  EXPECT_EQ(lone.qty,
+            printerFile(header("P004", "") + std::vector<std::string>{" PREMATURE END OF FILE"}));
   EXPECT_EQ(lone.table, "");
 }
 
@@ -146,20 +156,21 @@ TEST(BadDecks, CrOnlyLineEndsMakeOneLine) {
   const std::string d = joined(smallCards(), "\r");
   const auto r = run(d);
   EXPECT_EQ(r.outcome.status, 0);
-  EXPECT_EQ(r.qty, printerFile(header("P003", d.substr(12, 68)) + std::vector<std::string>{
-      " PREMATURE END OF FILE"}));
+  EXPECT_EQ(r.qty, printerFile(header("P003", d.substr(12, 68)) +
+                               std::vector<std::string>{" PREMATURE END OF FILE"}));
   EXPECT_EQ(r.table, "");
   // A CR inside a line, or one of two before the LF, is a character of it.
   const auto cards = smallCards();
-  const auto inner = run(joined({cards[0], cards[1], cards[2], "CCOMMENT\rTEXT\r", cards[4]}, "\r\n"));
+  const auto inner =
+      run(joined({cards[0], cards[1], cards[2], "CCOMMENT\rTEXT\r", cards[4]}, "\r\n"));
   EXPECT_EQ(inner.outcome.status, 0);
   EXPECT_EQ(inner.table, plainFile({
-      unitNameLine("WALL", "1"),
-      padded(sp(21) + " 4B01  20- 0    1", 127),
-      padded("COMMENT\rTEXT\r", 79),
-      kTrailer,
-      "",
-  }));
+                             unitNameLine("WALL", "1"),
+                             padded(sp(21) + " 4B01  20- 0    1", 127),
+                             padded("COMMENT\rTEXT\r", 79),
+                             kTrailer,
+                             "",
+                         }));
 }
 
 TEST(BadDecks, MalformedNumbersWhereNoCheckGuardsThemEndTheRun) {
@@ -174,17 +185,17 @@ TEST(BadDecks, MalformedNumbersWhereNoCheckGuardsThemEndTheRun) {
     std::string bad;
     Where where;
   } cases[] = {
-      {card({{1, "*B06P0050,50"}}), First},                              // cost with a comma
-      {card({{1, "U"}, {2, "PIER"}, {18, "1X"}}), AsUnitCard},           // number of units
+      {card({{1, "*B06P0050,50"}}), First},                                  // cost with a comma
+      {card({{1, "U"}, {2, "PIER"}, {18, "1X"}}), AsUnitCard},               // number of units
       {card({{1, "U"}, {2, "PIER"}, {19, "1"}, {20, "0.4."}}), AsUnitCard},  // two points
       {card({{1, "V"}, {3, "5"}, {4, "V01"}, {14, "4X"}, {17, "12.50"}}), InUnit},  // count
       {card({{1, "V"}, {2, "5."}, {4, "V01"}, {15, "4"}, {17, "12.50"}}), InUnit},  // size, I2
       {card({{1, "V"}, {3, "5"}, {4, "V01"}, {15, "4"}, {17, "1\t.5"}}), InUnit},   // a tab
-      {card({{1, "W"}, {15, "A"}, {17, "80.25"}}), InUnit},              // lump count
-      {card({{1, "W"}, {15, "2"}, {16, "80,25"}}), InUnit},              // lump weight
-      {card({{1, "R"}, {2, "5+"}, {4, "S01"}, {15, "2"}}), InUnit},      // sign after a digit
-      {card({{1, "R"}, {3, "5"}, {4, "S01"}, {15, "\xB2"}}), InUnit},   // a byte outside 7 bits
-      {card({{1, "R"}, {3, "5"}, {4, "S01"}, {15, "\0"s}}), InUnit},    // a NUL
+      {card({{1, "W"}, {15, "A"}, {17, "80.25"}}), InUnit},                         // lump count
+      {card({{1, "W"}, {15, "2"}, {16, "80,25"}}), InUnit},                         // lump weight
+      {card({{1, "R"}, {2, "5+"}, {4, "S01"}, {15, "2"}}), InUnit},    // sign after a digit
+      {card({{1, "R"}, {3, "5"}, {4, "S01"}, {15, "\xB2"}}), InUnit},  // a byte outside 7 bits
+      {card({{1, "R"}, {3, "5"}, {4, "S01"}, {15, "\0"s}}), InUnit},   // a NUL
   };
   const std::string end = card({{1, "Z"}});
   for (const auto& c : cases) {
@@ -203,22 +214,22 @@ TEST(BadDecks, MalformedNumbersWhereNoCheckGuardsThemEndTheRun) {
   const auto r = run(deck({ident, unit, card({{1, "U"}, {2, "CAP"}, {18, "1X"}}), end}));
   EXPECT_EQ(r.outcome.status, 64);
   EXPECT_EQ(r.qty, printerFile(head + std::vector<std::string>{
-      unitLine("PIER", "0", "1", "0", "0.500", "0.00")}));
+                                          unitLine("PIER", "0", "1", "0", "0.500", "0.00")}));
 }
 
 TEST(BadDecks, AMalformedSkipCountEndsTheRunInTheListing) {
   // The first pass never reads a skip card's count; the second pass does,
   // with the quantities report complete and the listing up to that card.
   const auto cards = smallCards();
-  const auto r = run(deck({cards[0], cards[1], cards[2], card({{1, "K"}, {2, "1."}}), cards[3],
-                           cards[4]}));
+  const auto r =
+      run(deck({cards[0], cards[1], cards[2], card({{1, "K"}, {2, "1."}}), cards[3], cards[4]}));
   EXPECT_EQ(r.outcome.status, 64);
   EXPECT_EQ(r.outcome.message, "input conversion error, unit 4, file deck");
   EXPECT_EQ(r.qty, run(joined(cards, "\n")).qty);
   EXPECT_EQ(r.table, plainFile({
-      unitNameLine("WALL", "1"),
-      padded(sp(21) + " 4B01  20- 0    1", 127),
-  }));
+                         unitNameLine("WALL", "1"),
+                         padded(sp(21) + " 4B01  20- 0    1", 127),
+                     }));
 }
 
 TEST(BadDecks, ACardErrorGetsItsNumberedLineAndEcho) {
@@ -229,17 +240,21 @@ TEST(BadDecks, ACardErrorGetsItsNumberedLineAndEcho) {
   const auto r = run(deck({card({{1, "*B06P0060500"}}), card({{1, "U"}, {2, "WALL"}, {19, "1"}}),
                            size2, noUnits, card({{1, "Z"}})}));
   EXPECT_EQ(r.outcome.status, 0);
-  EXPECT_EQ(r.qty, printerFile(header("P006", "") + std::vector<std::string>{
-      str("0ERROR 5, ILLEGAL BAR SIZE, PROBLEM P006 ") + padded("WALL", 16) + " BAR  2X01",
-      echo(size2),
-      unitLine("WALL", "0", "1", "0", "0.500", "0.00"),
-      str("0ERROR 3, NO. OF UNITS NOT GIVEN, PROBLEM P006 ") + padded("CAP", 16),
-      echo(noUnits),
-      // The unit stays open, with no units and the blank cost as read: the
-      // default cost is taken only for an accepted unit card.
-      unitLine("CAP", "0", "0", "0", "0.000", "0.00"),
-      grandTotal("0", "0.00"),
-  }));
+  EXPECT_EQ(
+      r.qty,
+      printerFile(
+          header("P006", "") +
+          std::vector<std::string>{
+              str("0ERROR 5, ILLEGAL BAR SIZE, PROBLEM P006 ") + padded("WALL", 16) + " BAR  2X01",
+              echo(size2),
+              unitLine("WALL", "0", "1", "0", "0.500", "0.00"),
+              str("0ERROR 3, NO. OF UNITS NOT GIVEN, PROBLEM P006 ") + padded("CAP", 16),
+              echo(noUnits),
+              // The unit stays open, with no units and the blank cost as read: the
+              // default cost is taken only for an accepted unit card.
+              unitLine("CAP", "0", "0", "0", "0.000", "0.00"),
+              grandTotal("0", "0.00"),
+          }));
   EXPECT_EQ(r.table, "");
 }
 

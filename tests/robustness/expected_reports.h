@@ -88,10 +88,11 @@ inline std::string joined(const std::vector<std::string>& cards, const std::stri
 // Its reports: 240 inches of size 4 (0.668 lb/ft) weigh 13.36 lb, 13 for the
 // one unit, at the default 0.500 a pound.
 inline std::string smallQty() {
-  return printerFile(header("P003", "SMALL") + std::vector<std::string>{
-                                                   unitLine("WALL", "13", "1", "13", "0.500", "6.50"),
-                                                   grandTotal("13", "6.50"),
-                                               });
+  return printerFile(header("P003", "SMALL") +
+                     std::vector<std::string>{
+                         unitLine("WALL", "13", "1", "13", "0.500", "6.50"),
+                         grandTotal("13", "6.50"),
+                     });
 }
 
 inline std::string smallTable() {

@@ -2,10 +2,9 @@
 // the message, the exit status and what each file holds afterwards. A report
 // the run never writes to keeps its former bytes, however the run ends; one
 // it writes holds this run's records and nothing else.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -49,7 +48,7 @@ bool fits(const std::string& s, std::size_t at, const char* shape) {
   for (std::size_t k = 0; shape[k] != '\0'; ++k) {
     if (at + k >= s.size()) return false;
     const char c = s[at + k];
-    const bool ok = shape[k] == '9' ? (c >= '0' && c <= '9')
+    const bool ok = shape[k] == '9'   ? (c >= '0' && c <= '9')
                     : shape[k] == 'A' ? (c >= 'A' && c <= 'Z')
                                       : c == shape[k];
     if (!ok) return false;
@@ -81,21 +80,49 @@ TEST(FileFaults, OpenFailuresEndTheRunAtTheirFile) {
     bool qtyCreated;  // q.out exists afterwards, empty
   } cases[] = {
       {"nodeck.txt\nq.out\nt.out\n", {}, 29, "file not found, unit 4, file nodeck.txt", kP1, false},
-      {"nodir/deck.txt\nq.out\nt.out\n", {}, 29, "file not found, unit 4, file nodir/deck.txt", kP1,
+      {"nodir/deck.txt\nq.out\nt.out\n",
+       {},
+       29,
+       "file not found, unit 4, file nodir/deck.txt",
+       kP1,
        false},
       {"folder\nq.out\nt.out\n", {}, 30, "open failure, unit 4, file folder", kP1, false},
-      {"\nq.out\nt.out\n", {longName}, 43, "file name specification error, unit 4, file " + longName,
-       kP1, false},
-      {"deck.txt\nnodir/q.out\nt.out\n", {}, 29, "file not found, unit 2, file nodir/q.out",
-       kP1 + kP2, false},
-      {"deck.txt\ndeck.txt/q.out\nt.out\n", {}, 29, "file not found, unit 2, file deck.txt/q.out",
-       kP1 + kP2, false},
-      {"deck.txt\nfolder\ny\nt.out\n", {}, 30, "open failure, unit 2, file folder",
-       kP1 + kP2 + kAsk, false},
-      {"deck.txt\nq.out\nnodir/t.out\n", {}, 29, "file not found, unit 3, file nodir/t.out",
-       kP1 + kP2 + kP3, true},
-      {"deck.txt\nq.out\nfolder\ny\n", {}, 30, "open failure, unit 3, file folder",
-       kP1 + kP2 + kP3 + kAsk, true},
+      {"\nq.out\nt.out\n",
+       {longName},
+       43,
+       "file name specification error, unit 4, file " + longName,
+       kP1,
+       false},
+      {"deck.txt\nnodir/q.out\nt.out\n",
+       {},
+       29,
+       "file not found, unit 2, file nodir/q.out",
+       kP1 + kP2,
+       false},
+      {"deck.txt\ndeck.txt/q.out\nt.out\n",
+       {},
+       29,
+       "file not found, unit 2, file deck.txt/q.out",
+       kP1 + kP2,
+       false},
+      {"deck.txt\nfolder\ny\nt.out\n",
+       {},
+       30,
+       "open failure, unit 2, file folder",
+       kP1 + kP2 + kAsk,
+       false},
+      {"deck.txt\nq.out\nnodir/t.out\n",
+       {},
+       29,
+       "file not found, unit 3, file nodir/t.out",
+       kP1 + kP2 + kP3,
+       true},
+      {"deck.txt\nq.out\nfolder\ny\n",
+       {},
+       30,
+       "open failure, unit 3, file folder",
+       kP1 + kP2 + kP3 + kAsk,
+       true},
   };
   for (const auto& c : cases) {
     fs::remove(dir / "q.out");
@@ -170,7 +197,8 @@ TEST(FileFaults, AReportTheRunNeverWritesKeepsItsFormerBytes) {
   const std::string ident = card({{1, "*B06P0010500"}});
   const std::string unit = card({{1, "U"}, {2, "WALL"}, {19, "1"}});
   std::vector<std::string> tooManyBars = {ident, unit};
-  for (int k = 0; k < 2001; ++k) tooManyBars.push_back(card({{3, "4"}, {4, "B01"}, {8, "1"}, {15, "1"}}));
+  for (int k = 0; k < 2001; ++k)
+    tooManyBars.push_back(card({{3, "4"}, {4, "B01"}, {8, "1"}, {15, "1"}}));
   const std::string e19 = "0ERROR 19, TOO MANY BARS; BREAK INTO TWO RUNS.\r\n";
   const std::string fullDialogue = kP1 + kP2 + kAsk + kP3 + kAsk;
   const std::string both = "deck.txt\nq.out\ny\nt.out\ny\n";
@@ -185,11 +213,11 @@ TEST(FileFaults, AReportTheRunNeverWritesKeepsItsFormerBytes) {
   } cases[] = {
       {"refused listing", joined(smallCards(), "\n"), "deck.txt\nq.out\ny\nt.out\nn\n", 0, "",
        kP1 + kP2 + kAsk + kP3 + kAsk + kExiting, false},
-      {"end of input at the listing's prompt", joined(smallCards(), "\n"), "deck.txt\nq.out\ny\n", 0,
-       "", kP1 + kP2 + kAsk + kP3, false},
+      {"end of input at the listing's prompt", joined(smallCards(), "\n"), "deck.txt\nq.out\ny\n",
+       0, "", kP1 + kP2 + kAsk + kP3, false},
       {"end of input at the overwrite answer", joined(smallCards(), "\n"),
-       "deck.txt\nq.out\ny\nt.out\n", 24, "end-of-file during read, unit ", kP1 + kP2 + kAsk + kP3 + kAsk,
-       false},
+       "deck.txt\nq.out\ny\nt.out\n", 24, "end-of-file during read, unit ",
+       kP1 + kP2 + kAsk + kP3 + kAsk, false},
       {"empty deck", "", both, 24, "end-of-file during read, unit 4, file deck.txt", fullDialogue,
        false},
       {"malformed number on the first card", deck({card({{1, "*B06P001X500"}}), unit}), both, 64,
@@ -201,8 +229,9 @@ TEST(FileFaults, AReportTheRunNeverWritesKeepsItsFormerBytes) {
       {"no problem at all", deck({card({{1, "C"}, {2, "ONLY A COMMENT"}})}), both, 0, "",
        fullDialogue, true},
       {"bar store full", joined(tooManyBars, "\n"), both, 0, "", fullDialogue + e19, true},
-      {"listing in a missing folder", joined(smallCards(), "\n"), "deck.txt\nq.out\ny\nnodir/t.out\n",
-       29, "file not found, unit 3, file nodir/t.out", kP1 + kP2 + kAsk + kP3, false},
+      {"listing in a missing folder", joined(smallCards(), "\n"),
+       "deck.txt\nq.out\ny\nnodir/t.out\n", 29, "file not found, unit 3, file nodir/t.out",
+       kP1 + kP2 + kAsk + kP3, false},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -236,8 +265,9 @@ TEST(FileFaults, AWrittenReportHoldsExactlyThisRunsRecords) {
   // The page header written, then a malformed count ends the run: the old,
   // longer contents are gone and the file ends in the closing LF.
   TempDir dir;
-  writeFile(dir / "deck.txt", deck({card({{1, "*B06P0070500"}}), card({{1, "U"}, {2, "WALL"}, {19, "1"}}),
-                                     card({{1, "W"}, {15, "Q"}})}));
+  writeFile(dir / "deck.txt",
+            deck({card({{1, "*B06P0070500"}}), card({{1, "U"}, {2, "WALL"}, {19, "1"}}),
+                  card({{1, "W"}, {15, "Q"}})}));
   writeFile(dir / "q.out", oldBytes('Q'));
   auto r = runTakeoff(dir.path, "deck.txt\nq.out\ny\nt.out\n");
   EXPECT_EQ(r.status, 64);
@@ -246,12 +276,14 @@ TEST(FileFaults, AWrittenReportHoldsExactlyThisRunsRecords) {
   EXPECT_EQ(readFile(dir / "t.out"), "");
   // Every problem marked: the quantities report holds the error and echo.
   writeFile(dir / "q.out", oldBytes('Q'));
-  writeFile(dir / "deck.txt", deck({card({{1, "*B06P0080500"}}), card({{1, "Q"}}), card({{1, "Z"}})}));
+  writeFile(dir / "deck.txt",
+            deck({card({{1, "*B06P0080500"}}), card({{1, "Q"}}), card({{1, "Z"}})}));
   r = runTakeoff(dir.path, "deck.txt\nq.out\ny\nt.out\ny\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(atTestClock(readFile(dir / "q.out")),
-            testing::printerFile(header("P008", "") + std::vector<std::string>{
-                "0ERROR 2, NO UNIT CARD, PROBLEM P008", echo("Q"), grandTotal("0", "0.00")}));
+            testing::printerFile(header("P008", "") +
+                                 std::vector<std::string>{"0ERROR 2, NO UNIT CARD, PROBLEM P008",
+                                                          echo("Q"), grandTotal("0", "0.00")}));
   EXPECT_EQ(readFile(dir / "t.out"), "");
 }
 
@@ -270,10 +302,12 @@ TEST(FileFaults, PermissionRefused) {
     std::string message;
   } cases[] = {
       {"locked.deck\nq.out\nt.out\n", "permission to access file denied, unit 4, file locked.deck"},
-      {"deck.txt\nshut/q.out\nt.out\n", "permission to access file denied, unit 2, file shut/q.out"},
+      {"deck.txt\nshut/q.out\nt.out\n",
+       "permission to access file denied, unit 2, file shut/q.out"},
       {"deck.txt\nreadonly.out\ny\nt.out\n",
        "permission to access file denied, unit 2, file readonly.out"},
-      {"deck.txt\nq.out\nshut/t.out\n", "permission to access file denied, unit 3, file shut/t.out"},
+      {"deck.txt\nq.out\nshut/t.out\n",
+       "permission to access file denied, unit 3, file shut/t.out"},
   };
   for (const auto& c : cases) {
     const auto r = runTakeoff(dir.path, c.answers);

@@ -23,8 +23,8 @@ void expectSame(const std::string& field, unsigned d, const std::string& decimal
   float got = -1;
   ASSERT_TRUE(readReal(field, d, got)) << '"' << field << "\" F." << d;
   const float want = std::strtof(decimal.c_str(), nullptr);
-  ASSERT_EQ(bitsOf(got), bitsOf(want)) << '"' << field << "\" F." << d << " as " << decimal
-                                       << ": " << got << " vs " << want;
+  ASSERT_EQ(bitsOf(got), bitsOf(want))
+      << '"' << field << "\" F." << d << " as " << decimal << ": " << got << " vs " << want;
 }
 
 TEST(RealField, EveryDigitStringOfUpToSixColumnsWithImpliedDecimals) {
@@ -54,15 +54,24 @@ TEST(RealField, LongMantissasAndExponents) {
     unsigned d;
     const char* decimal;
   } cases[] = {
-      {"16777217", 0, "16777217"},      {"99999999", 0, "99999999"},
-      {"123456789", 2, "1234567.89"},   {"0.000000000001", 0, "1e-12"},
-      {"1E11", 0, "1e11"},              {"1E-11", 0, "1e-11"},
-      {"9999999E10", 0, "9999999e10"},  {"9999999E-10", 0, "9999999e-10"},
-      {"125E1", 2, "12.5"},             {"1.-3", 0, "0.001"},
-      {"1E39", 0, "1e39"},              {"1E-46", 0, "1e-46"},
-      {"3.4028235E38", 0, "3.4028235e38"}, {"1.4E-45", 0, "1.4e-45"},
-      {"8388609", 0, "8388609"},        {"0.1", 0, "0.1"},
-      {"3333333", 7, "0.3333333"},      {"7777777E-7", 3, "7777777e-10"},
+      {"16777217", 0, "16777217"},
+      {"99999999", 0, "99999999"},
+      {"123456789", 2, "1234567.89"},
+      {"0.000000000001", 0, "1e-12"},
+      {"1E11", 0, "1e11"},
+      {"1E-11", 0, "1e-11"},
+      {"9999999E10", 0, "9999999e10"},
+      {"9999999E-10", 0, "9999999e-10"},
+      {"125E1", 2, "12.5"},
+      {"1.-3", 0, "0.001"},
+      {"1E39", 0, "1e39"},
+      {"1E-46", 0, "1e-46"},
+      {"3.4028235E38", 0, "3.4028235e38"},
+      {"1.4E-45", 0, "1.4e-45"},
+      {"8388609", 0, "8388609"},
+      {"0.1", 0, "0.1"},
+      {"3333333", 7, "0.3333333"},
+      {"7777777E-7", 3, "7777777e-10"},
   };
   for (const auto& c : cases) expectSame(c.field, c.d, c.decimal);
 }

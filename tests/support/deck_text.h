@@ -13,7 +13,8 @@ namespace takeoff::testing {
 // trailing blanks are left off, as an editor would save the line.
 inline std::string card(std::initializer_list<std::pair<int, std::string_view>> fields) {
   std::string c(80, ' ');
-  for (const auto& [col, text] : fields) c.replace(static_cast<std::size_t>(col - 1), text.size(), text);
+  for (const auto& [col, text] : fields)
+    c.replace(static_cast<std::size_t>(col - 1), text.size(), text);
   c.resize(c.find_last_not_of(' ') == std::string::npos ? 0 : c.find_last_not_of(' ') + 1);
   return c;
 }
@@ -33,9 +34,12 @@ inline std::string printerFile(const std::vector<std::string>& records) {
   bool pending = false;
   for (const auto& r : records) {
     const char control = r.empty() ? ' ' : r[0];
-    if (control == '0') out += pending ? "\n\n" : "\n";
-    else if (control == '1') out += "\f";
-    else if (pending) out += "\n";
+    if (control == '0')
+      out += pending ? "\n\n" : "\n";
+    else if (control == '1')
+      out += "\f";
+    else if (pending)
+      out += "\n";
     out += r.empty() ? std::string() : r.substr(1);
     out += "\r";
     pending = true;
