@@ -10,6 +10,10 @@ template <std::size_t N>
 std::string_view sv(const std::array<char, N>& a) {
   return std::string_view(a.data(), N);
 }
+// The k-th four-character word of a 16-character name, for its A4 field.
+std::string_view word(const std::array<char, 16>& a, std::size_t k) {
+  return std::string_view(a.data() + 4 * k, 4);
+}
 }  // namespace
 
 std::int32_t truncateToInt(float v) {
@@ -36,25 +40,34 @@ UnitTotals writeUnitLine(records::OutputChannel& qty, const std::array<char, 16>
   UNITWT = static_cast<float>(UNITLB);
   const float TOTWT = static_cast<float>(static_cast<double>(UNITWT) * NUNITS);
   const float TOTCST = static_cast<float>(static_cast<double>(TOTWT) * COSTLB);
-  write(qty, kUnitLine,
-        records::Values()
-            .words(sv(UNITNM), 4)
-            .i(UNITLB)
-            .i(truncateToInt(NUNITS))
-            .i(truncateToInt(TOTWT))
-            .r(COSTLB)
-            .r(TOTCST));
+  records::PlacedRecord(qty, kUnitLine)
+      .t(word(UNITNM, 0))
+      .t(word(UNITNM, 1))
+      .t(word(UNITNM, 2))
+      .t(word(UNITNM, 3))
+      .i(UNITLB)
+      .i(truncateToInt(NUNITS))
+      .i(truncateToInt(TOTWT))
+      .r(COSTLB)
+      .r(TOTCST)
+      .emit();
   return {TOTWT, TOTCST};
 }
 
 void writeSubtotalLine(records::OutputChannel& qty, const std::array<char, 16>& SUBNM, float SUBWT,
                        float SUBCST) {
-  write(qty, kSubtotalLine,
-        records::Values().words(sv(SUBNM), 4).i(truncateToInt(SUBWT)).r(SUBCST));
+  records::PlacedRecord(qty, kSubtotalLine)
+      .t(word(SUBNM, 0))
+      .t(word(SUBNM, 1))
+      .t(word(SUBNM, 2))
+      .t(word(SUBNM, 3))
+      .i(truncateToInt(SUBWT))
+      .r(SUBCST)
+      .emit();
 }
 
 void writeGrandTotalLine(records::OutputChannel& qty, float GRDWT, float GRDCST) {
-  write(qty, kGrandTotalLine, records::Values().i(truncateToInt(GRDWT)).r(GRDCST));
+  records::PlacedRecord(qty, kGrandTotalLine).i(truncateToInt(GRDWT)).r(GRDCST).emit();
 }
 
 }  // namespace takeoff::reports

@@ -134,7 +134,8 @@ TEST(PlacedLayout, RecordsBuiltInPlaceMatchTheWriteStatement) {
   std::mt19937 rng(7);
   std::vector<std::string> keep;
   for (const FormatList* format :
-       {&kListingBar, &kListingVary, &kListingUnit, &kListingComment, &kVaryLine, &kLumpLine}) {
+       {&kListingBar, &kListingVary, &kListingUnit, &kListingComment, &kVaryLine, &kLumpLine,
+        &reports::kUnitLine, &reports::kSubtotalLine, &reports::kGrandTotalLine}) {
     for (int round = 0; round < 200; ++round) {
       std::vector<Value> values = valuesFor(*format, rng, keep);
       for (std::size_t k = 0; k < values.size(); ++k)  // an A field takes text here
