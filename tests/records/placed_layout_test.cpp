@@ -336,6 +336,29 @@ TEST(PlacedLayout, IntegerEditingByTheDecimalDigits) {
   }
 }
 
+TEST(PlacedLayout, WideFieldsAreBlankLeftOfTheNumber) {
+  // Widths past two runs of eight blanks, every count of blanks left over.
+  for (unsigned w = 1; w <= 40; ++w) {
+    for (const std::int32_t v : {0, 7, -7, 42, -1234, 2147483647, INT32_MIN}) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "%d", v);
+      const std::string digits(buf);
+      const std::string expected =
+          digits.size() > w ? std::string(w, '*') : std::string(w - digits.size(), ' ') + digits;
+      std::string got(w, '?');
+      editInteger(got.data(), w, v);
+      ASSERT_EQ(got, expected) << v << " I" << w;
+    }
+    for (unsigned d = 0; d < 4 && d + 1 <= w; ++d) {
+      for (const float v : {0.0f, -0.0f, 0.5f, -2.25f, 123.125f, 1e7f}) {
+        std::string got(w, '?');
+        editReal(got.data(), w, d, v);
+        ASSERT_EQ(got, referenceF(v, w, d)) << v << " F" << w << "." << d;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace takeoff::records
 
