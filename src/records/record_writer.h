@@ -94,7 +94,7 @@ class OutputChannel {
   OutputChannel& operator=(const OutputChannel&) = delete;
 
   // Emits one finished record; a prompt gets no line terminator and is flushed.
-  // Inline for the usual plain record that fits the buffer's slack.
+  // Inline for the usual plain or printer-control record that fits the buffer's slack.
   void emit(std::string_view record, bool prompt) {
     if (carriage_ == Carriage::Plain && !prompt && used_ + record.size() + 2 <= buffer_.size()) {
       char* out = buffer_.data() + used_;
@@ -103,6 +103,20 @@ class OutputChannel {
       out[record.size()] = '\r';
       out[record.size() + 1] = '\n';
       used_ += record.size() + 2;
+      if (used_ >= kBufferSize) flush();
+      return;
+    }
+    // The report's usual records: a blank line before ('0') or none (' ').
+    if (carriage_ == Carriage::PrinterControl && !prompt && !record.empty() &&
+        (record[0] == '0' || record[0] == ' ') && used_ + record.size() + 3 <= buffer_.size()) {
+      char* out = buffer_.data() + used_;
+      if (record[0] == '0') *out++ = '\n';
+      if (linePending_) *out++ = '\n';
+      std::memcpy(out, record.data() + 1, record.size() - 1);
+      out += record.size() - 1;
+      *out++ = '\r';
+      used_ = static_cast<std::size_t>(out - buffer_.data());
+      linePending_ = true;
       if (used_ >= kBufferSize) flush();
       return;
     }

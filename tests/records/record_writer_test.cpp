@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "records/run_end.h"
@@ -184,6 +185,41 @@ TEST(RecordWriter, PrinterControlFirstRecordsAndClose) {
     c.channel->close();  // no record: nothing at all
     EXPECT_EQ(c.bytes(), "");
   }
+}
+
+TEST(RecordWriter, PrinterControlBytesAcrossBufferFills) {
+  // Enough records of every control and length to fill the buffer many
+  // times, so that records meet its end at every offset; the bytes by the
+  // carriage rules, record by record.
+  Channel c(Carriage::PrinterControl);
+  std::mt19937 rng(38);
+  std::string expected;
+  bool pending = false;
+  const char controls[] = {'0', ' ', '1', '+', '0', ' ', 'X'};
+  for (int k = 0; k < 20000; ++k) {
+    std::string record(1 + rng() % 133, ' ');
+    record[0] = controls[rng() % 7];
+    for (std::size_t j = 1; j < record.size(); ++j) record[j] = static_cast<char>('A' + rng() % 26);
+    c.channel->emit(record, false);
+    switch (record[0]) {
+      case '0':
+        expected += pending ? "\n\n" : "\n";
+        break;
+      case '1':
+        expected += '\f';
+        break;
+      case '+':
+        break;
+      default:
+        if (pending) expected += '\n';
+    }
+    expected.append(record, 1);
+    expected += '\r';
+    pending = true;
+  }
+  c.channel->close();
+  expected += '\n';
+  EXPECT_EQ(c.bytes(), expected);
 }
 
 TEST(RecordWriter, PromptsAndConsoleLines) {
