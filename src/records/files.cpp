@@ -122,9 +122,7 @@ bool LineReader::readAny(char* cells, std::size_t n) {
   return true;
 }
 
-void LineReader::readOrFail(char* cells, std::size_t n) {
-  if (!read(cells, n)) throw RunEnd::failure(Failure::EndOfFile, unit_, name_);
-}
+void LineReader::endOfFile() { throw RunEnd::failure(Failure::EndOfFile, unit_, name_); }
 
 void LineReader::rewind() {
   if (!source_->rewind()) throw RunEnd::failure(Failure::RewindError, unit_, name_);

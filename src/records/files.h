@@ -82,8 +82,11 @@ class LineReader {
     }
     return readAny(cells, n);
   }
-  // Like read, but the end of the file ends the run (status 24).
-  void readOrFail(char* cells, std::size_t n);
+  // Like read, but the end of the file ends the run (status 24). Inline, as
+  // the listing reads every card of a problem this way.
+  void readOrFail(char* cells, std::size_t n) {
+    if (!read(cells, n)) endOfFile();
+  }
   // The next line read is the first line again; a failure ends the run (20).
   void rewind();
   // Output flushed before every read, so a prompt shows before its answer.
@@ -96,6 +99,7 @@ class LineReader {
 
  private:
   bool readAny(char* cells, std::size_t n);
+  [[noreturn]] void endOfFile();
   bool fill();
 
   int unit_;
