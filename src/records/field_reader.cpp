@@ -5,44 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "records/short_copy.h"
+
 namespace takeoff::records {
 
 namespace {
 
 constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Fields and text holders are mostly one to four characters: copies of a
-// fixed size compile to plain moves, where a call per field would dominate.
-inline void copySmall(char* to, const char* from, std::size_t n) {
-  switch (n) {
-    case 0:
-      return;
-    case 1:
-      to[0] = from[0];
-      return;
-    case 2:
-      std::memcpy(to, from, 2);
-      return;
-    case 3:
-      std::memcpy(to, from, 3);
-      return;
-    case 4:
-      std::memcpy(to, from, 4);
-      return;
-    default:
-      std::memcpy(to, from, n);
-      return;
-  }
-}
-
-inline void blankSmall(char* to, std::size_t n) {
-  static constexpr char kBlanks[4] = {' ', ' ', ' ', ' '};
-  if (n <= 4) {
-    copySmall(to, kBlanks, n);
-  } else {
-    std::memset(to, ' ', n);
-  }
-}
 
 // Copies the field without its blanks; returns the count kept.
 std::size_t squeeze(std::string_view field, char* out) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "records/run_end.h"
+#include "records/short_copy.h"
 
 namespace takeoff::records {
 
@@ -246,36 +247,12 @@ void OutputChannel::close() {
 
 namespace {
 
-// Fields are mostly one to four characters: copies of a fixed size compile to
-// plain moves, where a call per field would dominate.
-inline void copyBytes(char* to, const char* from, std::size_t n) {
-  switch (n) {
-    case 0:
-      return;
-    case 1:
-      to[0] = from[0];
-      return;
-    case 2:
-      std::memcpy(to, from, 2);
-      return;
-    case 3:
-      std::memcpy(to, from, 3);
-      return;
-    case 4:
-      std::memcpy(to, from, 4);
-      return;
-    default:
-      std::memcpy(to, from, n);
-      return;
-  }
-}
-
 // Aw into a field that already holds blanks.
 inline void putText(char* field, unsigned w, const char* data, std::size_t size) {
   if (w > size) {
-    copyBytes(field + (w - size), data, size);
+    copySmall(field + (w - size), data, size);
   } else {
-    copyBytes(field, data, w);
+    copySmall(field, data, w);
   }
 }
 
@@ -355,7 +332,7 @@ void writeItemByItem(OutputChannel& channel, const FormatList& format, const Val
     switch (item->op) {
       case Op::Literal:
         if (!item->quoted) {
-          copyBytes(field(item->text.size()), item->text.data(), item->text.size());
+          copySmall(field(item->text.size()), item->text.data(), item->text.size());
         } else {
           for (std::size_t k = 0; k < item->text.size(); ++k) {
             *field(1) = item->text[k];
@@ -394,7 +371,7 @@ void writeItemByItem(OutputChannel& channel, const FormatList& format, const Val
             ++next;
             run += w;
           }
-          copyBytes(field(run), v.data, run);
+          copySmall(field(run), v.data, run);
           break;
         }
         char* p = field(w);

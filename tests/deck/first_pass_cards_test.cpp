@@ -14,7 +14,9 @@ namespace takeoff {
 namespace {
 
 using testing::card;
+using testing::pageStart;
 using testing::printerFile;
+using testing::operator+;
 using Records = std::vector<std::string>;
 
 struct PassResult {
@@ -58,23 +60,6 @@ PassResult pass(const std::vector<std::string>& cards) {
 std::string pad(std::string s, std::size_t n) {
   s.resize(n, ' ');
   return s;
-}
-
-Records header(const std::string& probno, const std::string& title) {
-  return {
-      "005-MAR-26             VELDORA STATE HIGHWAY ADMINISTRATION         PROB. NO. " + probno,
-      " 14:07:31 VELDORA DESIGN BUREAU - OFFICE OF BRIDGE AND CULVERT STANDARDS",
-      "                  VELDORA STEEL BARS TAKEOFF AND COST TABULATION",
-      "                              REVISED:  JUNE 30, 2008",
-      "0    " + pad(title, 68),
-      "",
-      "  NAME OF UNIT      WEIGHT/UNIT   NO. UN   TOTAL WEIGHT   COST/LB.   TOTAL COST",
-  };
-}
-
-Records operator+(Records a, const Records& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
 }
 
 // The card echo: a blank control character, then all 80 columns.
@@ -144,7 +129,7 @@ TEST(FirstPassErrors, EveryCardErrorWithItsEcho) {
   const auto r = pass(cards);
 
   const std::string F1 = "FOOTING F1";
-  Records expected = header("P001", "ERRORS") +
+  Records expected = pageStart("P001", "ERRORS") +
                      Records{"0ERROR 18, ALPHABETIC DATA IN NUMERIC FIELD", echo(bad[0])};
   expected = expected +
              Records{"0ERROR 17, INCHES DIM. GREATER THAN 11 P001 " + pad(F1, 16) + " BAR  2E17",
@@ -194,7 +179,7 @@ TEST(FirstPassErrors, IdentificationErrorsAndValuesNotYetSet) {
                                 echo(code), "1ERROR 1, NO IDENTIFICATION CARD", echo(badId),
                                 // the rejected card already replaced PROBNO
                                 "0ERROR 4, ILLEGAL CODE, PROBLEM P005 " + zeros16, echo(code)} +
-                        header("P006", "") +
+                        pageStart("P006", "") +
                         Records{"0ERROR 2, NO UNIT CARD, PROBLEM P006", echo(sub), kZeroGrand}));
   EXPECT_EQ(r.qty.substr(0, 6), "\fERROR");  // a new page starts the file
   EXPECT_EQ(r.marks.NPROB, 1);
@@ -227,7 +212,7 @@ TEST(FirstPassReadPoints, EndOfFileAtEachReadPoint) {
   };
   for (const auto& c : cases) {
     const auto r = pass(c.cards);
-    EXPECT_EQ(r.qty, printerFile(header("P001", "") + c.tail)) << c.name;
+    EXPECT_EQ(r.qty, printerFile(pageStart("P001", "") + c.tail)) << c.name;
     EXPECT_EQ(r.marks.PRBERR[1], c.mark) << c.name;
     EXPECT_EQ(r.status, 0) << c.name;
   }
@@ -277,7 +262,7 @@ TEST(FirstPassChecks, OrderOnEachCardKind) {
   // The vary bar line stands before its error; 2.5 bars print as 2.
   auto r = pass({ident, unit, vary(" 2", " 12.50", " 2.5")});
   EXPECT_EQ(r.qty,
-            printerFile(header("P001", "") +
+            printerFile(pageStart("P001", "") +
                         Records{"0VARY BAR  2V01      12.50 LEN.  X   2",
                                 "0ERROR 5, ILLEGAL BAR SIZE, PROBLEM P001 " + U1 + " BAR  2V01",
                                 echo(vary(" 2", " 12.50", " 2.5"))}));
@@ -288,7 +273,7 @@ TEST(FirstPassChecks, OrderOnEachCardKind) {
   EXPECT_EQ(
       r.qty,
       printerFile(
-          header("P001", "") +
+          pageStart("P001", "") +
           Records{
               "0LUMP WEIGHT          5.00 LBS.  X   0",
               "0ERROR 14, NO. OF BARS NOT GIVEN, PROBLEM P001 " + U1 + " BAR  4B07", echo(lump),
@@ -324,7 +309,7 @@ TEST(FirstPassSteel, StoreAndRecall) {
   EXPECT_EQ(
       r.qty,
       printerFile(
-          header("P001", "") +
+          pageStart("P001", "") +
           Records{
               "0ERROR 16, ILLEGAL RECALL BAR, PROBLEM P001 " + U1 + " BAR  5B02", echo(otherSize),
               "0ERROR 14, NO. OF BARS NOT GIVEN, PROBLEM P001 " + U1 + " BAR  5C03",
@@ -333,7 +318,7 @@ TEST(FirstPassSteel, StoreAndRecall) {
               "0ERROR 14, NO. OF BARS NOT GIVEN, PROBLEM P001 " + U1 + " BAR  4B02",
               echo(zeroCount), unitLine("U1", 47, 1, 47, 0.500, 23.50),
               "0                           GRAND TOTAL =       47 LBS.             $     23.50"} +
-          header("P002", "") +
+          pageStart("P002", "") +
           // a recall in the next problem finds nothing
           Records{"0ERROR 16, ILLEGAL RECALL BAR, PROBLEM P002 " + pad("U2", 16) + " BAR  4B02",
                   echo(recall2), unitLine("U2", 0, 1, 0, 0.000, 0.00), kZeroGrand}));
@@ -349,7 +334,7 @@ TEST(FirstPassSteel, NegativeLumpWeightAndFractionalUnits) {
   EXPECT_EQ(
       r.qty,
       printerFile(
-          header("P001", "") +
+          pageStart("P001", "") +
           Records{
               "0LUMP WEIGHT          3.00 LBS.  X   1", unitLine("HALF", 3, 0, 1, 0.500, 0.75),
               "0LUMP WEIGHT          3.00 LBS.  X   1", unitLine("HALF", 3, 0, 1, 0.500, 0.75),
@@ -370,7 +355,7 @@ TEST(FirstPassFrame, CommentBetweenEndAndNextIdentification) {
   EXPECT_EQ(
       r.qty,
       printerFile(
-          header("P001", "") +
+          pageStart("P001", "") +
           Records{
               "0LUMP WEIGHT          2.00 LBS.  X   1", u1,
               "0                           GRAND TOTAL =        2 LBS.             $      1.00",
@@ -391,7 +376,7 @@ TEST(FirstPassFrame, SubtotalsAndUnitsClosedByTheEndCard) {
   EXPECT_EQ(
       r.qty,
       printerFile(
-          header("P001", "TITLE") +
+          pageStart("P001", "TITLE") +
           Records{
               unitLine("A", 0, 1, 0, 0.500, 0.00), "0LUMP WEIGHT          1.50 LBS.  X   1",
               unitLine("B", 2, 2, 4, 0.500, 2.00),
@@ -416,7 +401,7 @@ TEST(FirstPassCapacity, BarStoreHolds2000Bars) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.message, "");
   EXPECT_EQ(r.console, "0ERROR 19, TOO MANY BARS; BREAK INTO TWO RUNS.\r\n");
-  EXPECT_EQ(r.qty, printerFile(header("P001", "")));  // nothing after the page header
+  EXPECT_EQ(r.qty, printerFile(pageStart("P001", "")));  // nothing after the page header
 }
 
 TEST(FirstPassCapacity, StoredBarTableHolds998) {
@@ -459,7 +444,7 @@ TEST(FirstPassInput, MalformedNumberOnAnUncheckedCardEndsTheRun) {
   const auto r = pass({card({{1, "*B06P001"}}), card({{1, "U"}, {2, "U1"}, {19, "1"}}),
                        card({{1, "R"}, {2, " 5A01"}, {12, "  A1"}})});
   EXPECT_EQ(r.status, 64);
-  EXPECT_EQ(r.qty, printerFile(header("P001", "")));
+  EXPECT_EQ(r.qty, printerFile(pageStart("P001", "")));
 }
 
 }  // namespace

@@ -10,7 +10,9 @@ namespace {
 
 using testing::card;
 using testing::deck;
+using testing::pageStart;
 using testing::printerFile;
+using testing::operator+;
 
 records::FixedClock fixedClock() {
   return records::FixedClock(records::formatDate(5, 3, 2026), records::formatTime(14, 7, 31));
@@ -19,29 +21,6 @@ records::FixedClock fixedClock() {
 driver::MemoryRun run(const std::string& d) {
   records::FixedClock clock = fixedClock();
   return driver::runDeckInMemory(d, clock);
-}
-
-std::string pad(std::string s, std::size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
-
-// The records every accepted problem starts with.
-std::vector<std::string> header(const std::string& probno, const std::string& title) {
-  return {
-      "005-MAR-26             VELDORA STATE HIGHWAY ADMINISTRATION         PROB. NO. " + probno,
-      " 14:07:31 VELDORA DESIGN BUREAU - OFFICE OF BRIDGE AND CULVERT STANDARDS",
-      "                  VELDORA STEEL BARS TAKEOFF AND COST TABULATION",
-      "                              REVISED:  JUNE 30, 2008",
-      "0    " + pad(title, 68),
-      "",
-      "  NAME OF UNIT      WEIGHT/UNIT   NO. UN   TOTAL WEIGHT   COST/LB.   TOTAL COST",
-  };
-}
-
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
 }
 
 TEST(FirstPass, NineCardWorkedExample) {
@@ -61,7 +40,7 @@ TEST(FirstPass, NineCardWorkedExample) {
   EXPECT_EQ(
       r.qty,
       printerFile(
-          header("P001", "SAMPLE BRIDGE - FOOTINGS AND CAP") +
+          pageStart("P001", "SAMPLE BRIDGE - FOOTINGS AND CAP") +
           std::vector<std::string>{
               "0LUMP WEIGHT        125.50 LBS.  X   4",
               "0FOOTING F1            502 LBS.  X   2  =     1004 LBS. AT 0.450  = $    451.80",

@@ -17,11 +17,11 @@ using testing::runTakeoff;
 using testing::TempDir;
 using testing::writeFile;
 
-const std::string& kP1 = testing::kDeckPrompt;
-const std::string& kP2 = testing::kQtyPrompt;
-const std::string& kP3 = testing::kTablePrompt;
-const std::string& kQuestion = testing::kOverwriteQuestion;
-const std::string& kExiting = testing::kExiting;
+using testing::kDeckPrompt;
+using testing::kExiting;
+using testing::kOverwriteQuestion;
+using testing::kQtyPrompt;
+using testing::kTablePrompt;
 const std::string kOld = "OLD CONTENT OF THE REPORT\n";
 
 // One problem with one unit: both reports receive records.
@@ -36,15 +36,15 @@ std::string smallDeck() {
 }
 
 TEST(Dialogue, PromptsWhenBothReportsAreNew) {
-  EXPECT_EQ(kP1.size(), 40u);
-  EXPECT_EQ(kP2.size(), 40u);
-  EXPECT_EQ(kP3.size(), 40u);
-  EXPECT_EQ(kQuestion.size(), 77u + 2u);
+  EXPECT_EQ(kDeckPrompt.size(), 40u);
+  EXPECT_EQ(kQtyPrompt.size(), 40u);
+  EXPECT_EQ(kTablePrompt.size(), 40u);
+  EXPECT_EQ(kOverwriteQuestion.size(), 77u + 2u);
   TempDir dir;
   writeFile(dir / "deck.txt", smallDeck());
   const auto r = runTakeoff(dir.path, "deck.txt\nq.out\nt.out\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kP1 + kP2 + kP3);
+  EXPECT_EQ(r.out, kDeckPrompt + kQtyPrompt + kTablePrompt);
   EXPECT_EQ(r.err, "");
   EXPECT_NE(readFile(dir / "q.out").find("PROB. NO. P001"), std::string::npos);
   EXPECT_NE(readFile(dir / "t.out").find("  5A01  10- 0    4"), std::string::npos);
@@ -57,7 +57,7 @@ TEST(Dialogue, OverwriteAnswers) {
     writeFile(dir / "q.out", kOld + kOld + kOld);
     const auto r = runTakeoff(dir.path, "deck.txt\nq.out\n" + answer + "\nt.out\n");
     EXPECT_EQ(r.status, 0) << answer;
-    EXPECT_EQ(r.out, kP1 + kP2 + kQuestion + kP3) << answer;
+    EXPECT_EQ(r.out, kDeckPrompt + kQtyPrompt + kOverwriteQuestion + kTablePrompt) << answer;
     const std::string q = readFile(dir / "q.out");
     EXPECT_EQ(q.find("OLD"), std::string::npos) << answer;
     ASSERT_FALSE(q.empty()) << answer;
@@ -72,7 +72,7 @@ TEST(Dialogue, OverwriteAnswers) {
     const bool yes = answer == "yes";  // only the first character counts
     EXPECT_EQ(r.status, 0) << answer;
     if (yes) continue;
-    EXPECT_EQ(r.out, kP1 + kP2 + kQuestion + kExiting) << answer;
+    EXPECT_EQ(r.out, kDeckPrompt + kQtyPrompt + kOverwriteQuestion + kExiting) << answer;
     EXPECT_EQ(readFile(dir / "q.out"), kOld) << answer;
     EXPECT_FALSE(fs::exists(dir / "t.out")) << answer;
   }
@@ -85,7 +85,7 @@ TEST(Dialogue, BarTableRefusedAfterQuantitiesAccepted) {
     writeFile(dir / "t.out", kOld);
     const auto r = runTakeoff(dir.path, "deck.txt\nq.out\nt.out\nn\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kP1 + kP2 + kP3 + kQuestion + kExiting);
+    EXPECT_EQ(r.out, kDeckPrompt + kQtyPrompt + kTablePrompt + kOverwriteQuestion + kExiting);
     ASSERT_TRUE(fs::exists(dir / "q.out"));
     EXPECT_EQ(readFile(dir / "q.out"), "");
     EXPECT_EQ(readFile(dir / "t.out"), kOld);
@@ -97,7 +97,8 @@ TEST(Dialogue, BarTableRefusedAfterQuantitiesAccepted) {
     writeFile(dir / "t.out", kOld);
     const auto r = runTakeoff(dir.path, "deck.txt\nq.out\ny\nt.out\nN\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kP1 + kP2 + kQuestion + kP3 + kQuestion + kExiting);
+    EXPECT_EQ(r.out, kDeckPrompt + kQtyPrompt + kOverwriteQuestion + kTablePrompt +
+                         kOverwriteQuestion + kExiting);
     EXPECT_EQ(readFile(dir / "q.out"), kOld);
     EXPECT_EQ(readFile(dir / "t.out"), kOld);
   }
@@ -107,7 +108,7 @@ TEST(Dialogue, MissingDeckEndsBeforeTheSecondPrompt) {
   TempDir dir;
   const auto r = runTakeoff(dir.path, "nodeck.txt\nq.out\nt.out\n");
   EXPECT_EQ(r.status, 29);
-  EXPECT_EQ(r.out, kP1);
+  EXPECT_EQ(r.out, kDeckPrompt);
   EXPECT_EQ(r.err, "takeoff: file not found, unit 4, file nodeck.txt\n");
   EXPECT_FALSE(fs::exists(dir / "q.out"));
 }
@@ -117,14 +118,14 @@ TEST(Dialogue, EndOfInputAtAPromptEndsQuietly) {
   writeFile(dir / "deck.txt", smallDeck());
   auto r = runTakeoff(dir.path, "");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kP1);
+  EXPECT_EQ(r.out, kDeckPrompt);
   r = runTakeoff(dir.path, "deck.txt\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kP1 + kP2);
+  EXPECT_EQ(r.out, kDeckPrompt + kQtyPrompt);
   EXPECT_EQ(r.err, "");
   r = runTakeoff(dir.path, "deck.txt\nq.out\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, kP1 + kP2 + kP3);
+  EXPECT_EQ(r.out, kDeckPrompt + kQtyPrompt + kTablePrompt);
   EXPECT_EQ(readFile(dir / "q.out"), "");  // opened, nothing written
   EXPECT_FALSE(fs::exists(dir / "t.out"));
 }
@@ -135,7 +136,7 @@ TEST(Dialogue, EndOfInputAtTheOverwriteAnswerFails) {
   writeFile(dir / "q.out", kOld);
   const auto r = runTakeoff(dir.path, "deck.txt\nq.out\n");
   EXPECT_EQ(r.status, 24);
-  EXPECT_EQ(r.out, kP1 + kP2 + kQuestion);
+  EXPECT_EQ(r.out, kDeckPrompt + kQtyPrompt + kOverwriteQuestion);
   EXPECT_EQ(r.err.rfind("takeoff: end-of-file during read, unit ", 0), 0u) << r.err;
   EXPECT_EQ(readFile(dir / "q.out"), kOld);
 }
@@ -156,7 +157,7 @@ TEST(Dialogue, BlankNamesTakeCommandLineArguments) {
   // The arguments are taken in order, whichever file asks.
   const auto r = runTakeoff(dir.path, "\n\nt.out\n", {"deck.txt", "q.out"});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, kP1 + kP2 + kP3);
+  EXPECT_EQ(r.out, kDeckPrompt + kQtyPrompt + kTablePrompt);
   EXPECT_NE(readFile(dir / "q.out").find("PROB. NO. P001"), std::string::npos);
 }
 
@@ -166,10 +167,10 @@ TEST(Dialogue, BlankNameWithoutArgumentsAsksAgain) {
   const std::string ask = "File name missing or blank - please enter file name\r\nUNIT 4? ";
   auto r = runTakeoff(dir.path, "\n   \ndeck.txt\nq.out\nt.out\n");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, kP1 + ask + ask + kP2 + kP3);
+  EXPECT_EQ(r.out, kDeckPrompt + ask + ask + kQtyPrompt + kTablePrompt);
   r = runTakeoff(dir.path, "\n\n");
   EXPECT_EQ(r.status, 24);
-  EXPECT_EQ(r.out, kP1 + ask + ask);
+  EXPECT_EQ(r.out, kDeckPrompt + ask + ask);
 }
 
 TEST(Dialogue, NamesAreTrimmedAndCutAt36) {

@@ -28,11 +28,11 @@ using testing::runTakeoff;
 using testing::TempDir;
 using testing::writeFile;
 
-const std::string& kP1 = testing::kDeckPrompt;
-const std::string& kP2 = testing::kQtyPrompt;
-const std::string& kP3 = testing::kTablePrompt;
-const std::string& kAsk = testing::kOverwriteQuestion;
-const std::string& kExiting = testing::kExiting;
+using testing::kDeckPrompt;
+using testing::kExiting;
+using testing::kOverwriteQuestion;
+using testing::kQtyPrompt;
+using testing::kTablePrompt;
 
 // Former report contents: NULs, CRs, a byte outside 7 bits, no final line
 // end, and longer than any report of these decks.
@@ -79,49 +79,54 @@ TEST(FileFaults, OpenFailuresEndTheRunAtTheirFile) {
     std::string console;
     bool qtyCreated;  // q.out exists afterwards, empty
   } cases[] = {
-      {"nodeck.txt\nq.out\nt.out\n", {}, 29, "file not found, unit 4, file nodeck.txt", kP1, false},
+      {"nodeck.txt\nq.out\nt.out\n",
+       {},
+       29,
+       "file not found, unit 4, file nodeck.txt",
+       kDeckPrompt,
+       false},
       {"nodir/deck.txt\nq.out\nt.out\n",
        {},
        29,
        "file not found, unit 4, file nodir/deck.txt",
-       kP1,
+       kDeckPrompt,
        false},
-      {"folder\nq.out\nt.out\n", {}, 30, "open failure, unit 4, file folder", kP1, false},
+      {"folder\nq.out\nt.out\n", {}, 30, "open failure, unit 4, file folder", kDeckPrompt, false},
       {"\nq.out\nt.out\n",
        {longName},
        43,
        "file name specification error, unit 4, file " + longName,
-       kP1,
+       kDeckPrompt,
        false},
       {"deck.txt\nnodir/q.out\nt.out\n",
        {},
        29,
        "file not found, unit 2, file nodir/q.out",
-       kP1 + kP2,
+       kDeckPrompt + kQtyPrompt,
        false},
       {"deck.txt\ndeck.txt/q.out\nt.out\n",
        {},
        29,
        "file not found, unit 2, file deck.txt/q.out",
-       kP1 + kP2,
+       kDeckPrompt + kQtyPrompt,
        false},
       {"deck.txt\nfolder\ny\nt.out\n",
        {},
        30,
        "open failure, unit 2, file folder",
-       kP1 + kP2 + kAsk,
+       kDeckPrompt + kQtyPrompt + kOverwriteQuestion,
        false},
       {"deck.txt\nq.out\nnodir/t.out\n",
        {},
        29,
        "file not found, unit 3, file nodir/t.out",
-       kP1 + kP2 + kP3,
+       kDeckPrompt + kQtyPrompt + kTablePrompt,
        true},
       {"deck.txt\nq.out\nfolder\ny\n",
        {},
        30,
        "open failure, unit 3, file folder",
-       kP1 + kP2 + kP3 + kAsk,
+       kDeckPrompt + kQtyPrompt + kTablePrompt + kOverwriteQuestion,
        true},
   };
   for (const auto& c : cases) {
@@ -158,7 +163,7 @@ TEST(FileFaults, AFailedWriteNamesItsUnitAndFile) {
     const auto r = runTakeoff(dir.path, "deck.txt\nq.out\n/dev/full\ny\n");
     EXPECT_EQ(r.status, 38);
     EXPECT_EQ(r.err, diagnostic("error during write, unit 3, file /dev/full"));
-    EXPECT_EQ(r.out, kP1 + kP2 + kP3 + kAsk);
+    EXPECT_EQ(r.out, kDeckPrompt + kQtyPrompt + kTablePrompt + kOverwriteQuestion);
     EXPECT_EQ(atTestClock(readFile(dir / "q.out")), smallQty());
   }
   {  // the quantities report fails at its first full buffer: no listing
@@ -177,7 +182,7 @@ TEST(FileFaults, AnExistingReportRefusedOrReplaced) {
     writeFile(dir / "q.out", oldBytes('Q'));
     const auto r = runTakeoff(dir.path, "deck.txt\nq.out\n" + no + "\nt.out\n");
     EXPECT_EQ(r.status, 0) << no;
-    EXPECT_EQ(r.out, kP1 + kP2 + kAsk + kExiting) << no;
+    EXPECT_EQ(r.out, kDeckPrompt + kQtyPrompt + kOverwriteQuestion + kExiting) << no;
     EXPECT_EQ(r.err, "") << no;
     EXPECT_EQ(readFile(dir / "q.out"), oldBytes('Q')) << no;
     EXPECT_FALSE(fs::exists(dir / "t.out")) << no;
@@ -187,7 +192,8 @@ TEST(FileFaults, AnExistingReportRefusedOrReplaced) {
   writeFile(dir / "t.out", oldBytes('T'));
   const auto r = runTakeoff(dir.path, "deck.txt\nq.out\ny\nt.out\nY\n");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, kP1 + kP2 + kAsk + kP3 + kAsk);
+  EXPECT_EQ(r.out,
+            kDeckPrompt + kQtyPrompt + kOverwriteQuestion + kTablePrompt + kOverwriteQuestion);
   EXPECT_EQ(atTestClock(readFile(dir / "q.out")), smallQty());
   EXPECT_EQ(readFile(dir / "t.out"), smallTable());
 }
@@ -200,7 +206,8 @@ TEST(FileFaults, AReportTheRunNeverWritesKeepsItsFormerBytes) {
   for (int k = 0; k < 2001; ++k)
     tooManyBars.push_back(card({{3, "4"}, {4, "B01"}, {8, "1"}, {15, "1"}}));
   const std::string e19 = "0ERROR 19, TOO MANY BARS; BREAK INTO TWO RUNS.\r\n";
-  const std::string fullDialogue = kP1 + kP2 + kAsk + kP3 + kAsk;
+  const std::string fullDialogue =
+      kDeckPrompt + kQtyPrompt + kOverwriteQuestion + kTablePrompt + kOverwriteQuestion;
   const std::string both = "deck.txt\nq.out\ny\nt.out\ny\n";
   struct Case {
     const char* why;
@@ -212,12 +219,13 @@ TEST(FileFaults, AReportTheRunNeverWritesKeepsItsFormerBytes) {
     bool qtyWritten;  // holds this run's records
   } cases[] = {
       {"refused listing", joined(smallCards(), "\n"), "deck.txt\nq.out\ny\nt.out\nn\n", 0, "",
-       kP1 + kP2 + kAsk + kP3 + kAsk + kExiting, false},
+       kDeckPrompt + kQtyPrompt + kOverwriteQuestion + kTablePrompt + kOverwriteQuestion + kExiting,
+       false},
       {"end of input at the listing's prompt", joined(smallCards(), "\n"), "deck.txt\nq.out\ny\n",
-       0, "", kP1 + kP2 + kAsk + kP3, false},
+       0, "", kDeckPrompt + kQtyPrompt + kOverwriteQuestion + kTablePrompt, false},
       {"end of input at the overwrite answer", joined(smallCards(), "\n"),
        "deck.txt\nq.out\ny\nt.out\n", 24, "end-of-file during read, unit ",
-       kP1 + kP2 + kAsk + kP3 + kAsk, false},
+       kDeckPrompt + kQtyPrompt + kOverwriteQuestion + kTablePrompt + kOverwriteQuestion, false},
       {"empty deck", "", both, 24, "end-of-file during read, unit 4, file deck.txt", fullDialogue,
        false},
       {"malformed number on the first card", deck({card({{1, "*B06P001X500"}}), unit}), both, 64,
@@ -231,7 +239,7 @@ TEST(FileFaults, AReportTheRunNeverWritesKeepsItsFormerBytes) {
       {"bar store full", joined(tooManyBars, "\n"), both, 0, "", fullDialogue + e19, true},
       {"listing in a missing folder", joined(smallCards(), "\n"),
        "deck.txt\nq.out\ny\nnodir/t.out\n", 29, "file not found, unit 3, file nodir/t.out",
-       kP1 + kP2 + kAsk + kP3, false},
+       kDeckPrompt + kQtyPrompt + kOverwriteQuestion + kTablePrompt, false},
   };
   for (const auto& c : cases) {
     TempDir dir;

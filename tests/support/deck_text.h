@@ -26,6 +26,28 @@ inline std::string deck(std::initializer_list<std::string> cards) {
   return d;
 }
 
+// The records every accepted problem starts with, read at 05-MAR-26
+// 14:07:31: the page header and the unit heading.
+inline std::vector<std::string> pageStart(const std::string& probno, const std::string& title) {
+  std::string t = title;
+  t.resize(68, ' ');
+  return {
+      "005-MAR-26             VELDORA STATE HIGHWAY ADMINISTRATION         PROB. NO. " + probno,
+      " 14:07:31 VELDORA DESIGN BUREAU - OFFICE OF BRIDGE AND CULVERT STANDARDS",
+      "                  VELDORA STEEL BARS TAKEOFF AND COST TABULATION",
+      "                              REVISED:  JUNE 30, 2008",
+      "0    " + t,
+      "",
+      "  NAME OF UNIT      WEIGHT/UNIT   NO. UN   TOTAL WEIGHT   COST/LB.   TOTAL COST",
+  };
+}
+
+inline std::vector<std::string> operator+(std::vector<std::string> a,
+                                          const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 // The bytes a printer-control file holds for these records (control
 // character first): "0" is LF LF (one LF for the file's first record),
 // "1" FF, a blank LF (none first), each record ended by CR, one LF at close.
