@@ -1,7 +1,9 @@
 // Runs a command several times with its standard input and output taken from
-// and given to files, and prints the best wall time in seconds and the peak
-// resident memory in kilobytes (from the kernel's resource usage of the
-// child), or fails when a run does not exit with status 0.
+// and given to files, and prints the best and the median wall time in seconds
+// and the peak resident memory in kilobytes (from the kernel's resource usage
+// of the child), or fails when a run does not exit with status 0. Before each
+// run the file system's dirty data is written out (sync), so that no run pays
+// for writing back the bytes of the run before it.
 //
 //   timeit RUNS STDIN STDOUT COMMAND [ARGS...]
 #include <fcntl.h>
@@ -9,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -20,9 +23,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int runs = std::atoi(argv[1]);
-  double best = 1e30;
+  std::vector<double> times;
   long peakKb = 0;
   for (int r = 0; r < runs; ++r) {
+    sync();
     timespec t0{}, t1{};
     clock_gettime(CLOCK_MONOTONIC, &t0);
     const pid_t pid = fork();
@@ -45,9 +49,11 @@ int main(int argc, char** argv) {
       return 1;
     }
     const double s = static_cast<double>(t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) / 1e9;
-    if (s < best) best = s;
+    times.push_back(s);
     if (usage.ru_maxrss > peakKb) peakKb = usage.ru_maxrss;
   }
-  std::printf("%.6f %ld\n", best, peakKb);
+  if (times.empty()) return 1;
+  std::sort(times.begin(), times.end());
+  std::printf("%.6f %.6f %ld\n", times.front(), times[times.size() / 2], peakKb);
   return 0;
 }

@@ -32,6 +32,9 @@ constexpr FormatList kTablePrompt("(' ENTER OUTPUT FILE NAME FOR BAR TABLES: ', 
 constexpr std::string_view kExists1 = "OUTPUT FILE ALREADY EXISTS. ";
 constexpr std::string_view kExists2 = " DO YOU WISH TO DELETE IT [DEFAULT IS N]? (Y/N) ";
 constexpr std::size_t kNameWidth = 36;  // file names are read with (A36)
+// A report reaches its file a mebibyte at a time: with fewer, larger writes
+// the system spends markedly less time per byte.
+constexpr std::size_t kReportFlushAt = std::size_t{1} << 20;
 
 constexpr const char* kUsage =
     "Usage: takeoff [NAME...]\n"
@@ -130,8 +133,8 @@ std::unique_ptr<OutputChannel> openReport(int unit, const std::string& typed, Ca
     status = OpenStatus::Old;
   }
   const std::string name = typed.empty() ? obtainName(unit, args, console) : typed;
-  return std::make_unique<OutputChannel>(unit, name, carriage,
-                                         records::openForWriting(unit, name, status));
+  return std::make_unique<OutputChannel>(
+      unit, name, carriage, records::openForWriting(unit, name, status), kReportFlushAt);
 }
 
 // Closes the channels; a failure while closing becomes the run's end unless

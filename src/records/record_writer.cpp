@@ -155,13 +155,17 @@ void editText(char* field, unsigned w, std::string_view v) {
 }
 
 OutputChannel::OutputChannel(int unit, std::string name, Carriage carriage,
-                             std::unique_ptr<ByteSink> sink)
-    : unit_(unit), name_(std::move(name)), carriage_(carriage), sink_(std::move(sink)) {
-  buffer_.resize(kBufferSize + kRecordSlack);
+                             std::unique_ptr<ByteSink> sink, std::size_t flushAt)
+    : unit_(unit),
+      name_(std::move(name)),
+      carriage_(carriage),
+      sink_(std::move(sink)),
+      flushAt_(flushAt) {
+  buffer_.resize(flushAt_ + kRecordSlack);
   scratch_.reserve(512);
 }
 
-// Room for n more bytes. The buffer is flushed at kBufferSize, so the slack
+// Room for n more bytes. The buffer is flushed at flushAt_, so the slack
 // behind it holds any record but one longer than the slack, for which the
 // buffer grows.
 char* OutputChannel::reserve(std::size_t n) {
@@ -184,7 +188,7 @@ void OutputChannel::emitAny(std::string_view record, bool prompt) {
     *out++ = CR;
     *out++ = LF;
     used_ += static_cast<std::size_t>(out - start);
-    if (used_ >= kBufferSize) flush();
+    if (used_ >= flushAt_) flush();
     return;
   }
   const char control = record.empty() ? ' ' : record[0];
@@ -217,7 +221,7 @@ void OutputChannel::emitAny(std::string_view record, bool prompt) {
   if (suffix) *out++ = CR;
   used_ += static_cast<std::size_t>(out - start);
   linePending_ = true;
-  if (used_ >= kBufferSize) flush();
+  if (used_ >= flushAt_) flush();
   if (prompt) flush();
 }
 

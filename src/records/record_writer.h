@@ -89,7 +89,12 @@ enum class Carriage : std::uint8_t { Plain, PrinterControl };
 // reach the sink when the buffer fills, at a prompt and at close.
 class OutputChannel {
  public:
-  OutputChannel(int unit, std::string name, Carriage carriage, std::unique_ptr<ByteSink> sink);
+  // Bytes reach the sink once the buffer holds `flushAt` of them: a report
+  // file is given a large buffer, as each system write costs the more the
+  // fewer bytes it carries.
+  static constexpr std::size_t kDefaultFlushAt = 1 << 16;
+  OutputChannel(int unit, std::string name, Carriage carriage, std::unique_ptr<ByteSink> sink,
+                std::size_t flushAt = kDefaultFlushAt);
   OutputChannel(const OutputChannel&) = delete;
   OutputChannel& operator=(const OutputChannel&) = delete;
 
@@ -103,7 +108,7 @@ class OutputChannel {
       out[record.size()] = '\r';
       out[record.size() + 1] = '\n';
       used_ += record.size() + 2;
-      if (used_ >= kBufferSize) flush();
+      if (used_ >= flushAt_) flush();
       return;
     }
     // The report's usual records: a blank line before ('0') or none (' ').
@@ -117,7 +122,7 @@ class OutputChannel {
       *out++ = '\r';
       used_ = static_cast<std::size_t>(out - buffer_.data());
       linePending_ = true;
-      if (used_ >= kBufferSize) flush();
+      if (used_ >= flushAt_) flush();
       return;
     }
     emitAny(record, prompt);
@@ -141,7 +146,7 @@ class OutputChannel {
   std::string name_;
   Carriage carriage_;
   std::unique_ptr<ByteSink> sink_;
-  static constexpr std::size_t kBufferSize = 1 << 16;  // flushed when it holds this much
+  std::size_t flushAt_;  // flushed when it holds this much
   void emitAny(std::string_view record, bool prompt);
   char* reserve(std::size_t n);
 

@@ -145,12 +145,13 @@ TEST(FileFaults, OpenFailuresEndTheRunAtTheirFile) {
   }
 }
 
-// Enough lump weight lines to fill the quantities report's buffer more than
-// once, so that its writes fail during the first pass.
+// Enough lump weight lines (some 40 bytes each) to fill the quantities
+// report's buffer of a mebibyte more than once, so that its writes fail
+// during the first pass.
 std::string longDeck() {
   std::vector<std::string> cards = {card({{1, "*B06P0010500"}}),
                                     card({{1, "U"}, {2, "PILE"}, {19, "1"}})};
-  for (int k = 0; k < 5000; ++k) cards.push_back(card({{1, "W"}, {15, "1"}, {17, "10.00"}}));
+  for (int k = 0; k < 60000; ++k) cards.push_back(card({{1, "W"}, {15, "1"}, {17, "10.00"}}));
   cards.push_back(card({{1, "Z"}}));
   return joined(cards, "\n");
 }
