@@ -128,6 +128,8 @@ class Pass {
     if (e.carries == Carries::ProblemUnit || e.carries == Carries::ProblemUnitBar)
       v.words(sv(s_.UNITNM), 4);
     if (e.carries == Carries::ProblemUnitBar) v.i(s_.bar.ISIZE).t(sv(s_.bar.MARK));
+    // A report write that failed before this line ends the run first.
+    if (e.console) ch_.qty->settle();
     write(e.console ? *ch_.console : *ch_.qty, e.format, v);
   }
 

@@ -158,8 +158,16 @@ void runPasses(records::Channels& ch, records::Clock& clock) {
   deck::BarStore store;
   deck::ProblemMarks marks;
   auto state = std::make_unique<deck::FirstPassState>();
+  // A report writes behind the run: a write that failed before the run
+  // reached an end of its own is the end, and a failure of the quantities
+  // report is met before the listing starts.
+  auto settleReports = [&] {
+    ch.qty->settle();
+    ch.table->settle();
+  };
   try {
     deck::firstPass(ch, clock, store, marks, *state);
+    ch.qty->settle();
     ch.deck->rewind();
     if (marks.NPROB == 0) return;
     bool anyClean = false;
@@ -168,7 +176,11 @@ void runPasses(records::Channels& ch, records::Clock& clock) {
     if (!anyClean) return;
     reports::secondPass(*ch.deck, *ch.table, store, marks);
   } catch (const records::ConversionError&) {
+    settleReports();
     throw RunEnd::failure(Failure::InputConversion, ch.deck->unit(), ch.deck->name());
+  } catch (const RunEnd&) {
+    settleReports();
+    throw;
   }
 }
 

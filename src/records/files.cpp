@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "records/run_end.h"
+#include "records/write_behind.h"
 
 namespace takeoff::records {
 
@@ -176,7 +177,9 @@ std::unique_ptr<ByteSink> openForWriting(int unit, const std::string& name, Open
   const int flags = O_WRONLY | O_CLOEXEC | (status == OpenStatus::New ? (O_CREAT | O_EXCL) : 0);
   const int fd = ::open(name.c_str(), flags, 0666);
   if (fd < 0) throw RunEnd::failure(openFailureOf(errno), unit, name);
-  return std::make_unique<FdSink>(fd, true, status == OpenStatus::Old);
+  // The run builds records while the reports' bytes go to the system.
+  return std::make_unique<WriteBehindSink>(
+      std::make_unique<FdSink>(fd, true, status == OpenStatus::Old));
 }
 
 std::string trimBlanks(std::string_view text) {

@@ -231,10 +231,21 @@ void OutputChannel::flush() {
     used_ = 0;
     return;
   }
-  const bool ok = sink_->write(buffer_.data(), used_);
+  const bool ok = sink_->handOver(buffer_, used_, !closed_);
   used_ = 0;
+  // A closed channel builds no more records: it needs no buffer back.
+  if (!closed_ && buffer_.size() < flushAt_ + kRecordSlack) buffer_.resize(flushAt_ + kRecordSlack);
   if (!ok) {
     failed_ = true;
+    throw RunEnd::failure(Failure::WriteError, unit_, name_);
+  }
+}
+
+void OutputChannel::settle() {
+  if (failed_) return;
+  if (!sink_->settle()) {
+    failed_ = true;
+    used_ = 0;
     throw RunEnd::failure(Failure::WriteError, unit_, name_);
   }
 }
@@ -247,6 +258,7 @@ void OutputChannel::close() {
     ++used_;
   }
   flush();
+  settle();
 }
 
 namespace {

@@ -71,6 +71,14 @@ class ByteSink {
   virtual ~ByteSink() = default;
   // Writes all bytes; false when the system fails the write.
   virtual bool write(const char* data, std::size_t size) = 0;
+  // Takes the first `size` bytes of `buffer` to be written. The sink may keep
+  // the buffer and give back another, of any size; `more` is false when no
+  // more bytes will follow. False when this or an earlier write failed.
+  virtual bool handOver(std::string& buffer, std::size_t size, [[maybe_unused]] bool more) {
+    return write(buffer.data(), size);
+  }
+  // Waits until every byte taken is written; false when a write failed.
+  virtual bool settle() { return true; }
 };
 
 // A sink that collects the bytes, for tests and in-memory runs.
@@ -127,9 +135,15 @@ class OutputChannel {
     }
     emitAny(record, prompt);
   }
-  // Writes the buffered bytes; a failed write ends the run (status 38).
+  // Hands the buffered bytes to the sink; a failed write ends the run
+  // (status 38), here or, for a sink that writes behind, at a later flush
+  // or settle.
   void flush();
-  // Final LF of a printer-control file that received a record, then flush.
+  // Waits until the bytes handed to the sink are written; a failed write
+  // ends the run (status 38).
+  void settle();
+  // Final LF of a printer-control file that received a record, then flush
+  // and settle.
   void close();
 
   int unit() const { return unit_; }
@@ -150,7 +164,7 @@ class OutputChannel {
   void emitAny(std::string_view record, bool prompt);
   char* reserve(std::size_t n);
 
-  std::string buffer_;  // sized once; bytes [0, used_) wait for the sink
+  std::string buffer_;  // bytes [0, used_) wait for the sink, which may swap it for another
   std::size_t used_ = 0;
   std::string scratch_;  // the record being built, reused across statements
   std::array<char, FormatList::kMaxRecordLength> room_{};

@@ -145,13 +145,15 @@ TEST(FileFaults, OpenFailuresEndTheRunAtTheirFile) {
   }
 }
 
-// Enough lump weight lines (some 40 bytes each) to fill the quantities
-// report's buffer of a mebibyte more than once, so that its writes fail
-// during the first pass.
-std::string longDeck() {
+// Enough lump weight lines (40 bytes each) to fill the quantities report's
+// buffer of a mebibyte once but not twice, so that its first write fails
+// during the first pass and the next would come only at the close; then
+// `tail`, and the end card.
+std::string longDeck(const std::vector<std::string>& tail = {}) {
   std::vector<std::string> cards = {card({{1, "*B06P0010500"}}),
                                     card({{1, "U"}, {2, "PILE"}, {19, "1"}})};
-  for (int k = 0; k < 60000; ++k) cards.push_back(card({{1, "W"}, {15, "1"}, {17, "10.00"}}));
+  for (int k = 0; k < 30000; ++k) cards.push_back(card({{1, "W"}, {15, "1"}, {17, "10.00"}}));
+  cards.insert(cards.end(), tail.begin(), tail.end());
   cards.push_back(card({{1, "Z"}}));
   return joined(cards, "\n");
 }
@@ -159,7 +161,6 @@ std::string longDeck() {
 TEST(FileFaults, AFailedWriteNamesItsUnitAndFile) {
   TempDir dir;
   writeFile(dir / "deck.txt", joined(smallCards(), "\n"));
-  writeFile(dir / "long.deck", longDeck());
   {  // the listing cannot be written: the quantities report is complete
     const auto r = runTakeoff(dir.path, "deck.txt\nq.out\n/dev/full\ny\n");
     EXPECT_EQ(r.status, 38);
@@ -167,12 +168,30 @@ TEST(FileFaults, AFailedWriteNamesItsUnitAndFile) {
     EXPECT_EQ(r.out, kDeckPrompt + kQtyPrompt + kTablePrompt + kOverwriteQuestion);
     EXPECT_EQ(atTestClock(readFile(dir / "q.out")), smallQty());
   }
-  {  // the quantities report fails at its first full buffer: no listing
+  // The quantities report fails at its first full buffer. That ends the run
+  // there, whatever comes after it: no listing, no later error of the deck,
+  // no line on the console.
+  std::vector<std::string> tooManyBars;
+  for (int k = 0; k < 2001; ++k)
+    tooManyBars.push_back(card({{3, "4"}, {4, "B01"}, {8, "1"}, {15, "1"}}));
+  const struct {
+    const char* why;
+    std::vector<std::string> tail;
+  } cases[] = {
+      {"the listing next", {}},
+      {"a malformed number next", {card({{1, "W"}, {15, "Q"}})}},
+      {"the bar store full next", tooManyBars},
+  };
+  for (const auto& c : cases) {
+    writeFile(dir / "long.deck", longDeck(c.tail));
     writeFile(dir / "t.out", oldBytes('T'));
     const auto r = runTakeoff(dir.path, "long.deck\n/dev/full\ny\nt.out\ny\n");
-    EXPECT_EQ(r.status, 38);
-    EXPECT_EQ(r.err, diagnostic("error during write, unit 2, file /dev/full"));
-    EXPECT_EQ(readFile(dir / "t.out"), oldBytes('T'));
+    EXPECT_EQ(r.status, 38) << c.why;
+    EXPECT_EQ(r.err, diagnostic("error during write, unit 2, file /dev/full")) << c.why;
+    EXPECT_EQ(r.out,
+              kDeckPrompt + kQtyPrompt + kOverwriteQuestion + kTablePrompt + kOverwriteQuestion)
+        << c.why;
+    EXPECT_EQ(readFile(dir / "t.out"), oldBytes('T')) << c.why;
   }
 }
 

@@ -1,0 +1,71 @@
+#include "records/write_behind.h"
+
+#include <utility>
+
+namespace takeoff::records {
+
+WriteBehindSink::~WriteBehindSink() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_one();
+  if (worker_.joinable()) worker_.join();
+}
+
+bool WriteBehindSink::write(const char* data, std::size_t size) {
+  if (!settle()) return false;
+  if (target_->write(data, size)) return true;
+  std::lock_guard<std::mutex> lock(mutex_);
+  failed_ = true;
+  return false;
+}
+
+bool WriteBehindSink::handOver(std::string& buffer, std::size_t size, bool more) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!worker_.joinable()) worker_ = std::thread(&WriteBehindSink::work, this);
+  if (more && !pooled_) {
+    pooled_ = true;
+    spare_.resize(kSpares);
+    for (std::string& b : spare_) b.resize(buffer.size());
+  }
+  written_.wait(lock, [&] { return failed_ || queue_.size() < kDepth; });
+  if (failed_) return false;
+  std::string next;  // a free buffer back, or none when no more bytes follow
+  if (more && !spare_.empty()) {
+    next = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  queue_.push_back(Job{std::move(buffer), size});
+  buffer = std::move(next);
+  lock.unlock();
+  wake_.notify_one();
+  return true;
+}
+
+bool WriteBehindSink::settle() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  written_.wait(lock, [&] { return queue_.empty() && !busy_; });
+  return !failed_;
+}
+
+void WriteBehindSink::work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // stopped, and everything written
+    Job job = std::move(queue_.front());
+    queue_.pop_front();
+    busy_ = true;
+    const bool skip = failed_;  // nothing after a failed write reaches the file
+    lock.unlock();
+    const bool ok = skip || target_->write(job.bytes.data(), job.size);
+    lock.lock();
+    if (!ok) failed_ = true;
+    spare_.push_back(std::move(job.bytes));
+    busy_ = false;
+    written_.notify_all();
+  }
+}
+
+}  // namespace takeoff::records
