@@ -1,6 +1,5 @@
 #include "reports/quantities.h"
 
-#include <cmath>
 #include <string_view>
 
 namespace takeoff::reports {
@@ -15,12 +14,6 @@ std::string_view word(const std::array<char, 16>& a, std::size_t k) {
   return std::string_view(a.data() + 4 * k, 4);
 }
 }  // namespace
-
-std::int32_t truncateToInt(float v) {
-  const double t = std::trunc(static_cast<double>(v));
-  if (!(t >= -2147483648.0 && t <= 2147483647.0)) return INT32_MIN;
-  return static_cast<std::int32_t>(t);
-}
 
 void writePageHeader(records::OutputChannel& qty, const records::DateText& date,
                      const std::array<char, 4>& PROBNO, const records::TimeText& time) {

@@ -30,7 +30,12 @@ inline constexpr FormatList kGrandTotalLine(
 // A real converted to an integer by dropping its fraction; a value that is
 // not finite or lies outside the 32-bit range gives -2147483648, as the
 // processor's truncating conversion does.
-std::int32_t truncateToInt(float v);
+inline std::int32_t truncateToInt(float v) {
+  // Every single in [-2^31, 2^31) truncates into the range, and the cast
+  // truncates; NaN fails the test.
+  if (!(v >= -2147483648.0f && v < 2147483648.0f)) return INT32_MIN;
+  return static_cast<std::int32_t>(v);
+}
 
 void writePageHeader(records::OutputChannel& qty, const records::DateText& date,
                      const std::array<char, 4>& PROBNO, const records::TimeText& time);

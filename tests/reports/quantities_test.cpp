@@ -54,6 +54,28 @@ std::array<char, 16> name(std::mt19937& rng) {
 
 std::string_view sv(const std::array<char, 16>& a) { return {a.data(), a.size()}; }
 
+TEST(QuantityLines, RealsPrintedAsIntegersDropTheirFraction) {
+  const struct {
+    float v;
+    std::int32_t expected;
+  } cases[] = {
+      {0.0f, 0},
+      {-0.0f, 0},
+      {3.99f, 3},
+      {-3.99f, -3},
+      {-0.9f, 0},
+      {2147483520.0f, 2147483520},  // the largest single below 2^31
+      {-2147483648.0f, INT32_MIN},  // -2^31 itself fits
+      {2147483648.0f, INT32_MIN},   // 2^31 does not
+      {-2147483904.0f, INT32_MIN},
+      {1e20f, INT32_MIN},
+      {INFINITY, INT32_MIN},
+      {-INFINITY, INT32_MIN},
+      {NAN, INT32_MIN},
+  };
+  for (const auto& c : cases) EXPECT_EQ(truncateToInt(c.v), c.expected) << c.v;
+}
+
 TEST(QuantityLines, BuiltInPlaceAsTheWriteStatementLaysThem) {
   std::mt19937 rng(16);
   for (Carriage carriage : {Carriage::Plain, Carriage::PrinterControl}) {
