@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "records/edit_fields.h"
 #include "records/run_end.h"
 #include "records/short_copy.h"
 
@@ -11,72 +12,15 @@ namespace takeoff::records {
 
 namespace {
 
+using edit::integerField;
+using edit::realField;
+using edit::stars;
+
 constexpr std::size_t kRecordSlack = 1024;
 
 constexpr char LF = '\n';
 constexpr char CR = '\r';
 constexpr char FF = '\f';
-
-void stars(char* field, unsigned w) { std::memset(field, '*', w); }
-
-// The digits of 0 to 99 by twos: each step of the right-to-left laying
-// takes two digits for one division.
-constexpr char kPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Blanks over [field, q): the few columns left of a number, without a call.
-inline void blanksBefore(char* field, char* q) {
-  std::size_t n = static_cast<std::size_t>(q - field);
-  while (n >= 8) {
-    n -= 8;
-    std::memcpy(field + n, "        ", 8);
-  }
-  if (n >= 4) {
-    n -= 4;
-    std::memcpy(field + n, "    ", 4);
-  }
-  if (n >= 2) {
-    n -= 2;
-    std::memcpy(field + n, "  ", 2);
-  }
-  if (n != 0) field[0] = ' ';
-}
-
-// The digits of mag laid leftwards from q; null when they run into the
-// field's start (the field then turns to stars).
-inline char* digitsBefore(char* field, char* q, std::uint64_t mag) {
-  while (mag >= 100) {
-    if (q - field < 2) return nullptr;
-    q -= 2;
-    std::memcpy(q, kPairs + 2 * (mag % 100), 2);
-    mag /= 100;
-  }
-  if (mag >= 10) {
-    if (q - field < 2) return nullptr;
-    q -= 2;
-    std::memcpy(q, kPairs + 2 * mag, 2);
-  } else {
-    if (q == field) return nullptr;
-    *--q = static_cast<char>('0' + mag);
-  }
-  return q;
-}
-
-// Iw into exactly w characters, laid from the right end straight into the
-// field; stars over it when the digits and the sign do not fit.
-inline void integerField(char* field, unsigned w, std::int32_t v) {
-  const bool negative = v < 0;
-  std::uint32_t mag = negative ? 0U - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
-  char* q = digitsBefore(field, field + w, mag);
-  if (q == nullptr) return stars(field, w);
-  if (negative) {
-    if (q == field) return stars(field, w);
-    *--q = '-';
-  }
-  blanksBefore(field, q);
-}
 
 // F editing of a product past 64-bit digits, by the C library; apart, so
 // that the usual field pays for none of its stack.
@@ -104,44 +48,7 @@ void editInteger(char* field, unsigned w, std::int32_t v) { integerField(field, 
 
 void editReal(char* field, unsigned w, unsigned d, float v) {
   if (!std::isfinite(v)) return stars(field, w);
-  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3,  1e4,  1e5, 1e6,
-                                      1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
-  // v times 10^d is exact in a double for the decimals used here, so the
-  // rounding below decides on the exact binary value, ties to even. Its
-  // digits are taken from a 64-bit integer: larger products go the long way.
-  if (d > 12 || !(std::fabs(static_cast<double>(v)) * kPow10[d] < 1e18))
-    return longReal(field, w, d, v);
-  // Half to even on the magnitude, which is the same as on the signed value:
-  // below 2^52, adding 2^52 leaves a sum whose unit is 1, so the addition
-  // itself rounds; from 2^52 up every double is whole already.
-  const double scaled = std::fabs(static_cast<double>(v)) * kPow10[d];
-  const double rounded = scaled < 0x1p52 ? (scaled + 0x1p52) - 0x1p52 : scaled;
-  const bool negative = v < 0 && rounded != 0;
-  std::uint64_t mag = static_cast<std::uint64_t>(rounded);
-  // From the right end: the decimals, the point, the whole digits (or the
-  // zero before the point where there is room for it), the sign. Whatever
-  // does not fit turns the field to stars.
-  if (d + 1 + (negative ? 1 : 0) > w) return stars(field, w);
-  char* q = field + w;
-  unsigned k = 0;
-  for (; k + 2 <= d; k += 2) {
-    q -= 2;
-    std::memcpy(q, kPairs + 2 * (mag % 100), 2);
-    mag /= 100;
-  }
-  if (k < d) {
-    *--q = static_cast<char>('0' + mag % 10);
-    mag /= 10;
-  }
-  *--q = '.';
-  if (mag == 0) {
-    if (q - field > (negative ? 1 : 0)) *--q = '0';
-  } else {
-    q = digitsBefore(field, q, mag);
-    if (q == nullptr || (negative && q == field)) return stars(field, w);
-  }
-  if (negative) *--q = '-';
-  blanksBefore(field, q);
+  if (!realField(field, w, d, v)) longReal(field, w, d, v);
 }
 
 void editText(char* field, unsigned w, std::string_view v) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "records/edit_fields.h"
 #include "records/format_list.h"
 
 namespace takeoff::records {
@@ -223,12 +224,12 @@ class PlacedRecord {
   }
   PlacedRecord& i(std::int32_t v) {
     const Field& f = format_.field(next_++);
-    editInteger(buf_ + f.column, f.w, v);
+    edit::integerField(buf_ + f.column, f.w, v);
     return *this;
   }
   PlacedRecord& r(float v) {
     const Field& f = format_.field(next_++);
-    editReal(buf_ + f.column, f.w, f.d, v);
+    if (!edit::realField(buf_ + f.column, f.w, f.d, v)) editReal(buf_ + f.column, f.w, f.d, v);
     return *this;
   }
   std::size_t filled() const { return next_; }

@@ -1,0 +1,125 @@
+// I and F editing laid straight into a field, inline: where the field's
+// width and decimals are constants, as in a record built in place from its
+// format list, every step below folds to the few digits that field needs.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace takeoff::records::edit {
+
+inline void stars(char* field, unsigned w) { std::memset(field, '*', w); }
+
+// The digits of 0 to 99 by twos: each step of the right-to-left laying
+// takes two digits for one division.
+inline constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Blanks over [field, q): the few columns left of a number, without a call.
+inline void blanksBefore(char* field, char* q) {
+  std::size_t n = static_cast<std::size_t>(q - field);
+  while (n >= 8) {
+    n -= 8;
+    std::memcpy(field + n, "        ", 8);
+  }
+  if (n >= 4) {
+    n -= 4;
+    std::memcpy(field + n, "    ", 4);
+  }
+  if (n >= 2) {
+    n -= 2;
+    std::memcpy(field + n, "  ", 2);
+  }
+  if (n != 0) field[0] = ' ';
+}
+
+// The digits of mag laid leftwards from q; null when they run into the
+// field's start (the field then turns to stars).
+inline char* digitsBefore(char* field, char* q, std::uint64_t mag) {
+  while (mag >= 100) {
+    if (q - field < 2) return nullptr;
+    q -= 2;
+    std::memcpy(q, kPairs + 2 * (mag % 100), 2);
+    mag /= 100;
+  }
+  if (mag >= 10) {
+    if (q - field < 2) return nullptr;
+    q -= 2;
+    std::memcpy(q, kPairs + 2 * mag, 2);
+  } else {
+    if (q == field) return nullptr;
+    *--q = static_cast<char>('0' + mag);
+  }
+  return q;
+}
+
+// Iw into exactly w characters, laid from the right end straight into the
+// field; stars over it when the digits and the sign do not fit.
+inline void integerField(char* field, unsigned w, std::int32_t v) {
+  const bool negative = v < 0;
+  std::uint32_t mag = negative ? 0U - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+  char* q = digitsBefore(field, field + w, mag);
+  if (q == nullptr) return stars(field, w);
+  if (negative) {
+    if (q == field) return stars(field, w);
+    *--q = '-';
+  }
+  blanksBefore(field, q);
+}
+
+inline constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3,  1e4,  1e5, 1e6,
+                                    1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+
+// Fw.d into exactly w characters where v times 10^d lies below 10^18, so
+// that its digits come from a 64-bit integer; false, with the field
+// untouched, for any other value (not finite, or larger), which takes the
+// long way.
+inline bool realField(char* field, unsigned w, unsigned d, float v) {
+  if (d > 12) return false;
+  // v times 10^d is exact in a double for the decimals used here, so the
+  // rounding below decides on the exact binary value, ties to even.
+  const double scaled = std::fabs(static_cast<double>(v)) * kPow10[d];
+  if (!(scaled < 1e18)) return false;
+  // Half to even on the magnitude, which is the same as on the signed value:
+  // below 2^52, adding 2^52 leaves a sum whose unit is 1, so the addition
+  // itself rounds; from 2^52 up every double is whole already.
+  const double rounded = scaled < 0x1p52 ? (scaled + 0x1p52) - 0x1p52 : scaled;
+  const bool negative = v < 0 && rounded != 0;
+  std::uint64_t mag = static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded));
+  // From the right end: the decimals, the point, the whole digits (or the
+  // zero before the point where there is room for it), the sign. Whatever
+  // does not fit turns the field to stars.
+  if (d + 1 + (negative ? 1 : 0) > w) {
+    stars(field, w);
+    return true;
+  }
+  char* q = field + w;
+  unsigned k = 0;
+  for (; k + 2 <= d; k += 2) {
+    q -= 2;
+    std::memcpy(q, kPairs + 2 * (mag % 100), 2);
+    mag /= 100;
+  }
+  if (k < d) {
+    *--q = static_cast<char>('0' + mag % 10);
+    mag /= 10;
+  }
+  *--q = '.';
+  if (mag == 0) {
+    if (q - field > (negative ? 1 : 0)) *--q = '0';
+  } else {
+    q = digitsBefore(field, q, mag);
+    if (q == nullptr || (negative && q == field)) {
+      stars(field, w);
+      return true;
+    }
+  }
+  if (negative) *--q = '-';
+  blanksBefore(field, q);
+  return true;
+}
+
+}  // namespace takeoff::records::edit
