@@ -57,7 +57,10 @@ inline char* digitsBefore(char* field, char* q, std::uint64_t mag) {
 }
 
 // Iw into exactly w characters, laid from the right end straight into the
-// field; stars over it when the digits and the sign do not fit.
+// field; stars over it when the digits and the sign do not fit. Blanks
+// left of the number are laid too unless the field holds blanks already
+// (`blank` false), as a field of a record's template does.
+template <bool blank = true>
 inline void integerField(char* field, unsigned w, std::int32_t v) {
   const bool negative = v < 0;
   std::uint32_t mag = negative ? 0U - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
@@ -67,7 +70,7 @@ inline void integerField(char* field, unsigned w, std::int32_t v) {
     if (q == field) return stars(field, w);
     *--q = '-';
   }
-  blanksBefore(field, q);
+  if constexpr (blank) blanksBefore(field, q);
 }
 
 inline constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3,  1e4,  1e5, 1e6,
@@ -76,7 +79,8 @@ inline constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3,  1e4,  1e5, 1e6,
 // Fw.d into exactly w characters where v times 10^d lies below 10^18, so
 // that its digits come from a 64-bit integer; false, with the field
 // untouched, for any other value (not finite, or larger), which takes the
-// long way.
+// long way. Blanks as for integerField.
+template <bool blank = true>
 inline bool realField(char* field, unsigned w, unsigned d, float v) {
   if (d > 12) return false;
   // v times 10^d is exact in a double for the decimals used here, so the
@@ -118,7 +122,7 @@ inline bool realField(char* field, unsigned w, unsigned d, float v) {
     }
   }
   if (negative) *--q = '-';
-  blanksBefore(field, q);
+  if constexpr (blank) blanksBefore(field, q);
   return true;
 }
 

@@ -180,7 +180,7 @@ inline void putText(char* field, unsigned w, const char* data, std::size_t size)
 }
 
 // Iw into a field that already holds blanks.
-inline void putInteger(char* field, unsigned w, std::int32_t v) { integerField(field, w, v); }
+inline void putInteger(char* field, unsigned w, std::int32_t v) { integerField<false>(field, w, v); }
 
 constexpr std::size_t kRecordRoom = 512;  // the longest record is 130 characters
 

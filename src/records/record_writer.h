@@ -224,12 +224,13 @@ class PlacedRecord {
   }
   PlacedRecord& i(std::int32_t v) {
     const Field& f = format_.field(next_++);
-    edit::integerField(buf_ + f.column, f.w, v);
+    edit::integerField<false>(buf_ + f.column, f.w, v);  // over the template's blanks
     return *this;
   }
   PlacedRecord& r(float v) {
     const Field& f = format_.field(next_++);
-    if (!edit::realField(buf_ + f.column, f.w, f.d, v)) editReal(buf_ + f.column, f.w, f.d, v);
+    if (!edit::realField<false>(buf_ + f.column, f.w, f.d, v))
+      editReal(buf_ + f.column, f.w, f.d, v);
     return *this;
   }
   std::size_t filled() const { return next_; }
