@@ -188,6 +188,14 @@ constexpr std::size_t kRecordRoom = 512;  // the longest record is 130 character
 
 void write(OutputChannel& channel, const FormatList& format, const Value* values,
            std::size_t count) {
+  // No values for a list that opens with a data descriptor: the statement
+  // ends there, with an empty record.
+  if (count == 0 && format.begin() != format.end() &&
+      (format.begin()->op == Op::A || format.begin()->op == Op::I ||
+       format.begin()->op == Op::F)) {
+    channel.emit({}, false);
+    return;
+  }
   if (!format.placed() || count < format.fieldCount()) {
     writeItemByItem(channel, format, values, count);
     return;

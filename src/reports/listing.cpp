@@ -124,6 +124,29 @@ constexpr std::size_t kUnits = 5;
 constexpr std::size_t kUnitRemark = 6;
 static_assert(kUnitText.placed() && kUnitText.fieldCount() == kUnitRemark + 15);
 static_assert(fitsHolders(kUnitText, kUnitTextColumns));
+// The card columns of n text fields of `format` from field k on, when they
+// lie side by side on the card; 0 characters otherwise.
+struct Span {
+  std::size_t from;
+  std::size_t size;
+};
+constexpr Span cardSpan(const FormatList& format, std::size_t k, std::size_t n) {
+  for (std::size_t j = k + 1; j < k + n; ++j)
+    if (format.field(j).inColumn != format.field(j - 1).inColumn + format.field(j - 1).w)
+      return {0, 0};
+  const records::Field& last = format.field(k + n - 1);
+  const std::size_t from = format.field(k).inColumn;
+  return {from, std::size_t{last.inColumn} + last.w - from};
+}
+// The unit line's name and remark are runs of the card's columns, each
+// word as wide on the card as in the record; a comment's columns 2-80 are
+// the comment line whole.
+constexpr Span kNameColumns = cardSpan(kUnitText, kUnitName, 4);
+constexpr Span kRemarkColumns = cardSpan(kUnitText, kUnitRemark, 15);
+static_assert(records::textRun(kUnitLine, 0, 4, kNameColumns.size) && kNameColumns.size == 16);
+static_assert(records::textRun(kUnitLine, 5, 15, kRemarkColumns.size) &&
+              kRemarkColumns.size == 57);
+static_assert(records::textRun(kCommentLine, 0, 20, kCardColumns - 1));
 
 // Listing records: one record each, a value for every field.
 constexpr bool oneRecord(const FormatList& format, std::size_t fields) {
@@ -314,13 +337,13 @@ class SecondPass {
     ++LINES;
   }
 
+  // The name in four words, the number of units, the remark in fifteen:
+  // each a run of card columns read as words of their own width.
   void unitLine() {
     PlacedRecord r(table_, kUnitLine);
-#pragma GCC unroll 20
-    for (std::size_t k = 0; k < 4; ++k) r.t(text(holder(kUnitText, kUnitName + k)));
+    r.run(card().substr(kNameColumns.from, kNameColumns.size), 4);
     r.t(text(holder(kUnitText, kUnits)));
-#pragma GCC unroll 20
-    for (std::size_t k = 0; k < 15; ++k) r.t(text(holder(kUnitText, kUnitRemark + k)));
+    r.run(card().substr(kRemarkColumns.from, kRemarkColumns.size), 15);
     pageCount(kPageLinesBeforeUnit);
     r.emit();
     ++LINES;
@@ -329,13 +352,12 @@ class SecondPass {
   // Columns 2-80 in words: 19 of four and the last three columns.
   void commentLine() {
     PlacedRecord r(table_, kCommentLine);
-    const std::string_view rest = card().substr(1);
-#pragma GCC unroll 20
-    for (std::size_t p = 0; p < rest.size(); p += 4) r.t(rest.substr(p, 4));
+    r.run(card().substr(1), 20);
     pageCount(kPageLines);
     r.emit();
     ++LINES;
   }
+
 
   void skipRecords() {
     char code = ' ';

@@ -126,6 +126,16 @@ TEST(RecordWriter, ValuesRunningOutEndTheStatement) {
   write(*c.channel, f, {Int(1), Int(2)});  // processed through to its end
   write(*c.channel, f);                    // stops at the first I2
   EXPECT_EQ(c.bytes(), "AB 1CD\r\nEF\r\nAB 1CD\r\nEF 2GH\r\nAB\r\n");
+  // A list that opens with a field, given no value: one empty record, on
+  // either carriage.
+  for (const Carriage carriage : {Carriage::Plain, Carriage::PrinterControl}) {
+    Channel e(carriage);
+    write(*e.channel, FormatList("(A1)"));
+    write(*e.channel, FormatList("(I3, 'X', /, 'Y')"));
+    write(*e.channel, FormatList("(1X, A1)"));  // the skip is no character of the record
+    e.channel->close();
+    EXPECT_EQ(e.bytes(), carriage == Carriage::Plain ? "\r\n\r\n\r\n" : "\r\n\r\n\r\n");
+  }
 }
 
 TEST(RecordWriter, SkipsNeverExtendARecord) {
