@@ -14,8 +14,6 @@ namespace takeoff::records {
 
 namespace {
 
-constexpr std::size_t kReadBuffer = 1 << 16;
-
 Failure openFailureOf(int err) {
   switch (err) {
     case ENOENT:
@@ -65,7 +63,7 @@ long MemorySource::read(char* data, std::size_t size) {
 }
 
 LineReader::LineReader(int unit, std::string name, std::unique_ptr<ByteSource> source)
-    : unit_(unit), name_(std::move(name)), source_(std::move(source)), buf_(kReadBuffer) {}
+    : unit_(unit), name_(std::move(name)), source_(std::move(source)), buf_(kCapacity + kSlack) {}
 
 // Reads more bytes behind the unread ones; false when none came.
 bool LineReader::fill() {
@@ -75,7 +73,7 @@ bool LineReader::fill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  const long n = source_->read(buf_.data() + end_, buf_.size() - end_);
+  const long n = source_->read(buf_.data() + end_, kCapacity - end_);
   if (n < 0) throw RunEnd::failure(Failure::ReadError, unit_, name_);
   if (n == 0) {
     eof_ = true;
@@ -103,7 +101,7 @@ bool LineReader::readAny(char* cells, std::size_t n) {
       begin_ += static_cast<std::size_t>(static_cast<const char*>(lf) - start) + 1;
       break;
     }
-    if (avail == buf_.size()) {
+    if (avail == kCapacity) {
       // A line longer than the buffer: keep its last byte back, a CR may
       // belong to the CR LF that ends it.
       started = true;

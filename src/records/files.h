@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,7 +73,27 @@ class LineReader {
         std::size_t len = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
         begin_ += len + 1;
         if (len > 0 && start[len - 1] == '\r') --len;  // CR LF
-        if (len >= n) {
+#if defined(__SSE2__)
+        if (n <= kSlack) {
+          // Sixteen cells at a time, each its byte of the line or a blank
+          // past the line's end: no copy of a varying length, which would
+          // cost a string instruction's start for every card.
+          alignas(16) char line[kSlack];
+          const __m128i end = _mm_set1_epi8(static_cast<char>(len < 127 ? len : 127));
+          for (std::size_t k = 0; k < n; k += 16) {
+            const __m128i column =
+                _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                             _mm_set1_epi8(static_cast<char>(k)));
+            const __m128i inside = _mm_cmplt_epi8(column, end);
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + k));
+            _mm_store_si128(reinterpret_cast<__m128i*>(line + k),
+                            _mm_or_si128(_mm_and_si128(inside, bytes),
+                                         _mm_andnot_si128(inside, _mm_set1_epi8(' '))));
+          }
+          std::memcpy(cells, line, n);
+        } else
+#endif
+            if (len >= n) {
           std::memcpy(cells, start, n);
         } else {
           std::memcpy(cells, start, len);
@@ -101,6 +124,12 @@ class LineReader {
   bool readAny(char* cells, std::size_t n);
   [[noreturn]] void endOfFile();
   bool fill();
+
+  // The buffer's capacity for the file's bytes, and room behind it that a
+  // read of up to kSlack cells may load from, past the line, without
+  // leaving the buffer.
+  static constexpr std::size_t kCapacity = std::size_t{1} << 16;
+  static constexpr std::size_t kSlack = 96;
 
   int unit_;
   std::string name_;
