@@ -22,6 +22,15 @@ using records::Values;
 
 constexpr FormatList kIdentCard("(A1, A3, A4, F4.3, 17A4)");
 constexpr FormatList kUnitCard("(A1, 4A4, F2.0, F4.3, 14A4, A1)");
+// Its fields by place: the name's words, the number of units and the cost,
+// the remark's words.
+constexpr std::size_t kUnitName = 1;
+constexpr std::size_t kUnitCount = 5;
+constexpr std::size_t kUnitRemark = 7;
+constexpr std::size_t kRemarkRun = 14 * 4;
+static_assert(records::textRunOnCard(kUnitCard, kUnitName, 4, 16) &&
+              records::textRunOnCard(kUnitCard, kUnitRemark, 14, kRemarkRun) &&
+              kUnitCard.fieldCount() == kUnitRemark + 15);
 constexpr FormatList kVaryCard("(A1, I2, A3, 5X, F4.0, F6.2)");  // recall cards share it
 constexpr FormatList kLumpCard("(A1, 10X, F4.0, F6.2)");
 
@@ -198,15 +207,17 @@ class Pass {
     }
   }
 
+  // The name's four words and the first fourteen of the remark are runs
+  // of card columns, each word as wide as its holder; the remark's last
+  // word is column 80 alone.
   ReadPoint unitCard() {
-    char c;
-    std::array<Target, 22> t;
-    t[0] = Target::cell(c);
-    for (std::size_t k = 0; k < 4; ++k) t[1 + k] = Target::text(s_.UNITNM.data() + 4 * k, 4);
-    t[5] = Target::of(s_.NUNITS);
-    t[6] = Target::of(s_.COSTLB);
-    for (std::size_t k = 0; k < 15; ++k) t[7 + k] = Target::text(s_.UNITRM.data() + 4 * k, 4);
-    records::decode(kUnitCard, sv(s_.CARD), 80, t.data(), t.size());
+    const std::string_view card = sv(s_.CARD);
+    records::readRun(kUnitCard, card, 80, kUnitName, s_.UNITNM.data(), s_.UNITNM.size());
+    records::decode(kUnitCard, card, 80, {Target::of(s_.NUNITS), Target::of(s_.COSTLB)},
+                    kUnitCount);
+    records::readRun(kUnitCard, card, 80, kUnitRemark, s_.UNITRM.data(), kRemarkRun);
+    records::decode(kUnitCard, card, 80, {Target::text(s_.UNITRM.data() + kRemarkRun, 4)},
+                    kUnitRemark + 14);
     s_.UNITWT = 0;
     s_.UNITOPEN = true;
     if (!(s_.NUNITS > 0)) return reject(3);  // the unit stays open
@@ -227,12 +238,8 @@ class Pass {
   ReadPoint unitTotal() {
     closeUnit();
     if (code() == 'U') return unitCard();
-    char c;
-    std::array<char, 16> SUBNM{};
-    std::array<Target, 5> t;
-    t[0] = Target::cell(c);
-    for (std::size_t k = 0; k < 4; ++k) t[1 + k] = Target::text(SUBNM.data() + 4 * k, 4);
-    records::decode(kUnitCard, sv(s_.CARD), 17, t.data(), t.size());
+    std::array<char, 16> SUBNM;
+    records::readRun(kUnitCard, sv(s_.CARD), 17, kUnitName, SUBNM.data(), SUBNM.size());
     reports::writeSubtotalLine(*ch_.qty, SUBNM, s_.SUBWT, s_.SUBCST);
     s_.UNITOPEN = false;
     return unitExpected();

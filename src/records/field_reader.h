@@ -97,17 +97,21 @@ inline bool plainReal(const char* p, std::size_t w, unsigned d, float& out) {
 // left without a target. Throws ConversionError for a malformed I or F field.
 // Each field is read straight from its placed columns. Inline and unrolled:
 // where the list and the targets are constants, so is every column.
+//
+// From field `first` on, where given, the targets are those of the fields
+// from there (a placed list only): a field before it is left unread.
 inline void decode(const FormatList& format, std::string_view card, std::size_t n,
-                   const Target* targets, std::size_t count) {
+                   const Target* targets, std::size_t count, std::size_t first = 0) {
   if (!format.placed()) {
     decodeItemByItem(format, card, n, targets, count);
     return;
   }
   const std::size_t limit = n < card.size() ? n : card.size();
-  const std::size_t fields = count < format.fieldCount() ? count : format.fieldCount();
+  const std::size_t left = format.fieldCount() > first ? format.fieldCount() - first : 0;
+  const std::size_t fields = count < left ? count : left;
 #pragma GCC unroll 64
   for (std::size_t k = 0; k < fields; ++k) {
-    const Field& f = format.field(k);
+    const Field& f = format.field(first + k);
     const Target& target = targets[k];
     if (f.inColumn + f.w <= limit) {
       const char* p = card.data() + f.inColumn;
@@ -135,8 +139,40 @@ inline void decode(const FormatList& format, std::string_view card, std::size_t 
 }
 
 inline void decode(const FormatList& format, std::string_view card, std::size_t n,
-                   std::initializer_list<Target> targets) {
-  decode(format, card, n, targets.begin(), targets.size());
+                   std::initializer_list<Target> targets, std::size_t first = 0) {
+  decode(format, card, n, targets.begin(), targets.size(), first);
+}
+
+// True when fields first to first + n - 1 of `format` are A fields side by
+// side on the card, `size` columns in all: readRun may take them as one copy.
+constexpr bool textRunOnCard(const FormatList& format, std::size_t first, std::size_t n,
+                             std::size_t size) {
+  std::size_t total = 0;
+  for (std::size_t k = first; k < first + n; ++k) {
+    const Field& f = format.field(k);
+    if (f.op != Op::A) return false;
+    if (k > first && f.inColumn != format.field(k - 1).inColumn + format.field(k - 1).w)
+      return false;
+    total += f.w;
+  }
+  return total == size;
+}
+
+// Reads the run of A fields that starts at field `first` into `size`
+// characters, each word into a holder of its own width, as decode would:
+// one copy, columns past the first n (or the card's end) as blanks. The
+// caller checks textRunOnCard at compile time.
+inline void readRun(const FormatList& format, std::string_view card, std::size_t n,
+                    std::size_t first, char* to, std::size_t size) {
+  const std::size_t limit = n < card.size() ? n : card.size();
+  const std::size_t from = format.field(first).inColumn;
+  if (from + size <= limit) {
+    std::memcpy(to, card.data() + from, size);
+    return;
+  }
+  const std::size_t have = limit > from ? limit - from : 0;
+  std::memcpy(to, card.data() + from, have);
+  std::memset(to + have, ' ', size - have);
 }
 
 // Single fields, as the descriptors Iw and Fw.d read them. Return false for a

@@ -180,7 +180,9 @@ inline void putText(char* field, unsigned w, const char* data, std::size_t size)
 }
 
 // Iw into a field that already holds blanks.
-inline void putInteger(char* field, unsigned w, std::int32_t v) { integerField<false>(field, w, v); }
+inline void putInteger(char* field, unsigned w, std::int32_t v) {
+  integerField<false>(field, w, v);
+}
 
 constexpr std::size_t kRecordRoom = 512;  // the longest record is 130 characters
 
@@ -191,8 +193,7 @@ void write(OutputChannel& channel, const FormatList& format, const Value* values
   // No values for a list that opens with a data descriptor: the statement
   // ends there, with an empty record.
   if (count == 0 && format.begin() != format.end() &&
-      (format.begin()->op == Op::A || format.begin()->op == Op::I ||
-       format.begin()->op == Op::F)) {
+      (format.begin()->op == Op::A || format.begin()->op == Op::I || format.begin()->op == Op::F)) {
     channel.emit({}, false);
     return;
   }

@@ -199,8 +199,8 @@ void editText(char* field, unsigned w, std::string_view v);
 // True when fields first to first + n - 1 of `format` are A fields side by
 // side in one record, `size` characters in all: PlacedRecord::run may fill
 // them with one copy.
-constexpr bool textRun(const FormatList& format, std::size_t first, std::size_t n,
-                       std::size_t size) {
+constexpr bool textRunInRecord(const FormatList& format, std::size_t first, std::size_t n,
+                               std::size_t size) {
   std::size_t total = 0;
   for (std::size_t k = first; k < first + n; ++k) {
     const Field& f = format.field(k);
@@ -240,7 +240,7 @@ class PlacedRecord {
     return *this;
   }
   // The next n fields take the characters of v in turn, each as many as its
-  // width, as n calls of t would: one copy, for fields that textRun finds to
+  // width, as n calls of t would: one copy, for fields that textRunInRecord finds to
   // be a run of v's size (the caller checks that at compile time).
   PlacedRecord& run(std::string_view v, std::size_t n) {
     std::memcpy(buf_ + format_.field(next_).column, v.data(), v.size());

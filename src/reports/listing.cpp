@@ -143,10 +143,11 @@ constexpr Span cardSpan(const FormatList& format, std::size_t k, std::size_t n) 
 // the comment line whole.
 constexpr Span kNameColumns = cardSpan(kUnitText, kUnitName, 4);
 constexpr Span kRemarkColumns = cardSpan(kUnitText, kUnitRemark, 15);
-static_assert(records::textRun(kUnitLine, 0, 4, kNameColumns.size) && kNameColumns.size == 16);
-static_assert(records::textRun(kUnitLine, 5, 15, kRemarkColumns.size) &&
+static_assert(records::textRunInRecord(kUnitLine, 0, 4, kNameColumns.size) &&
+              kNameColumns.size == 16);
+static_assert(records::textRunInRecord(kUnitLine, 5, 15, kRemarkColumns.size) &&
               kRemarkColumns.size == 57);
-static_assert(records::textRun(kCommentLine, 0, 20, kCardColumns - 1));
+static_assert(records::textRunInRecord(kCommentLine, 0, 20, kCardColumns - 1));
 
 // Listing records: one record each, a value for every field.
 constexpr bool oneRecord(const FormatList& format, std::size_t fields) {
@@ -357,7 +358,6 @@ class SecondPass {
     r.emit();
     ++LINES;
   }
-
 
   void skipRecords() {
     char code = ' ';

@@ -283,6 +283,53 @@ TEST(PlacedLayout, EveryCardListDecodesAsItemByItem) {
   decodeBothWays<40>(bars::kBarCard, rng);
 }
 
+TEST(PlacedLayout, TextRunsAndLaterFieldsReadAsTheWholeDecode) {
+  // The unit card read in parts (the name and the remark as runs, the
+  // numbers and the last word from their own fields) holds what the whole
+  // decode into four-character holders holds, for any card and any limit.
+  static_assert(textRunOnCard(kUnitCard, 1, 4, 16) && textRunOnCard(kUnitCard, 7, 14, 56));
+  static_assert(!textRunOnCard(kUnitCard, 4, 3, 12) && !textRunOnCard(kUnitCard, 1, 4, 15));
+  std::mt19937 rng(17);
+  const char alphabet[] = "0123456789     .ABZ*";
+  for (int round = 0; round < 500; ++round) {
+    std::string card;
+    const std::size_t len = rng() % 90;
+    for (std::size_t k = 0; k < len; ++k) card.push_back(alphabet[rng() % (sizeof alphabet - 1)]);
+    const std::size_t ns[] = {1, 10, 17, 20, 23, 50, 79, 80};
+    const std::size_t n = ns[rng() % 8];
+    char c = '?';
+    std::array<char, 16> name, nameParts;
+    std::array<char, 60> remark, remarkParts;
+    float units = -1, cost = -1, unitsParts = -1, costParts = -1;
+    std::array<Target, 22> t;
+    t[0] = Target::cell(c);
+    for (std::size_t k = 0; k < 4; ++k) t[1 + k] = Target::text(name.data() + 4 * k, 4);
+    t[5] = Target::of(units);
+    t[6] = Target::of(cost);
+    for (std::size_t k = 0; k < 15; ++k) t[7 + k] = Target::text(remark.data() + 4 * k, 4);
+    bool wholeThrew = false, partsThrew = false;
+    try {
+      decode(kUnitCard, card, n, t.data(), t.size());
+    } catch (const ConversionError&) {
+      wholeThrew = true;
+    }
+    try {
+      readRun(kUnitCard, card, n, 1, nameParts.data(), 16);
+      decode(kUnitCard, card, n, {Target::of(unitsParts), Target::of(costParts)}, 5);
+      readRun(kUnitCard, card, n, 7, remarkParts.data(), 56);
+      decode(kUnitCard, card, n, {Target::text(remarkParts.data() + 56, 4)}, 21);
+    } catch (const ConversionError&) {
+      partsThrew = true;
+    }
+    ASSERT_EQ(partsThrew, wholeThrew) << card << " n=" << n;
+    if (wholeThrew) continue;
+    EXPECT_EQ(nameParts, name) << card << " n=" << n;
+    EXPECT_EQ(remarkParts, remark) << card << " n=" << n;
+    EXPECT_EQ(unitsParts, units) << card << " n=" << n;
+    EXPECT_EQ(costParts, cost) << card << " n=" << n;
+  }
+}
+
 }  // namespace
 }  // namespace takeoff::records
 
