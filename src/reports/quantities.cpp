@@ -9,10 +9,9 @@ template <std::size_t N>
 std::string_view sv(const std::array<char, N>& a) {
   return std::string_view(a.data(), N);
 }
-// The k-th four-character word of a 16-character name, for its A4 field.
-std::string_view word(const std::array<char, 16>& a, std::size_t k) {
-  return std::string_view(a.data() + 4 * k, 4);
-}
+// A name's four words are its four A4 fields, side by side.
+static_assert(records::textRunInRecord(kUnitLine, 0, 4, 16) &&
+              records::textRunInRecord(kSubtotalLine, 0, 4, 16));
 }  // namespace
 
 void writePageHeader(records::OutputChannel& qty, const records::DateText& date,
@@ -34,10 +33,7 @@ UnitTotals writeUnitLine(records::OutputChannel& qty, const std::array<char, 16>
   const float TOTWT = static_cast<float>(static_cast<double>(UNITWT) * NUNITS);
   const float TOTCST = static_cast<float>(static_cast<double>(TOTWT) * COSTLB);
   records::PlacedRecord(qty, kUnitLine)
-      .t(word(UNITNM, 0))
-      .t(word(UNITNM, 1))
-      .t(word(UNITNM, 2))
-      .t(word(UNITNM, 3))
+      .run(sv(UNITNM), 4)
       .i(UNITLB)
       .i(truncateToInt(NUNITS))
       .i(truncateToInt(TOTWT))
@@ -50,10 +46,7 @@ UnitTotals writeUnitLine(records::OutputChannel& qty, const std::array<char, 16>
 void writeSubtotalLine(records::OutputChannel& qty, const std::array<char, 16>& SUBNM, float SUBWT,
                        float SUBCST) {
   records::PlacedRecord(qty, kSubtotalLine)
-      .t(word(SUBNM, 0))
-      .t(word(SUBNM, 1))
-      .t(word(SUBNM, 2))
-      .t(word(SUBNM, 3))
+      .run(sv(SUBNM), 4)
       .i(truncateToInt(SUBWT))
       .r(SUBCST)
       .emit();
