@@ -68,7 +68,7 @@ OutputChannel::OutputChannel(int unit, std::string name, Carriage carriage,
       carriage_(carriage),
       sink_(std::move(sink)),
       flushAt_(flushAt) {
-  buffer_.resize(flushAt_ + kRecordSlack);
+  buffer_.grow(flushAt_ + kRecordSlack, 0);
   scratch_.reserve(512);
 }
 
@@ -76,7 +76,7 @@ OutputChannel::OutputChannel(int unit, std::string name, Carriage carriage,
 // behind it holds any record but one longer than the slack, for which the
 // buffer grows.
 char* OutputChannel::reserve(std::size_t n) {
-  if (used_ + n > buffer_.size()) buffer_.resize(used_ + n);
+  buffer_.grow(used_ + n, used_);
   return buffer_.data() + used_;
 }
 
@@ -141,7 +141,7 @@ void OutputChannel::flush() {
   const bool ok = sink_->handOver(buffer_, used_, !closed_);
   used_ = 0;
   // A closed channel builds no more records: it needs no buffer back.
-  if (!closed_ && buffer_.size() < flushAt_ + kRecordSlack) buffer_.resize(flushAt_ + kRecordSlack);
+  if (!closed_) buffer_.grow(flushAt_ + kRecordSlack, 0);
   if (!ok) {
     failed_ = true;
     throw RunEnd::failure(Failure::WriteError, unit_, name_);

@@ -66,6 +66,29 @@ class Values {
   std::size_t n_ = 0;
 };
 
+// A channel's buffer. Its bytes are not set when it is made or grown, so
+// the pages of a buffer that a small report never reaches are never
+// touched.
+class ByteBuffer {
+ public:
+  ByteBuffer() = default;
+  explicit ByteBuffer(std::size_t size) : data_(new char[size]), size_(size) {}
+  char* data() { return data_.get(); }
+  std::size_t size() const { return size_; }
+  // At least `size` bytes, the first `keep` of them kept.
+  void grow(std::size_t size, std::size_t keep) {
+    if (size <= size_) return;
+    std::unique_ptr<char[]> bigger(new char[size]);
+    if (keep > 0) std::memcpy(bigger.get(), data_.get(), keep);
+    data_ = std::move(bigger);
+    size_ = size;
+  }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+};
+
 // Where a channel's bytes end up: a file, the console, or memory in tests.
 class ByteSink {
  public:
@@ -75,7 +98,7 @@ class ByteSink {
   // Takes the first `size` bytes of `buffer` to be written. The sink may keep
   // the buffer and give back another, of any size; `more` is false when no
   // more bytes will follow. False when this or an earlier write failed.
-  virtual bool handOver(std::string& buffer, std::size_t size, [[maybe_unused]] bool more) {
+  virtual bool handOver(ByteBuffer& buffer, std::size_t size, [[maybe_unused]] bool more) {
     return write(buffer.data(), size);
   }
   // Waits until every byte taken is written; false when a write failed.
@@ -165,7 +188,7 @@ class OutputChannel {
   void emitAny(std::string_view record, bool prompt);
   char* reserve(std::size_t n);
 
-  std::string buffer_;  // bytes [0, used_) wait for the sink, which may swap it for another
+  ByteBuffer buffer_;  // bytes [0, used_) wait for the sink, which may swap it for another
   std::size_t used_ = 0;
   std::string scratch_;  // the record being built, reused across statements
   std::array<char, FormatList::kMaxRecordLength> room_{};

@@ -21,20 +21,27 @@ bool WriteBehindSink::write(const char* data, std::size_t size) {
   return false;
 }
 
-bool WriteBehindSink::handOver(std::string& buffer, std::size_t size, bool more) {
+bool WriteBehindSink::handOver(ByteBuffer& buffer, std::size_t size, bool more) {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (!worker_.joinable()) worker_ = std::thread(&WriteBehindSink::work, this);
+  if (!worker_.joinable()) {
+    // A report that fits its first buffer is written at its close, at once:
+    // no thread for it.
+    if (!more) {
+      if (!failed_ && !target_->write(buffer.data(), size)) failed_ = true;
+      return !failed_;
+    }
+    worker_ = std::thread(&WriteBehindSink::work, this);
+  }
   if (more && !pooled_) {
     pooled_ = true;
-    spare_.resize(kSpares);
-    for (std::string& b : spare_) b.resize(buffer.size());
+    for (std::size_t k = 0; k < kSpares; ++k) spare_.emplace_back(buffer.size());
   }
   written_.wait(lock, [&] { return failed_ || queue_.size() < kDepth; });
   if (failed_) return false;
-  std::string next;  // a free buffer back, or none when no more bytes follow
+  ByteBuffer next;  // a free buffer back, or none when no more bytes follow
   if (more && !spare_.empty()) {
-    next = std::move(spare_.back());
-    spare_.pop_back();
+    next = std::move(spare_.front());
+    spare_.pop_front();
   }
   queue_.push_back(Job{std::move(buffer), size});
   buffer = std::move(next);

@@ -10,9 +10,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <thread>
-#include <vector>
 
 #include "records/record_writer.h"
 
@@ -28,18 +26,19 @@ class WriteBehindSink : public ByteSink {
 
   // Settles, then writes these bytes itself.
   bool write(const char* data, std::size_t size) override;
-  bool handOver(std::string& buffer, std::size_t size, bool more) override;
+  bool handOver(ByteBuffer& buffer, std::size_t size, bool more) override;
   bool settle() override;
 
  private:
   struct Job {
-    std::string bytes;
+    ByteBuffer bytes;
     std::size_t size;
   };
   static constexpr std::size_t kDepth = 2;  // buffers waiting at most
   // Buffers besides the channel's own: the waiting ones and the one being
-  // written. All are made at the first hand-over that asks for one back, so
-  // the memory a run holds is the same whatever the pace of the writes.
+  // written. All are made at the first hand-over that asks for one back and
+  // are used in turn, so that every one is filled once a report has run
+  // through them all, whatever the pace of the writes.
   static constexpr std::size_t kSpares = kDepth + 1;
 
   void work();
@@ -49,9 +48,9 @@ class WriteBehindSink : public ByteSink {
   std::condition_variable wake_;     // a job came, or the end
   std::condition_variable written_;  // a job was done
   std::deque<Job> queue_;
-  std::vector<std::string> spare_;  // buffers free for the channel
-  bool pooled_ = false;             // the spares were made
-  bool busy_ = false;               // a job is being written
+  std::deque<ByteBuffer> spare_;  // buffers free for the channel, oldest first
+  bool pooled_ = false;           // the spares were made
+  bool busy_ = false;             // a job is being written
   bool failed_ = false;
   bool stop_ = false;
   std::thread worker_;  // started at the first hand-over

@@ -103,6 +103,25 @@ TEST(WriteBehind, AFailedWriteIsTheEndAndNothingAfterItIsWritten) {
   }
 }
 
+TEST(WriteBehind, AReportWithinItsFirstBufferIsWrittenAtItsClose) {
+  for (const int failAt : {0, 1}) {
+    SlowFile file;
+    file.failAt = failAt;
+    auto ch = channelOver(file);
+    ch->emit("SMALL", false);
+    int status = 0;
+    try {
+      ch->close();
+    } catch (const RunEnd& end) {
+      status = end.status;
+    }
+    EXPECT_EQ(status, failAt == 0 ? 0 : 38);
+    std::lock_guard<std::mutex> lock(file.mutex);
+    EXPECT_EQ(file.writes, 1);
+    EXPECT_EQ(file.bytes, failAt == 0 ? "SMALL\r\n" : "");
+  }
+}
+
 TEST(WriteBehind, SettleReportsAFailureNotYetMet) {
   SlowFile file;
   file.failAt = 1;
