@@ -14,9 +14,10 @@ WriteBehindSink::~WriteBehindSink() {
 }
 
 bool WriteBehindSink::write(const char* data, std::size_t size) {
-  if (!settle()) return false;
-  if (target_->write(data, size)) return true;
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  written_.wait(lock, [&] { return queue_.empty() && !busy_ && !letGo_; });
+  if (failed_) return false;
+  if (target_ != nullptr && target_->write(data, size)) return true;
   failed_ = true;
   return false;
 }
@@ -43,7 +44,7 @@ bool WriteBehindSink::handOver(ByteBuffer& buffer, std::size_t size, bool more) 
     next = std::move(spare_.front());
     spare_.pop_front();
   }
-  queue_.push_back(Job{std::move(buffer), size});
+  queue_.push_back(Job{std::move(buffer), size, !more});
   buffer = std::move(next);
   lock.unlock();
   wake_.notify_one();
@@ -66,12 +67,20 @@ void WriteBehindSink::work() {
     busy_ = true;
     const bool skip = failed_;  // nothing after a failed write reaches the file
     lock.unlock();
-    const bool ok = skip || target_->write(job.bytes.data(), job.size);
+    const bool ok = skip || (target_ != nullptr && target_->write(job.bytes.data(), job.size));
     lock.lock();
     if (!ok) failed_ = true;
     spare_.push_back(std::move(job.bytes));
     busy_ = false;
+    letGo_ = job.last;
     written_.notify_all();
+    if (job.last) {
+      lock.unlock();
+      target_.reset();
+      lock.lock();
+      letGo_ = false;
+      written_.notify_all();
+    }
   }
 }
 

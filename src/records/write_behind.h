@@ -21,7 +21,9 @@ class WriteBehindSink : public ByteSink {
   explicit WriteBehindSink(std::unique_ptr<ByteSink> target) : target_(std::move(target)) {}
   WriteBehindSink(const WriteBehindSink&) = delete;
   WriteBehindSink& operator=(const WriteBehindSink&) = delete;
-  // Writes what was handed over, then stops the thread.
+  // Writes what was handed over, then stops the thread. A file whose last
+  // bytes were handed over is closed by the thread itself, so that two
+  // reports' closes, which may cost the system a flush each, overlap.
   ~WriteBehindSink() override;
 
   // Settles, then writes these bytes itself.
@@ -33,6 +35,7 @@ class WriteBehindSink : public ByteSink {
   struct Job {
     ByteBuffer bytes;
     std::size_t size;
+    bool last;  // no more bytes follow: the file is let go once written
   };
   static constexpr std::size_t kDepth = 2;  // buffers waiting at most
   // Buffers besides the channel's own: the waiting ones and the one being
@@ -51,6 +54,7 @@ class WriteBehindSink : public ByteSink {
   std::deque<ByteBuffer> spare_;  // buffers free for the channel, oldest first
   bool pooled_ = false;           // the spares were made
   bool busy_ = false;             // a job is being written
+  bool letGo_ = false;            // the file is being closed
   bool failed_ = false;
   bool stop_ = false;
   std::thread worker_;  // started at the first hand-over
