@@ -1,5 +1,6 @@
 #include "records/write_behind.h"
 
+#include <system_error>
 #include <utility>
 
 namespace takeoff::records {
@@ -26,12 +27,19 @@ bool WriteBehindSink::handOver(ByteBuffer& buffer, std::size_t size, bool more) 
   std::unique_lock<std::mutex> lock(mutex_);
   if (!worker_.joinable()) {
     // A report that fits its first buffer is written at its close, at once:
-    // no thread for it.
-    if (!more) {
+    // no thread for it. Where the system grants no thread, every write is
+    // made at once.
+    if (more && !alone_) {
+      try {
+        worker_ = std::thread(&WriteBehindSink::work, this);
+      } catch (const std::system_error&) {
+        alone_ = true;
+      }
+    }
+    if (!worker_.joinable()) {
       if (!failed_ && !target_->write(buffer.data(), size)) failed_ = true;
       return !failed_;
     }
-    worker_ = std::thread(&WriteBehindSink::work, this);
   }
   if (more && !pooled_) {
     pooled_ = true;

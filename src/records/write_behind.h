@@ -57,6 +57,7 @@ class WriteBehindSink : public ByteSink {
   bool letGo_ = false;            // the file is being closed
   bool failed_ = false;
   bool stop_ = false;
+  bool alone_ = false;  // no thread could be started: the writes are made at once
   std::thread worker_;  // started at the first hand-over
 };
 
