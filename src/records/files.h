@@ -69,8 +69,8 @@ class LineReader {
   bool read(char* cells, std::size_t n) {
     if (tie_ == nullptr) {
       const char* start = buf_.data() + begin_;
-      if (const void* lf = std::memchr(start, '\n', end_ - begin_)) {
-        std::size_t len = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+      std::size_t len = lineEnd(start);
+      if (len != kNoLineEnd) {
         begin_ += len + 1;
         if (len > 0 && start[len - 1] == '\r') --len;  // CR LF
 #if defined(__SSE2__)
@@ -121,6 +121,32 @@ class LineReader {
   std::int64_t linesRead() const { return lines_; }
 
  private:
+  // The offset of the LF that ends the line at `start` (the next unread
+  // byte), or kNoLineEnd when the buffer holds none. A card's line ends
+  // within the first kSlack bytes, which are looked at sixteen at a time;
+  // bytes past the buffer's end are stale, and an LF there is no line end.
+  static constexpr std::size_t kNoLineEnd = ~std::size_t{0};
+  std::size_t lineEnd(const char* start) const {
+    const std::size_t avail = end_ - begin_;
+#if defined(__SSE2__)
+    for (std::size_t k = 0; k < kSlack; k += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + k));
+      const int lf = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+      if (lf != 0) {
+        const std::size_t at =
+            k + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(lf)));
+        return at < avail ? at : kNoLineEnd;
+      }
+    }
+    if (avail <= kSlack) return kNoLineEnd;
+    const void* lf = std::memchr(start + kSlack, '\n', avail - kSlack);
+#else
+    const void* lf = std::memchr(start, '\n', avail);
+#endif
+    return lf == nullptr ? kNoLineEnd
+                         : static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+  }
+
   bool readAny(char* cells, std::size_t n);
   [[noreturn]] void endOfFile();
   bool fill();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "records/clock.h"
@@ -43,6 +44,32 @@ TEST(LineReader, LinesLongerThanTheBuffer) {
   std::string crAtEdge(65535, 'y');
   crAtEdge += "\rZ\n";  // a CR not before an LF is kept, far beyond the cells
   EXPECT_EQ(cards(crAtEdge, 3), (Lines{"yyy"}));
+}
+
+TEST(LineReader, LinesOfEveryLengthAcrossManyRefills) {
+  // Lines of 0 to 130 bytes, some ending in CR LF, over many buffer fills:
+  // each read gives its line cut or padded to the cells, whatever bytes an
+  // earlier fill left behind the buffer's end.
+  std::mt19937 rng(96);
+  std::string deck;
+  std::vector<std::string> lines;
+  while (deck.size() < 400000) {
+    std::string line(rng() % 131, ' ');
+    for (char& c : line) c = static_cast<char>(rng() % 3 == 0 ? '\n' + 1 : 'A' + rng() % 26);
+    // A CR inside the line is kept: only one right before the LF is dropped.
+    if (rng() % 7 == 0 && line.size() >= 2) line[(line.size() - 1) / 2] = '\r';
+    lines.push_back(line);
+    deck += line;
+    deck += rng() % 4 == 0 ? "\r\n" : "\n";
+  }
+  for (const std::size_t n : {std::size_t{4}, std::size_t{80}}) {
+    std::vector<std::string> expected;
+    for (std::string line : lines) {
+      line.resize(n, ' ');
+      expected.push_back(line);
+    }
+    EXPECT_EQ(cards(deck, n), expected) << n;
+  }
 }
 
 TEST(LineReader, RewindAndCount) {
