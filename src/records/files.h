@@ -86,11 +86,15 @@ class LineReader {
                              _mm_set1_epi8(static_cast<char>(k)));
             const __m128i inside = _mm_cmplt_epi8(column, end);
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + k));
-            _mm_store_si128(reinterpret_cast<__m128i*>(line + k),
-                            _mm_or_si128(_mm_and_si128(inside, bytes),
-                                         _mm_andnot_si128(inside, _mm_set1_epi8(' '))));
+            const __m128i cellsOf = _mm_or_si128(_mm_and_si128(inside, bytes),
+                                                 _mm_andnot_si128(inside, _mm_set1_epi8(' ')));
+            // Whole steps of sixteen go straight to the cells.
+            if (n % 16 == 0)
+              _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + k), cellsOf);
+            else
+              _mm_store_si128(reinterpret_cast<__m128i*>(line + k), cellsOf);
           }
-          std::memcpy(cells, line, n);
+          if (n % 16 != 0) std::memcpy(cells, line, n);
         } else
 #endif
             if (len >= n) {
