@@ -263,8 +263,8 @@ class PlacedRecord {
     return *this;
   }
   // The next n fields take the characters of v in turn, each as many as its
-  // width, as n calls of t would: one copy, for fields that textRunInRecord finds to
-  // be a run of v's size (the caller checks that at compile time).
+  // width, as n calls of t would: one copy, for fields that textRunInRecord
+  // finds to be a run of v's size (the caller checks that at compile time).
   PlacedRecord& run(std::string_view v, std::size_t n) {
     std::memcpy(buf_ + format_.field(next_).column, v.data(), v.size());
     next_ += n;

@@ -58,7 +58,7 @@ class WriteBehindSink : public ByteSink {
   bool failed_ = false;
   bool stop_ = false;
   bool alone_ = false;  // no thread could be started: the writes are made at once
-  std::thread worker_;  // started at the first hand-over
+  std::thread worker_;  // started at the first hand-over that more bytes follow
 };
 
 }  // namespace takeoff::records
