@@ -27,7 +27,7 @@ constexpr FormatList kUnitCard("(A1, 4A4, F2.0, F4.3, 14A4, A1)");
 constexpr std::size_t kUnitName = 1;
 constexpr std::size_t kUnitCount = 5;
 constexpr std::size_t kUnitRemark = 7;
-constexpr std::size_t kRemarkRun = 14 * 4;
+constexpr std::size_t kRemarkRun = std::size_t{14} * 4;
 static_assert(records::textRunOnCard(kUnitCard, kUnitName, 4, 16) &&
               records::textRunOnCard(kUnitCard, kUnitRemark, 14, kRemarkRun) &&
               kUnitCard.fieldCount() == kUnitRemark + 15);
