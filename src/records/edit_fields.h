@@ -37,8 +37,10 @@ inline void blanksBefore(char* field, char* q) {
 }
 
 // The digits of mag laid leftwards from q; null when they run into the
-// field's start (the field then turns to stars).
-inline char* digitsBefore(char* field, char* q, std::uint64_t mag) {
+// field's start (the field then turns to stars). In the width of mag's
+// type: the divisions of 32-bit digits are the cheaper.
+template <typename Unsigned>
+inline char* digitsBefore(char* field, char* q, Unsigned mag) {
   while (mag >= 100) {
     if (q - field < 2) return nullptr;
     q -= 2;
@@ -73,6 +75,34 @@ inline void integerField(char* field, unsigned w, std::int32_t v) {
   if constexpr (blank) blanksBefore(field, q);
 }
 
+// The digits of a real's scaled magnitude into its Fw.d field, laid from
+// the right end: the decimals, the point, the whole digits (or the zero
+// before the point where there is room for it), the sign. Whatever does not
+// fit turns the field to stars.
+template <bool blank, typename Unsigned>
+inline void realDigits(char* field, unsigned w, unsigned d, Unsigned mag, bool negative) {
+  char* q = field + w;
+  unsigned k = 0;
+  for (; k + 2 <= d; k += 2) {
+    q -= 2;
+    std::memcpy(q, kPairs + 2 * (mag % 100), 2);
+    mag /= 100;
+  }
+  if (k < d) {
+    *--q = static_cast<char>('0' + mag % 10);
+    mag /= 10;
+  }
+  *--q = '.';
+  if (mag == 0) {
+    if (q - field > (negative ? 1 : 0)) *--q = '0';
+  } else {
+    q = digitsBefore(field, q, mag);
+    if (q == nullptr || (negative && q == field)) return stars(field, w);
+  }
+  if (negative) *--q = '-';
+  if constexpr (blank) blanksBefore(field, q);
+}
+
 inline constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3,  1e4,  1e5, 1e6,
                                     1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
 
@@ -93,36 +123,14 @@ inline bool realField(char* field, unsigned w, unsigned d, float v) {
   const double rounded = scaled < 0x1p52 ? (scaled + 0x1p52) - 0x1p52 : scaled;
   const bool negative = v < 0 && rounded != 0;
   std::uint64_t mag = static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded));
-  // From the right end: the decimals, the point, the whole digits (or the
-  // zero before the point where there is room for it), the sign. Whatever
-  // does not fit turns the field to stars.
   if (d + 1 + (negative ? 1 : 0) > w) {
     stars(field, w);
     return true;
   }
-  char* q = field + w;
-  unsigned k = 0;
-  for (; k + 2 <= d; k += 2) {
-    q -= 2;
-    std::memcpy(q, kPairs + 2 * (mag % 100), 2);
-    mag /= 100;
-  }
-  if (k < d) {
-    *--q = static_cast<char>('0' + mag % 10);
-    mag /= 10;
-  }
-  *--q = '.';
-  if (mag == 0) {
-    if (q - field > (negative ? 1 : 0)) *--q = '0';
-  } else {
-    q = digitsBefore(field, q, mag);
-    if (q == nullptr || (negative && q == field)) {
-      stars(field, w);
-      return true;
-    }
-  }
-  if (negative) *--q = '-';
-  if constexpr (blank) blanksBefore(field, q);
+  if (mag <= 0xFFFFFFFFU)
+    realDigits<blank>(field, w, d, static_cast<std::uint32_t>(mag), negative);
+  else
+    realDigits<blank>(field, w, d, mag, negative);
   return true;
 }
 
