@@ -37,7 +37,7 @@ class WriteBehindSink : public ByteSink {
     std::size_t size;
     bool last;  // no more bytes follow: the file is let go once written
   };
-  static constexpr std::size_t kDepth = 2;  // buffers waiting at most
+  static constexpr std::size_t kDepth = 4;  // buffers waiting at most
   // Buffers besides the channel's own: the waiting ones and the one being
   // written. All are made at the first hand-over that asks for one back and
   // are used in turn, so that every one is filled once a report has run

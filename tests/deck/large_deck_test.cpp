@@ -30,14 +30,15 @@ void writeDeck(const std::filesystem::path& path, long n) {
 TEST(LargeDeck, MemoryDoesNotGrowWithTheDeck) {
   testing::TempDir dir;
   // The smaller deck's reports already fill every buffer the writes go
-  // through (a few mebibytes each); past that nothing more may be held.
-  writeDeck(dir / "small.deck", 100000);
+  // through (some ten mebibytes each, past the buffers' six); past that
+  // nothing more may be held.
+  writeDeck(dir / "small.deck", 200000);
   writeDeck(dir / "large.deck", 1000000);
   const auto small = testing::runTakeoff(dir.path, "small.deck\ns.qty\ns.tbl\n");
   const auto large = testing::runTakeoff(dir.path, "large.deck\nl.qty\nl.tbl\n");
   ASSERT_EQ(small.status, 0) << small.err;
   ASSERT_EQ(large.status, 0) << large.err;
-  // Ten times the cards, and the reports with them, within a megabyte.
+  // Five times the cards, and the reports with them, within a megabyte.
   EXPECT_LT(large.maxRssKb - small.maxRssKb, 1024) << small.maxRssKb << " kB vs " << large.maxRssKb;
   const auto qty = std::filesystem::file_size(dir / "l.qty");
   EXPECT_GT(qty, 40u * 1000000 / 2);  // every vary bar and lump weight line was written
