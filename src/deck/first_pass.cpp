@@ -28,8 +28,8 @@ constexpr std::size_t kUnitName = 1;
 constexpr std::size_t kUnitCount = 5;
 constexpr std::size_t kUnitRemark = 7;
 constexpr std::size_t kRemarkRun = std::size_t{14} * 4;
-static_assert(records::textRunOnCard(kUnitCard, kUnitName, 4, 16) &&
-              records::textRunOnCard(kUnitCard, kUnitRemark, 14, kRemarkRun) &&
+static_assert(records::textRun(kUnitCard, kUnitName, 4, 16, records::RunSide::Card) &&
+              records::textRun(kUnitCard, kUnitRemark, 14, kRemarkRun, records::RunSide::Card) &&
               kUnitCard.fieldCount() == kUnitRemark + 15);
 constexpr FormatList kVaryCard("(A1, I2, A3, 5X, F4.0, F6.2)");  // recall cards share it
 constexpr FormatList kLumpCard("(A1, 10X, F4.0, F6.2)");

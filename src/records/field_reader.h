@@ -143,25 +143,10 @@ inline void decode(const FormatList& format, std::string_view card, std::size_t 
   decode(format, card, n, targets.begin(), targets.size(), first);
 }
 
-// True when fields first to first + n - 1 of `format` are A fields side by
-// side on the card, `size` columns in all: readRun may take them as one copy.
-constexpr bool textRunOnCard(const FormatList& format, std::size_t first, std::size_t n,
-                             std::size_t size) {
-  std::size_t total = 0;
-  for (std::size_t k = first; k < first + n; ++k) {
-    const Field& f = format.field(k);
-    if (f.op != Op::A) return false;
-    if (k > first && f.inColumn != format.field(k - 1).inColumn + format.field(k - 1).w)
-      return false;
-    total += f.w;
-  }
-  return total == size;
-}
-
 // Reads the run of A fields that starts at field `first` into `size`
 // characters, each word into a holder of its own width, as decode would:
 // one copy, columns past the first n (or the card's end) as blanks. The
-// caller checks textRunOnCard at compile time.
+// caller checks textRun on the card at compile time.
 inline void readRun(const FormatList& format, std::string_view card, std::size_t n,
                     std::size_t first, char* to, std::size_t size) {
   const std::size_t limit = n < card.size() ? n : card.size();

@@ -307,4 +307,29 @@ class FormatList {
   std::array<char, kMaxLayout> layout_{};
 };
 
+// Where a run of fields lies side by side: on the card it is read from, or
+// in the record it is written to.
+enum class RunSide { Card, Record };
+
+// True when fields first to first + n - 1 of `format` are A fields side by
+// side on `side` (in one record, for a record), `size` columns in all: a
+// read or a write may take them as one copy.
+constexpr bool textRun(const FormatList& format, std::size_t first, std::size_t n, std::size_t size,
+                       RunSide side) {
+  std::size_t total = 0;
+  for (std::size_t k = first; k < first + n; ++k) {
+    const Field& f = format.field(k);
+    if (f.op != Op::A) return false;
+    if (k > first) {
+      const Field& before = format.field(k - 1);
+      const bool adjacent = side == RunSide::Card
+                                ? f.inColumn == before.inColumn + before.w
+                                : f.record == before.record && f.column == before.column + before.w;
+      if (!adjacent) return false;
+    }
+    total += f.w;
+  }
+  return total == size;
+}
+
 }  // namespace takeoff::records

@@ -219,23 +219,6 @@ void editInteger(char* field, unsigned w, std::int32_t v);
 void editReal(char* field, unsigned w, unsigned d, float v);
 void editText(char* field, unsigned w, std::string_view v);
 
-// True when fields first to first + n - 1 of `format` are A fields side by
-// side in one record, `size` characters in all: PlacedRecord::run may fill
-// them with one copy.
-constexpr bool textRunInRecord(const FormatList& format, std::size_t first, std::size_t n,
-                               std::size_t size) {
-  std::size_t total = 0;
-  for (std::size_t k = first; k < first + n; ++k) {
-    const Field& f = format.field(k);
-    if (f.op != Op::A) return false;
-    if (k > first && (f.record != format.field(k - 1).record ||
-                      f.column != format.field(k - 1).column + format.field(k - 1).w))
-      return false;
-    total += f.w;
-  }
-  return total == size;
-}
-
 // One record of a one-record list, built in place in the channel's record
 // room: each value goes straight into its field's columns over the list's
 // template, in the list's order, as `write` lays a statement that has a
@@ -263,8 +246,9 @@ class PlacedRecord {
     return *this;
   }
   // The next n fields take the characters of v in turn, each as many as its
-  // width, as n calls of t would: one copy, for fields that textRunInRecord
-  // finds to be a run of v's size (the caller checks that at compile time).
+  // width, as n calls of t would: one copy, for fields that textRun finds to
+  // be a run of v's size in the record (the caller checks that at compile
+  // time).
   PlacedRecord& run(std::string_view v, std::size_t n) {
     std::memcpy(buf_ + format_.field(next_).column, v.data(), v.size());
     next_ += n;

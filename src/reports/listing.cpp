@@ -124,16 +124,12 @@ constexpr std::size_t kUnits = 5;
 constexpr std::size_t kUnitRemark = 6;
 static_assert(kUnitText.placed() && kUnitText.fieldCount() == kUnitRemark + 15);
 static_assert(fitsHolders(kUnitText, kUnitTextColumns));
-// The card columns of n text fields of `format` from field k on, when they
-// lie side by side on the card; 0 characters otherwise.
+// The card columns of n text fields of `format` from field k on.
 struct Span {
   std::size_t from;
   std::size_t size;
 };
 constexpr Span cardSpan(const FormatList& format, std::size_t k, std::size_t n) {
-  for (std::size_t j = k + 1; j < k + n; ++j)
-    if (format.field(j).inColumn != format.field(j - 1).inColumn + format.field(j - 1).w)
-      return {0, 0};
   const records::Field& last = format.field(k + n - 1);
   const std::size_t from = format.field(k).inColumn;
   return {from, std::size_t{last.inColumn} + last.w - from};
@@ -141,13 +137,17 @@ constexpr Span cardSpan(const FormatList& format, std::size_t k, std::size_t n) 
 // The unit line's name and remark are runs of the card's columns, each
 // word as wide on the card as in the record; a comment's columns 2-80 are
 // the comment line whole.
+using records::RunSide;
+using records::textRun;
 constexpr Span kNameColumns = cardSpan(kUnitText, kUnitName, 4);
 constexpr Span kRemarkColumns = cardSpan(kUnitText, kUnitRemark, 15);
-static_assert(records::textRunInRecord(kUnitLine, 0, 4, kNameColumns.size) &&
+static_assert(textRun(kUnitText, kUnitName, 4, kNameColumns.size, RunSide::Card) &&
+              textRun(kUnitLine, 0, 4, kNameColumns.size, RunSide::Record) &&
               kNameColumns.size == 16);
-static_assert(records::textRunInRecord(kUnitLine, 5, 15, kRemarkColumns.size) &&
+static_assert(textRun(kUnitText, kUnitRemark, 15, kRemarkColumns.size, RunSide::Card) &&
+              textRun(kUnitLine, 5, 15, kRemarkColumns.size, RunSide::Record) &&
               kRemarkColumns.size == 57);
-static_assert(records::textRunInRecord(kCommentLine, 0, 20, kCardColumns - 1));
+static_assert(textRun(kCommentLine, 0, 20, kCardColumns - 1, RunSide::Record));
 
 // Listing records: one record each, a value for every field.
 constexpr bool oneRecord(const FormatList& format, std::size_t fields) {

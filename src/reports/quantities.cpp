@@ -10,8 +10,8 @@ std::string_view sv(const std::array<char, N>& a) {
   return std::string_view(a.data(), N);
 }
 // A name's four words are its four A4 fields, side by side.
-static_assert(records::textRunInRecord(kUnitLine, 0, 4, 16) &&
-              records::textRunInRecord(kSubtotalLine, 0, 4, 16));
+static_assert(records::textRun(kUnitLine, 0, 4, 16, records::RunSide::Record) &&
+              records::textRun(kSubtotalLine, 0, 4, 16, records::RunSide::Record));
 }  // namespace
 
 void writePageHeader(records::OutputChannel& qty, const records::DateText& date,

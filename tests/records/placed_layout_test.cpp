@@ -287,8 +287,13 @@ TEST(PlacedLayout, TextRunsAndLaterFieldsReadAsTheWholeDecode) {
   // The unit card read in parts (the name and the remark as runs, the
   // numbers and the last word from their own fields) holds what the whole
   // decode into four-character holders holds, for any card and any limit.
-  static_assert(textRunOnCard(kUnitCard, 1, 4, 16) && textRunOnCard(kUnitCard, 7, 14, 56));
-  static_assert(!textRunOnCard(kUnitCard, 4, 3, 12) && !textRunOnCard(kUnitCard, 1, 4, 15));
+  static_assert(textRun(kUnitCard, 1, 4, 16, RunSide::Card) &&
+                textRun(kUnitCard, 7, 14, 56, RunSide::Card));
+  static_assert(!textRun(kUnitCard, 4, 3, 12, RunSide::Card) &&
+                !textRun(kUnitCard, 1, 4, 15, RunSide::Card));
+  // In a record the skip between the name and the count breaks the run.
+  static_assert(textRun(kListingUnit, 0, 4, 16, RunSide::Record) &&
+                !textRun(kListingUnit, 3, 2, 6, RunSide::Record));
   std::mt19937 rng(17);
   const char alphabet[] = "0123456789     .ABZ*";
   for (int round = 0; round < 500; ++round) {

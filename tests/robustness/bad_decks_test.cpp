@@ -41,7 +41,7 @@ TEST(BadDecks, BytesOutsideSevenBitsAndNulsInTextAndMarkArePassedThrough) {
   EXPECT_EQ(r.outcome.status, 0) << r.outcome.message;
   // 120 inches of size 5 (1.043 lb/ft), four bars: 41.72 lb, 42 per unit,
   // two units 84 lb at the default 0.500 a pound.
-  EXPECT_EQ(r.qty, printerFile(header("P001", title) +
+  EXPECT_EQ(r.qty, printerFile(pageStart("P001", title) +
                                std::vector<std::string>{
                                    unitLine(name, "42", "2", "84", "0.500", "42.00"),
                                    grandTotal("84", "42.00"),
@@ -74,7 +74,7 @@ TEST(BadDecks, BytesOutsideSevenBitsAndNulsElsewhereAreCardErrors) {
   EXPECT_EQ(r.outcome.status, 0) << r.outcome.message;
   const std::string e18 = "0ERROR 18, ALPHABETIC DATA IN NUMERIC FIELD";
   const std::string e4 = str("0ERROR 4, ILLEGAL CODE, PROBLEM P002 ") + padded("FOOTING", 16);
-  EXPECT_EQ(r.qty, printerFile(header("P002", "") +
+  EXPECT_EQ(r.qty, printerFile(pageStart("P002", "") +
                                std::vector<std::string>{
                                    e18,
                                    echo(highInColumn8),
@@ -145,8 +145,8 @@ TEST(BadDecks, ADeckWithoutItsFinalLineEnd) {
   // A one-card deck without a line end: the problem opens and the deck ends.
   const auto lone = run("*B06P0040500");
   EXPECT_EQ(lone.outcome.status, 0);
-  EXPECT_EQ(lone.qty,
-            printerFile(header("P004", "") + std::vector<std::string>{" PREMATURE END OF FILE"}));
+  EXPECT_EQ(lone.qty, printerFile(pageStart("P004", "") +
+                                  std::vector<std::string>{" PREMATURE END OF FILE"}));
   EXPECT_EQ(lone.table, "");
 }
 
@@ -156,7 +156,7 @@ TEST(BadDecks, CrOnlyLineEndsMakeOneLine) {
   const std::string d = joined(smallCards(), "\r");
   const auto r = run(d);
   EXPECT_EQ(r.outcome.status, 0);
-  EXPECT_EQ(r.qty, printerFile(header("P003", d.substr(12, 68)) +
+  EXPECT_EQ(r.qty, printerFile(pageStart("P003", d.substr(12, 68)) +
                                std::vector<std::string>{" PREMATURE END OF FILE"}));
   EXPECT_EQ(r.table, "");
   // A CR inside a line, or one of two before the LF, is a character of it.
@@ -179,7 +179,7 @@ TEST(BadDecks, MalformedNumbersWhereNoCheckGuardsThemEndTheRun) {
   // the run at that card, with no error line, after what was written.
   const std::string ident = card({{1, "*B06P0050500"}});
   const std::string unit = card({{1, "U"}, {2, "PIER"}, {19, "1"}});
-  const std::vector<std::string> head = header("P005", "");
+  const std::vector<std::string> head = pageStart("P005", "");
   enum Where { First, AsUnitCard, InUnit };
   struct Case {
     std::string bad;
@@ -243,7 +243,7 @@ TEST(BadDecks, ACardErrorGetsItsNumberedLineAndEcho) {
   EXPECT_EQ(
       r.qty,
       printerFile(
-          header("P006", "") +
+          pageStart("P006", "") +
           std::vector<std::string>{
               str("0ERROR 5, ILLEGAL BAR SIZE, PROBLEM P006 ") + padded("WALL", 16) + " BAR  2X01",
               echo(size2),

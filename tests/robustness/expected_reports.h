@@ -18,26 +18,10 @@ inline std::string padded(std::string s, std::size_t n) {
   return s;
 }
 
-// The page header and unit heading of a problem, as the quantities report
-// lays them out, on 5 March 2026 at 14:07:31.
-inline std::vector<std::string> header(const std::string& probno, const std::string& title) {
-  return {
-      str("005-MAR-26") + sp(13) + "VELDORA STATE HIGHWAY ADMINISTRATION" + sp(9) + "PROB. NO. " +
-          probno,
-      " 14:07:31 VELDORA DESIGN BUREAU - OFFICE OF BRIDGE AND CULVERT STANDARDS",
-      str(" ") + sp(17) + "VELDORA STEEL BARS TAKEOFF AND COST TABULATION",
-      sp(30) + "REVISED:  JUNE 30, 2008",
-      str("0") + sp(4) + padded(title, 68),
-      "",
-      "  NAME OF UNIT      WEIGHT/UNIT   NO. UN   TOTAL WEIGHT   COST/LB.   TOTAL COST",
-  };
-}
-
-inline std::vector<std::string> operator+(std::vector<std::string> a,
-                                          const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
+// The page header and unit heading of a problem, and records joined, as
+// the other tests have them.
+using testing::operator+;
+using testing::pageStart;
 
 inline std::string right(const std::string& s, std::size_t w) { return sp(w - s.size()) + s; }
 
@@ -88,7 +72,7 @@ inline std::string joined(const std::vector<std::string>& cards, const std::stri
 // Its reports: 240 inches of size 4 (0.668 lb/ft) weigh 13.36 lb, 13 for the
 // one unit, at the default 0.500 a pound.
 inline std::string smallQty() {
-  return printerFile(header("P003", "SMALL") +
+  return printerFile(pageStart("P003", "SMALL") +
                      std::vector<std::string>{
                          unitLine("WALL", "13", "1", "13", "0.500", "6.50"),
                          grandTotal("13", "6.50"),

@@ -300,7 +300,7 @@ TEST(FileFaults, AWrittenReportHoldsExactlyThisRunsRecords) {
   auto r = runTakeoff(dir.path, "deck.txt\nq.out\ny\nt.out\n");
   EXPECT_EQ(r.status, 64);
   EXPECT_EQ(r.err, diagnostic("input conversion error, unit 4, file deck.txt"));
-  EXPECT_EQ(atTestClock(readFile(dir / "q.out")), testing::printerFile(header("P007", "")));
+  EXPECT_EQ(atTestClock(readFile(dir / "q.out")), testing::printerFile(pageStart("P007", "")));
   EXPECT_EQ(readFile(dir / "t.out"), "");
   // Every problem marked: the quantities report holds the error and echo.
   writeFile(dir / "q.out", oldBytes('Q'));
@@ -309,7 +309,7 @@ TEST(FileFaults, AWrittenReportHoldsExactlyThisRunsRecords) {
   r = runTakeoff(dir.path, "deck.txt\nq.out\ny\nt.out\ny\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(atTestClock(readFile(dir / "q.out")),
-            testing::printerFile(header("P008", "") +
+            testing::printerFile(pageStart("P008", "") +
                                  std::vector<std::string>{"0ERROR 2, NO UNIT CARD, PROBLEM P008",
                                                           echo("Q"), grandTotal("0", "0.00")}));
   EXPECT_EQ(readFile(dir / "t.out"), "");

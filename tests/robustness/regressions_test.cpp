@@ -53,7 +53,7 @@ TEST(Regressions, RealsWhoseScaledDigitsPassSixtyFourBits) {
   const auto r = run(testing::readFile(kRegressions / "cost-1e17.deck"));
   EXPECT_EQ(r.outcome.status, 0);
   EXPECT_EQ(r.qty,
-            testing::printerFile(header("P105", "") +
+            testing::printerFile(pageStart("P105", "") +
                                  std::vector<std::string>{
                                      str("0") + padded("FOOTING F1", 16) + right("0", 9) +
                                          " LBS.  X" + sp(2) + " 2" + sp(2) + "=" + right("0", 9) +
