@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "deck/first_pass.h"
+#include "driver/options.h"
 #include "records/field_reader.h"
 #include "records/run_end.h"
 #include "reports/listing.h"
@@ -35,31 +37,6 @@ constexpr std::size_t kNameWidth = 36;  // file names are read with (A36)
 // A report reaches its file a mebibyte at a time: with fewer, larger writes
 // the system spends markedly less time per byte.
 constexpr std::size_t kReportFlushAt = std::size_t{1} << 20;
-
-constexpr const char* kUsage =
-    "Usage: takeoff [NAME...]\n"
-    "\n"
-    "Takes off reinforcing steel from a deck of 80-column card images and writes\n"
-    "the quantities report and the bar table listing.\n"
-    "\n"
-    "takeoff asks on the console for three file names, one line each:\n"
-    "  ENTER INPUT FILE NAME                : the takeoff deck (must exist)\n"
-    "  ENTER OUTPUT FILE NAME FOR QUANTITIES: the quantities report\n"
-    "  ENTER OUTPUT FILE NAME FOR BAR TABLES: the bar table listing\n"
-    "For a report that exists it asks whether to replace it; only Y or y replaces.\n"
-    "The answers may be piped on standard input, one per line. A blank answer\n"
-    "takes the next NAME from the command line, or asks again at the terminal.\n"
-    "\n"
-    "Exit status: 0 for every end of run the program decides (including card\n"
-    "errors, a refused overwrite and a full bar store); otherwise the failure's\n"
-    "number: 9 permission denied, 10 cannot overwrite, 20 rewind error, 24 end of\n"
-    "file, 29 file not found, 30 open failure, 38 write error, 39 read error,\n"
-    "43 bad file name, 64 input conversion error. Diagnostics go to standard error.\n"
-    "\n"
-    "The deck format and both reports are described in deck-format.md; see takeoff(1).\n"
-    "\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n";
 
 // The console of the dialogue: standard input and output, shared by channel
 // 1 and the overwrite question so that piped answers are taken in order.
@@ -209,18 +186,22 @@ MemoryRun runDeckInMemory(std::string deck, records::Clock& clock) {
   return run;
 }
 
-int mainEntry(int argc, char** argv) {
-  Arguments args;
-  for (int i = 1; i < argc; ++i) args.names.emplace_back(argv[i]);
-  if (args.names.size() == 1 && args.names[0] == "--help") {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (args.names.size() == 1 && args.names[0] == "--version") {
-    std::printf("takeoff %s\n", TAKEOFF_VERSION);
-    return 0;
-  }
+namespace {
 
+// Standard output of --help and --version, checked as a write like any
+// other: a full disk or a closed pipe is status 1 with its diagnostic.
+int writeStandardOutput(std::string_view text) {
+  const bool ok = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  const int err = errno;
+  if (std::fflush(stdout) == 0 && ok) return 0;
+  std::fprintf(stderr, "takeoff: write error: %s\n", std::strerror(ok ? errno : err));
+  return 1;
+}
+
+// The dialogue run: the three questions, the two passes, the end of the run.
+int dialogueRun(const Options& options) {
+  Arguments args;
+  args.names = options.names;
   // A closed pipe on the console is a failed write (status 38), not a signal.
   std::signal(SIGPIPE, SIG_IGN);
   Console console;
@@ -249,6 +230,32 @@ int mainEntry(int argc, char** argv) {
   closeAll({qty.get(), table.get(), &console.out}, outcome);
   if (!outcome.message.empty()) std::fprintf(stderr, "takeoff: %s\n", outcome.message.c_str());
   return outcome.status;
+}
+
+// An option whose output this build does not make yet.
+int notBuilt(std::string_view option) {
+  std::fprintf(stderr, "takeoff: option '%.*s' is not available in this build\n",
+               static_cast<int>(option.size()), option.data());
+  return 2;
+}
+
+}  // namespace
+
+int mainEntry(int argc, char** argv) {
+  const ParsedCommandLine parsed = parseCommandLine(argc, argv);
+  if (const auto* usage = std::get_if<UsageError>(&parsed)) {
+    std::fprintf(stderr, "takeoff: %s\nTry 'takeoff --help' for more information.\n",
+                 usage->message.c_str());
+    return 2;
+  }
+  const Options& options = std::get<Options>(parsed);
+  if (options.help) return writeStandardOutput(helpText());
+  if (options.version) return writeStandardOutput("takeoff " TAKEOFF_VERSION "\n");
+  if (options.check) return notBuilt("--check");
+  if (!options.csv.empty()) return notBuilt("--csv");
+  if (!options.xlsx.empty()) return notBuilt("--xlsx");
+  if (!options.pdf.empty()) return notBuilt("--pdf");
+  return dialogueRun(options);
 }
 
 }  // namespace takeoff::driver

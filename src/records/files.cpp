@@ -12,8 +12,6 @@
 
 namespace takeoff::records {
 
-namespace {
-
 Failure openFailureOf(int err) {
   switch (err) {
     case ENOENT:
@@ -33,6 +31,8 @@ Failure openFailureOf(int err) {
       return Failure::OpenFailure;
   }
 }
+
+namespace {
 
 void checkName(int unit, const std::string& name) {
   if (name.empty() || name.find('\0') != std::string::npos)

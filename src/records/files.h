@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "records/record_writer.h"
+#include "records/run_end.h"
 
 namespace takeoff::records {
 
@@ -186,6 +187,9 @@ class FdSink : public ByteSink {
   bool owned_;
   bool truncate_;
 };
+
+// The failure an open meets for the system's error `err`.
+Failure openFailureOf(int err);
 
 // True when a file of that name exists; opens nothing.
 bool fileExists(const std::string& name);

@@ -1,5 +1,7 @@
 #include "records/run_end.h"
 
+#include <cstring>
+
 namespace takeoff::records {
 
 namespace {
@@ -41,6 +43,19 @@ std::string failureMessage(Failure f, int unit, std::string_view file) {
 
 RunEnd RunEnd::failure(Failure f, int unit, std::string_view file) {
   return RunEnd{static_cast<int>(f), failureMessage(f, unit, file)};
+}
+
+RunEnd RunEnd::failure(Failure f, std::string_view role, std::string_view file, int err) {
+  std::string m = failureText(f);
+  m += ", ";
+  m += role;
+  m += ", file ";
+  m += file;
+  if (err != 0) {
+    m += ": ";
+    m += std::strerror(err);
+  }
+  return RunEnd{static_cast<int>(f), m};
 }
 
 }  // namespace takeoff::records

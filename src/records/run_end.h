@@ -27,6 +27,9 @@ struct RunEnd {
 
   static RunEnd stop() { return RunEnd{0, {}}; }
   static RunEnd failure(Failure f, int unit, std::string_view file);
+  // A failure of a file that has no unit (an export beside the reports):
+  // the role stands where the unit would, and the system's reason follows.
+  static RunEnd failure(Failure f, std::string_view role, std::string_view file, int err);
 };
 
 // The message text of a failure, unit and file filled in.

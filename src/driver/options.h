@@ -1,0 +1,55 @@
+// The command line: options in the manner of GNU tools (long options only,
+// `--opt=VALUE` or `--opt VALUE`, any unambiguous prefix of a name, options
+// before or after the names, `--` ending the options) and the names, which
+// the dialogue takes in order for blank answers.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace takeoff::driver {
+
+enum class Color { Auto, Always, Never };
+enum class CheckFormat { Text, Json };
+
+struct Options {
+  bool help = false;
+  bool version = false;
+
+  // Deck check: every deck named is checked; nothing is written or asked.
+  bool check = false;
+  CheckFormat format = CheckFormat::Text;
+  Color color = Color::Auto;
+  std::vector<std::string> noWarn;  // warning rules turned off, as given
+
+  // Outputs beside the two reports; empty when not asked for.
+  std::string csv;
+  std::string xlsx;
+  std::string pdf;
+  bool noReports = false;  // no dialogue: the first name is the deck
+
+  std::vector<std::string> names;  // the operands, in order
+
+  // True when any option at all was given: without one the program is the
+  // dialogue run exactly as it always was.
+  bool anyOption = false;
+};
+
+// A command line that cannot be run; `message` follows "takeoff: " and is
+// followed by the pointer to --help. Exit status 2.
+struct UsageError {
+  std::string message;
+};
+
+using ParsedCommandLine = std::variant<Options, UsageError>;
+
+// Parses argv[1..argc-1]; also checks that the options go together.
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv);
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& args);
+
+// The text of `takeoff --help`.
+std::string_view helpText();
+
+}  // namespace takeoff::driver

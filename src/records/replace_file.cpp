@@ -1,0 +1,113 @@
+#include "records/replace_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "records/files.h"
+#include "records/run_end.h"
+
+namespace takeoff::records {
+
+namespace {
+
+constexpr std::size_t kFlushAt = std::size_t{1} << 20;
+
+// The mode a new file gets: as open() would give it, 0666 less the umask,
+// or the former file's own mode when it is replaced.
+mode_t modeFor(const struct stat* former) {
+  if (former != nullptr) return former->st_mode & 07777;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+ReplacementFile::ReplacementFile(std::string name, std::string role)
+    : name_(std::move(name)), role_(std::move(role)) {
+  if (name_.empty() || name_.find('\0') != std::string::npos)
+    throw RunEnd::failure(Failure::FileNameError, role_, name_, 0);
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  // A link is replaced at its target, so that the link stays a link.
+  target_ = name_;
+  const fs::path real = fs::canonical(name_, ec);
+  if (!ec) target_ = real.string();
+
+  struct stat st {};
+  const bool exists = ::stat(target_.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode))
+    throw RunEnd::failure(Failure::OpenFailure, role_, name_, EISDIR);
+  if (exists && !S_ISREG(st.st_mode)) {
+    direct_ = true;
+    path_ = target_;
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+      const int err = errno;
+      throw RunEnd::failure(openFailureOf(err), role_, name_, err);
+    }
+    return;
+  }
+  const fs::path target(target_);
+  std::string leaf = ".";
+  leaf.append(target.filename().string()).append(".takeoff-XXXXXX");
+  std::string tmpl = (target.parent_path() / leaf).string();
+  fd_ = ::mkstemp(tmpl.data());
+  if (fd_ < 0) {
+    const int err = errno;
+    throw RunEnd::failure(openFailureOf(err), role_, name_, err);
+  }
+  path_ = tmpl;
+  ::fcntl(fd_, F_SETFD, FD_CLOEXEC);
+  ::fchmod(fd_, modeFor(exists ? &st : nullptr));
+}
+
+ReplacementFile::~ReplacementFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_ && !direct_ && !path_.empty()) ::unlink(path_.c_str());
+}
+
+void ReplacementFile::fail(int err) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!direct_) ::unlink(path_.c_str());
+  committed_ = true;  // nothing left to remove
+  throw RunEnd::failure(Failure::WriteError, role_, name_, err);
+}
+
+void ReplacementFile::write(std::string_view bytes) {
+  buffer_.append(bytes);
+  if (buffer_.size() >= kFlushAt) flush();
+}
+
+void ReplacementFile::flush() {
+  const char* p = buffer_.data();
+  std::size_t left = buffer_.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd_, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  buffer_.clear();
+}
+
+void ReplacementFile::commit() {
+  flush();
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) fail(errno);
+  if (!direct_ && ::rename(path_.c_str(), target_.c_str()) != 0) fail(errno);
+  committed_ = true;
+}
+
+}  // namespace takeoff::records
