@@ -2,11 +2,13 @@
 // passes and the end of the run with its exit status.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "records/channels.h"
 #include "records/clock.h"
+#include "reports/events.h"
 
 namespace takeoff::driver {
 
@@ -14,14 +16,19 @@ namespace takeoff::driver {
 // passes (rewind; end when no problem came through clean) and the second
 // pass. Ends of the run arrive as records::RunEnd; a malformed number on a
 // card becomes the input conversion failure of the deck's channel.
-void runPasses(records::Channels& channels, records::Clock& clock);
+// `consumers` receive the first pass's events besides the reports.
+void runPasses(records::Channels& channels, records::Clock& clock,
+               const std::vector<reports::PassEvents*>& consumers);
 
-// Closes every open channel in order; the first failure (as the run's end,
-// if it had none yet) is kept in `end`.
+// How a run ended: its exit status and diagnostic.
 struct Outcome {
   int status = 0;
   std::string message;  // the diagnostic, empty for an end the program decides
 };
+
+// Closes every open channel in order; a failure while closing becomes the
+// run's end unless the run had already failed.
+void closeAll(std::initializer_list<records::OutputChannel*> channels, Outcome& outcome);
 
 // A whole run on a deck held in memory, with no dialogue: what the reports
 // and the console received and how the run ended. For tests and fuzzing.

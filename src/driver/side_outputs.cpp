@@ -1,0 +1,75 @@
+// Compiled into each executable with the features it is built with:
+// TAKEOFF_HAVE_XLSX and TAKEOFF_HAVE_PDF, and TAKEOFF_SIBLING, the file name
+// of the executable to become for what this one lacks.
+#include "driver/side_outputs.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+
+namespace takeoff::driver {
+
+namespace {
+
+#if defined(TAKEOFF_HAVE_XLSX)
+constexpr bool kHaveXlsx = true;
+#else
+constexpr bool kHaveXlsx = false;
+#endif
+#if defined(TAKEOFF_HAVE_PDF)
+constexpr bool kHavePdf = true;
+#else
+constexpr bool kHavePdf = false;
+#endif
+
+// Why a feature is missing from this build, as the build recorded it.
+#if !defined(TAKEOFF_LEFT_OUT_XLSX)
+#define TAKEOFF_LEFT_OUT_XLSX "libxlsxwriter was not found when takeoff was built"
+#endif
+#if !defined(TAKEOFF_LEFT_OUT_PDF)
+#define TAKEOFF_LEFT_OUT_PDF "cairo was not found when takeoff was built"
+#endif
+
+// The sibling beside this executable, or where an installation puts it.
+std::filesystem::path siblingPath() {
+#if defined(TAKEOFF_SIBLING)
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  const fs::path folder = self.parent_path();
+  for (const fs::path& p :
+       {folder / TAKEOFF_SIBLING, folder / ".." / "libexec" / "takeoff" / TAKEOFF_SIBLING})
+    if (::access(p.c_str(), X_OK) == 0) return p;
+#endif
+  return {};
+}
+
+}  // namespace
+
+bool canMake(const Options& options) {
+  return (options.xlsx.empty() || kHaveXlsx) && (options.pdf.empty() || kHavePdf);
+}
+
+std::string becomeSiblingFor(const Options& options, char** argv) {
+  const std::filesystem::path sibling = siblingPath();
+  if (!sibling.empty()) {
+    ::execv(sibling.c_str(), argv);
+    // Not become: the sibling is there but will not start.
+    return "cannot start " + sibling.string() + ": " + std::strerror(errno);
+  }
+  if (!options.pdf.empty() && !kHavePdf)
+    return "option '--pdf': PDF output was left out of this build (" TAKEOFF_LEFT_OUT_PDF ")";
+  return "option '--xlsx': XLSX export was left out of this build (" TAKEOFF_LEFT_OUT_XLSX ")";
+}
+
+SideOutputs makeSideOutputs(const Options& /*options*/) {
+  SideOutputs outputs;
+  // Each output is added here as it is built: --csv, --xlsx, --pdf.
+  return outputs;
+}
+
+}  // namespace takeoff::driver

@@ -1,0 +1,37 @@
+// The outputs the command line asks for beside the reports (--csv, --xlsx,
+// --pdf). The XLSX and PDF writers need libraries that the statically
+// linked program leaves out, so that its start-up pays nothing for them:
+// they live in a sibling executable built with them, which the program
+// becomes (exec) when one of them is asked for.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "driver/options.h"
+#include "reports/side_output.h"
+
+namespace takeoff::driver {
+
+struct SideOutputs {
+  std::vector<std::unique_ptr<reports::SideOutput>> list;
+  bool needsReportBytes() const {
+    for (const auto& o : list)
+      if (o->needsReportBytes()) return true;
+    return false;
+  }
+};
+
+// True when this executable can make every output the options ask for.
+bool canMake(const Options& options);
+
+// When this executable cannot make an output asked for, becomes the sibling
+// that can (this call then does not return). Returns the diagnostic when no
+// sibling makes it either: the feature was left out of the build.
+std::string becomeSiblingFor(const Options& options, char** argv);
+
+// The outputs the options ask for; canMake(options) must hold.
+SideOutputs makeSideOutputs(const Options& options);
+
+}  // namespace takeoff::driver

@@ -1,0 +1,37 @@
+// A sink that passes every byte on and keeps a copy: the PDF draws the
+// reports as printed from the very bytes their files received.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "records/record_writer.h"
+
+namespace takeoff::records {
+
+class CopySink : public ByteSink {
+ public:
+  CopySink(std::unique_ptr<ByteSink> target, std::string& copy)
+      : target_(std::move(target)), copy_(copy) {}
+  bool write(const char* data, std::size_t size) override {
+    copy_.append(data, size);
+    return target_->write(data, size);
+  }
+  bool handOver(ByteBuffer& buffer, std::size_t size, bool more) override {
+    copy_.append(buffer.data(), size);
+    return target_->handOver(buffer, size, more);
+  }
+  bool settle() override { return target_->settle(); }
+
+ private:
+  std::unique_ptr<ByteSink> target_;
+  std::string& copy_;
+};
+
+// A sink that keeps nothing: the reports of a run made for its other outputs only.
+class DiscardSink : public ByteSink {
+ public:
+  bool write(const char*, std::size_t) override { return true; }
+};
+
+}  // namespace takeoff::records

@@ -1,0 +1,28 @@
+// An output made beside the two reports from the first pass's events: the
+// spreadsheet export and the PDF. It sees every event of the run and, once
+// the reports are complete, writes its file whole (records::ReplacementFile),
+// so that a failed run never leaves half an output under its name.
+#pragma once
+
+#include <string_view>
+
+#include "reports/events.h"
+
+namespace takeoff::reports {
+
+// What an output may need once the run's reports are complete.
+struct FinishedRun {
+  std::string_view deckName;  // as the deck was opened
+  std::string_view qty;       // the quantities report's bytes, when asked for
+  std::string_view table;     // the bar table listing's bytes, when asked for
+};
+
+class SideOutput : public PassEvents {
+ public:
+  // True when finish() needs the bytes of both reports.
+  virtual bool needsReportBytes() const { return false; }
+  // Writes the output; a failure ends the run (records::RunEnd).
+  virtual void finish(const FinishedRun& run) = 0;
+};
+
+}  // namespace takeoff::reports
