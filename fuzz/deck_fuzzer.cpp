@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "driver/run.h"
-#include "records/clock.h"
-#include "records/run_end.h"
+#include "records/clock/clock.h"
+#include "records/ends/run_end.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "bars/bar_types.h"
 #include "bars/chkdim.h"
-#include "records/field_reader.h"
+#include "records/text/field_reader.h"
 
 namespace takeoff::bars {
 namespace {

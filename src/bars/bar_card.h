@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "bars/bar_record.h"
-#include "records/format_list.h"
+#include "records/text/format_list.h"
 
 namespace takeoff::bars {
 

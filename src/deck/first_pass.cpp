@@ -7,9 +7,9 @@
 #include "bars/bar_card.h"
 #include "bars/bar_tables.h"
 #include "bars/chkdim.h"
-#include "deck/errors.h"
-#include "records/field_reader.h"
-#include "records/run_end.h"
+#include "records/ends/run_end.h"
+#include "records/text/field_reader.h"
+#include "reports/errors.h"
 #include "reports/quantities.h"
 
 namespace takeoff::deck {
@@ -19,6 +19,9 @@ namespace {
 using records::FormatList;
 using records::Target;
 using records::Values;
+using reports::Carries;
+using reports::ErrorMessage;
+using reports::errorMessage;
 
 constexpr FormatList kIdentCard("(A1, A3, A4, F4.3, 17A4)");
 constexpr FormatList kUnitCard("(A1, 4A4, F2.0, F4.3, 14A4, A1)");

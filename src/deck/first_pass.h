@@ -7,8 +7,8 @@
 
 #include "bars/bar_record.h"
 #include "deck/state.h"
-#include "records/channels.h"
-#include "records/clock.h"
+#include "records/clock/clock.h"
+#include "records/files/channels.h"
 
 namespace takeoff::deck {
 

@@ -15,9 +15,9 @@
 #include "driver/options.h"
 #include "driver/run.h"
 #include "driver/side_outputs.h"
-#include "records/copy_sink.h"
-#include "records/field_reader.h"
-#include "records/run_end.h"
+#include "records/ends/run_end.h"
+#include "records/files/copy_sink.h"
+#include "records/text/field_reader.h"
 #include "reports/listing.h"
 
 namespace takeoff::driver {

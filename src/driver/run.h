@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "records/channels.h"
-#include "records/clock.h"
+#include "records/clock/clock.h"
+#include "records/files/channels.h"
 #include "reports/events.h"
 
 namespace takeoff::driver {

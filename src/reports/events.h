@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "bars/bar_record.h"
-#include "records/clock.h"
+#include "records/clock/clock.h"
 
 namespace takeoff::reports {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "records/field_reader.h"
-#include "records/format_list.h"
-#include "records/run_end.h"
+#include "records/ends/run_end.h"
+#include "records/text/field_reader.h"
+#include "records/text/format_list.h"
 
 namespace takeoff::reports {
 

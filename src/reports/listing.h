@@ -2,8 +2,8 @@
 #pragma once
 
 #include "deck/state.h"
-#include "records/files.h"
-#include "records/record_writer.h"
+#include "records/files/files.h"
+#include "records/text/record_writer.h"
 
 namespace takeoff::reports {
 

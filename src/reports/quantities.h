@@ -5,9 +5,9 @@
 #include <array>
 #include <cstdint>
 
-#include "records/clock.h"
-#include "records/format_list.h"
-#include "records/record_writer.h"
+#include "records/clock/clock.h"
+#include "records/text/format_list.h"
+#include "records/text/record_writer.h"
 
 namespace takeoff::reports {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "deck/first_pass.h"
-#include "records/field_reader.h"
-#include "records/run_end.h"
+#include "records/ends/run_end.h"
+#include "records/text/field_reader.h"
 #include "support/deck_text.h"
 
 namespace takeoff {

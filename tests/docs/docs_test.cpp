@@ -18,7 +18,7 @@
 
 #include "bars/bar_tables.h"
 #include "bars/bar_types.h"
-#include "deck/errors.h"
+#include "reports/errors.h"
 #include "support/process.h"
 
 namespace takeoff {
@@ -165,7 +165,7 @@ TEST(DeckGuide, HookTableIsTheHookTable) {
 }
 
 // Each error's message as the report prints it, up to its first value.
-std::string messageText(const deck::ErrorMessage& e) {
+std::string messageText(const reports::ErrorMessage& e) {
   int literal = 0;
   for (const records::Item& item : e.format)
     if (item.op == records::Op::Literal && ++literal == 2) return trim(item.text);
@@ -174,18 +174,18 @@ std::string messageText(const deck::ErrorMessage& e) {
 
 TEST(DeckGuide, ErrorTableIsTheCatalogue) {
   const auto rows = numberedRows("Errors");
-  ASSERT_EQ(rows.size(), deck::kErrors.size());
-  for (const deck::ErrorMessage& e : deck::kErrors) {
+  ASSERT_EQ(rows.size(), reports::kErrors.size());
+  for (const reports::ErrorMessage& e : reports::kErrors) {
     SCOPED_TRACE("ERROR " + std::to_string(e.number));
     ASSERT_TRUE(rows.contains(e.number));
     const std::vector<std::string>& cells = rows.at(e.number);
     ASSERT_GE(cells.size(), 4u);
     const std::string message = without(cells[1], '`');
     EXPECT_EQ(message.rfind(messageText(e), 0), 0u) << message;
-    const bool problem = e.carries != deck::Carries::Nothing;
+    const bool problem = e.carries != reports::Carries::Nothing;
     const bool unit =
-        e.carries == deck::Carries::ProblemUnit || e.carries == deck::Carries::ProblemUnitBar;
-    const bool bar = e.carries == deck::Carries::ProblemUnitBar;
+        e.carries == reports::Carries::ProblemUnit || e.carries == reports::Carries::ProblemUnitBar;
+    const bool bar = e.carries == reports::Carries::ProblemUnitBar;
     EXPECT_EQ(message.find("*prob") != std::string::npos, problem) << message;
     EXPECT_EQ(message.find("unit*") != std::string::npos, unit) << message;
     EXPECT_EQ(message.find("BAR *size mark*") != std::string::npos, bar) << message;

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "driver/run.h"
-#include "records/clock.h"
+#include "records/clock/clock.h"
 #include "support/process.h"
 
 namespace takeoff {

@@ -1,4 +1,4 @@
-#include "records/field_reader.h"
+#include "records/text/field_reader.h"
 
 #include <gtest/gtest.h>
 

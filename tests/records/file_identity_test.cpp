@@ -1,5 +1,5 @@
 // One file under two names, and files replaced whole or not at all.
-#include "records/file_identity.h"
+#include "records/files/file_identity.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "records/replace_file.h"
-#include "records/run_end.h"
+#include "records/ends/run_end.h"
+#include "records/files/replace_file.h"
 #include "support/process.h"
 
 namespace takeoff {

@@ -1,12 +1,12 @@
-#include "records/files.h"
+#include "records/files/files.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "records/clock.h"
-#include "records/run_end.h"
+#include "records/clock/clock.h"
+#include "records/ends/run_end.h"
 
 namespace takeoff::records {
 namespace {

@@ -1,4 +1,4 @@
-#include "records/format_list.h"
+#include "records/text/format_list.h"
 
 #include <gtest/gtest.h>
 

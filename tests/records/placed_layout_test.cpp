@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "bars/bar_card.h"
-#include "deck/errors.h"
 #include "deck/first_pass.h"
-#include "records/field_reader.h"
-#include "records/record_writer.h"
+#include "records/text/field_reader.h"
+#include "records/text/record_writer.h"
+#include "reports/errors.h"
 #include "reports/quantities.h"
 
 namespace takeoff::records {
@@ -63,7 +63,7 @@ std::vector<const FormatList*> writtenLists() {
                                           &reports::kUnitLine,
                                           &reports::kSubtotalLine,
                                           &reports::kGrandTotalLine};
-  for (int n = 1; n <= 20; ++n) lists.push_back(&deck::errorMessage(n).format);
+  for (int n = 1; n <= 20; ++n) lists.push_back(&reports::errorMessage(n).format);
   return lists;
 }
 

@@ -1,4 +1,4 @@
-#include "records/record_writer.h"
+#include "records/text/record_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "records/run_end.h"
+#include "records/ends/run_end.h"
 
 namespace takeoff::records {
 namespace {

@@ -1,4 +1,4 @@
-#include "records/write_behind.h"
+#include "records/files/write_behind.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "records/record_writer.h"
-#include "records/run_end.h"
+#include "records/ends/run_end.h"
+#include "records/text/record_writer.h"
 
 namespace takeoff::records {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "driver/run.h"
-#include "records/clock.h"
+#include "records/clock/clock.h"
 #include "support/deck_text.h"
 
 namespace takeoff {

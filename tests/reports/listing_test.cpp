@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "records/run_end.h"
+#include "records/ends/run_end.h"
 
 namespace takeoff::reports {
 namespace {

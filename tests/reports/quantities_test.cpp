@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "records/record_writer.h"
+#include "records/text/record_writer.h"
 
 namespace takeoff::reports {
 namespace {

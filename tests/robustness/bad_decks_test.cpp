@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "driver/run.h"
-#include "records/clock.h"
+#include "records/clock/clock.h"
 #include "robustness/expected_reports.h"
 #include "support/deck_text.h"
 

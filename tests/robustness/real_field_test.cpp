@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "records/field_reader.h"
+#include "records/text/field_reader.h"
 
 namespace takeoff::records {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "driver/run.h"
-#include "records/clock.h"
-#include "records/record_writer.h"
+#include "records/clock/clock.h"
+#include "records/text/record_writer.h"
 #include "robustness/expected_reports.h"
 #include "support/process.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "records/field_reader.h"
-#include "records/record_writer.h"
+#include "records/text/field_reader.h"
+#include "records/text/record_writer.h"
 
 namespace takeoff::records {
 namespace {

@@ -1,4 +1,4 @@
-#include "records/file_identity.h"
+#include "records/files/file_identity.h"
 
 #include <sys/stat.h>
 

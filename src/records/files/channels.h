@@ -1,8 +1,8 @@
 // The open channels of one run, by their fixed numbers.
 #pragma once
 
-#include "records/files.h"
-#include "records/record_writer.h"
+#include "records/files/files.h"
+#include "records/files/output_channel.h"
 
 namespace takeoff::records {
 

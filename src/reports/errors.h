@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 
-#include "records/format_list.h"
+#include "records/text/format_list.h"
 
-namespace takeoff::deck {
+namespace takeoff::reports {
 
 // Which current values an error line carries, in this order.
 enum class Carries : std::uint8_t {
@@ -70,4 +70,4 @@ inline constexpr std::array<ErrorMessage, 20> kErrors = {{
 
 constexpr const ErrorMessage& errorMessage(int number) { return kErrors[number - 1]; }
 
-}  // namespace takeoff::deck
+}  // namespace takeoff::reports

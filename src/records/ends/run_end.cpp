@@ -1,4 +1,4 @@
-#include "records/run_end.h"
+#include "records/ends/run_end.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
-#include "records/field_reader.h"
+#include "records/text/field_reader.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include "records/short_copy.h"
+#include "records/text/short_copy.h"
 
 namespace takeoff::records {
 

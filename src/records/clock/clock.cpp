@@ -1,4 +1,4 @@
-#include "records/clock.h"
+#include "records/clock/clock.h"
 
 #include <cstdio>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "records/record_writer.h"
+#include "records/files/output_channel.h"
 
 namespace takeoff::records {
 

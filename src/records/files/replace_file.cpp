@@ -1,4 +1,4 @@
-#include "records/replace_file.h"
+#include "records/files/replace_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "records/files.h"
-#include "records/run_end.h"
+#include "records/ends/run_end.h"
+#include "records/files/files.h"
 
 namespace takeoff::records {
 

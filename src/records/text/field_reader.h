@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "records/format_list.h"
+#include "records/text/format_list.h"
 
 namespace takeoff::records {
 

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "records/record_writer.h"
-#include "records/run_end.h"
+#include "records/ends/run_end.h"
+#include "records/files/output_channel.h"
 
 namespace takeoff::records {
 

@@ -1,4 +1,4 @@
-#include "records/write_behind.h"
+#include "records/files/write_behind.h"
 
 #include <system_error>
 #include <utility>

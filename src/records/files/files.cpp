@@ -1,4 +1,4 @@
-#include "records/files.h"
+#include "records/files/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "records/run_end.h"
-#include "records/write_behind.h"
+#include "records/ends/run_end.h"
+#include "records/files/write_behind.h"
 
 namespace takeoff::records {
 

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <thread>
 
-#include "records/record_writer.h"
+#include "records/files/output_channel.h"
 
 namespace takeoff::records {
 

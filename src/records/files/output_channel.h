@@ -1,0 +1,152 @@
+// An output channel: a report file, the console, or memory in tests. It
+// takes finished records and emits them plain (CR LF after each) or with
+// printer control (the first character of each record chooses the LF, FF and
+// CR bytes around it), buffered, to its sink.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace takeoff::records {
+
+// The longest record a channel builds in place; the system's longest is 130
+// characters.
+inline constexpr std::size_t kMaxRecordLength = 512;
+
+// A channel's buffer. Its bytes are not set when it is made or grown, so
+// the pages of a buffer that a small report never reaches are never
+// touched.
+class ByteBuffer {
+ public:
+  ByteBuffer() = default;
+  explicit ByteBuffer(std::size_t size) : data_(new char[size]), size_(size) {}
+  char* data() { return data_.get(); }
+  std::size_t size() const { return size_; }
+  // At least `size` bytes, the first `keep` of them kept.
+  void grow(std::size_t size, std::size_t keep) {
+    if (size <= size_) return;
+    std::unique_ptr<char[]> bigger(new char[size]);
+    if (keep > 0) std::memcpy(bigger.get(), data_.get(), keep);
+    data_ = std::move(bigger);
+    size_ = size;
+  }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+};
+
+// Where a channel's bytes end up: a file, the console, or memory in tests.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  // Writes all bytes; false when the system fails the write.
+  virtual bool write(const char* data, std::size_t size) = 0;
+  // Takes the first `size` bytes of `buffer` to be written. The sink may keep
+  // the buffer and give back another, of any size; `more` is false when no
+  // more bytes will follow. False when this or an earlier write failed.
+  virtual bool handOver(ByteBuffer& buffer, std::size_t size, [[maybe_unused]] bool more) {
+    return write(buffer.data(), size);
+  }
+  // Waits until every byte taken is written; false when a write failed.
+  virtual bool settle() { return true; }
+};
+
+// A sink that collects the bytes, for tests and in-memory runs.
+class MemorySink : public ByteSink {
+ public:
+  bool write(const char* data, std::size_t size) override {
+    bytes.append(data, size);
+    return true;
+  }
+  std::string bytes;
+};
+
+enum class Carriage : std::uint8_t { Plain, PrinterControl };
+
+// An open output channel with its buffer. Records are emitted whole; bytes
+// reach the sink when the buffer fills, at a prompt and at close.
+class OutputChannel {
+ public:
+  // Bytes reach the sink once the buffer holds `flushAt` of them: a report
+  // file is given a large buffer, as each system write costs the more the
+  // fewer bytes it carries.
+  static constexpr std::size_t kDefaultFlushAt = 1 << 16;
+  OutputChannel(int unit, std::string name, Carriage carriage, std::unique_ptr<ByteSink> sink,
+                std::size_t flushAt = kDefaultFlushAt);
+  OutputChannel(const OutputChannel&) = delete;
+  OutputChannel& operator=(const OutputChannel&) = delete;
+
+  // Emits one finished record; a prompt gets no line terminator and is flushed.
+  // Inline for the usual plain or printer-control record that fits the buffer's slack.
+  void emit(std::string_view record, bool prompt) {
+    if (carriage_ == Carriage::Plain && !prompt && used_ + record.size() + 2 <= buffer_.size()) {
+      char* out = buffer_.data() + used_;
+      if (!record.empty())
+        std::memcpy(out, record.data(), record.size());  // an empty one may be null
+      out[record.size()] = '\r';
+      out[record.size() + 1] = '\n';
+      used_ += record.size() + 2;
+      if (used_ >= flushAt_) flush();
+      return;
+    }
+    // The report's usual records: a blank line before ('0') or none (' ').
+    if (carriage_ == Carriage::PrinterControl && !prompt && !record.empty() &&
+        (record[0] == '0' || record[0] == ' ') && used_ + record.size() + 3 <= buffer_.size()) {
+      char* out = buffer_.data() + used_;
+      if (record[0] == '0') *out++ = '\n';
+      if (linePending_) *out++ = '\n';
+      std::memcpy(out, record.data() + 1, record.size() - 1);
+      out += record.size() - 1;
+      *out++ = '\r';
+      used_ = static_cast<std::size_t>(out - buffer_.data());
+      linePending_ = true;
+      if (used_ >= flushAt_) flush();
+      return;
+    }
+    emitAny(record, prompt);
+  }
+  // Hands the buffered bytes to the sink; a failed write ends the run
+  // (status 38), here or, for a sink that writes behind, at a later flush
+  // or settle.
+  void flush();
+  // Waits until the bytes handed to the sink are written; a failed write
+  // ends the run (status 38).
+  void settle();
+  // Final LF of a printer-control file that received a record, then flush
+  // and settle.
+  void close();
+
+  int unit() const { return unit_; }
+  const std::string& name() const { return name_; }
+  bool wroteRecord() const { return linePending_; }
+  bool closed() const { return closed_; }
+  ByteSink& sink() { return *sink_; }
+  std::string& scratch() { return scratch_; }
+  // Room for one record built in place, as long as the longest placed record.
+  char* recordRoom() { return room_.data(); }
+
+ private:
+  int unit_;
+  std::string name_;
+  Carriage carriage_;
+  std::unique_ptr<ByteSink> sink_;
+  std::size_t flushAt_;  // flushed when it holds this much
+  void emitAny(std::string_view record, bool prompt);
+  char* reserve(std::size_t n);
+
+  ByteBuffer buffer_;  // bytes [0, used_) wait for the sink, which may swap it for another
+  std::size_t used_ = 0;
+  std::string scratch_;  // the record being built, reused across statements
+  std::array<char, kMaxRecordLength> room_{};
+  bool linePending_ = false;
+  bool failed_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace takeoff::records
