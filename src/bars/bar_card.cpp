@@ -10,11 +10,18 @@
 namespace takeoff::bars {
 namespace {
 
-// The first inches field over 11, in card order, refuses the card.
-bool inchesOverEleven(const BarRecord& b) {
-  for (const float inches : b.DIMIN)
-    if (inches > 11.0f) return true;
-  return b.DIM7IN > 11.0f || b.DIM8IN > 11.0f;
+using Card = BarCard;
+
+constexpr records::Columns field(std::size_t k) { return records::cardColumns(Card::format, k); }
+
+// The first inches field over 11, in card order, refuses the card: its field,
+// or none.
+std::size_t inchesOverEleven(const BarRecord& b) {
+  for (std::size_t g = 0; g < Card::groups; ++g)
+    if (b.DIMIN[g] > 11.0f) return Card::inches(g);
+  if (b.DIM7IN > 11.0f) return Card::Dim7Inches;
+  if (b.DIM8IN > 11.0f) return Card::Dim8Inches;
+  return Card::End;
 }
 
 }  // namespace
@@ -49,16 +56,14 @@ void decodeBarCard(std::string_view card, BarRecord& bar) {
   targets[n++] = Target::of(bar.DIM8IN);
   targets[n++] = Target::of(bar.N);
   targets[n++] = Target::of(bar.ANGLE);
-  records::decode(kBarCard, card, kBarCardColumns, targets.data(), n);
+  records::decode(Card::format, card, Card::columns, targets.data(), n);
 }
 
-int measureBarCard(std::string_view card, BarRecord& bar) {
+BarVerdict measureBarCard(std::string_view card, BarRecord& bar) {
   decodeBarCard(card, bar);
-  if (inchesOverEleven(bar)) return 17;
-
-  int flag = 0;
-  CHKSIZ(bar, flag);
-  if (flag != 0) return 5;
+  if (const std::size_t k = inchesOverEleven(bar); k != Card::End)
+    return {BarFault::InchesOverEleven, field(k)};
+  if (!checkSize(bar)) return {BarFault::Size, field(Card::Size)};
 
   // A given length is taken as punched: inches of 12 or more are not carried
   // into the feet, and nothing else on the card is looked at.
@@ -66,7 +71,7 @@ int measureBarCard(std::string_view card, BarRecord& bar) {
     bar.BARLEN = static_cast<float>(12.0 * bar.GIVFT + bar.GIVIN);
     bar.LENFT = static_cast<std::int32_t>(bar.GIVFT);
     bar.LENIN = static_cast<std::int32_t>(bar.GIVIN);
-    return 0;
+    return {};
   }
 
   bar.DIM7 = static_cast<float>(12.0 * bar.DIM7FT + bar.DIM7IN);
@@ -76,7 +81,9 @@ int measureBarCard(std::string_view card, BarRecord& bar) {
   for (std::size_t i = 0; i < 6; ++i) {
     const float num = bar.DIMNUM[i];
     const float den = bar.DIMDEN[i];
-    if ((den == 0.0f) != (num == 0.0f)) return 6;
+    if ((den == 0.0f) != (num == 0.0f))
+      return {BarFault::Fraction,
+              records::cardColumns(Card::format, Card::numerator(i), Card::denominator(i))};
     const float FRAC = den != 0.0f ? static_cast<float>(double{num} / den) : 0.0f;
     bar.DIM[i] = static_cast<float>(12.0 * bar.DIMFT[i] + bar.DIMIN[i] + FRAC);
   }

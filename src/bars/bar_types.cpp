@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "bars/bar_tables.h"
+#include "bars/cards.h"
 #include "bars/chkdim.h"
 #include "bars/par.h"
 
@@ -49,22 +50,20 @@ struct Terms {
 };
 
 // Stores L as BARLEN, its one rounding to single precision.
-int store(BarRecord& b, double L) {
+BarFault store(BarRecord& b, double L) {
   b.BARLEN = static_cast<float>(L);
-  return 0;
+  return BarFault::None;
 }
 
-constexpr int kErroneousDimension = 10;
-
-// Measures into BARLEN after the type's checks passed; returns 0, or the
-// error of a card that cannot be measured.
-using Length = int (*)(BarRecord&);
+// Measures into BARLEN after the type's checks passed; types 1 and 12 have
+// no formula, and a check total not met refuses the card.
+using Length = BarFault (*)(BarRecord&);
 
 // Indexed by the first type number of each formula; the rows of kBarTypes
 // give the formulas as text.
 constexpr std::array<Length, 60> kLengths = [] {
   std::array<Length, 60> L{};
-  L[1] = [](BarRecord&) { return 7; };
+  L[1] = [](BarRecord&) { return BarFault::LengthNotGiven; };
   L[2] = [](BarRecord& b) {
     const Terms t(b);
     return store(b, t.D1 + t.D2 + t.D3);
@@ -184,21 +183,21 @@ constexpr std::array<Length, 60> kLengths = [] {
     const Terms t(b);
     const double T = single(t.D4 + t.D5 + t.D2 * (t.N - 2) + t.D3 * (t.N - 1));
     const double U = single(t.D1 * (2 * t.N - 2));
-    if (t.D6 - T - U != 0) return kErroneousDimension;
+    if (t.D6 - T - U != 0) return BarFault::ErroneousDimension;
     return store(b, U / t.COSANG + T + t.D7 + t.D8);
   };
   L[43] = [](BarRecord& b) {
     const Terms t(b);
     const double T = single(2 * t.D4 + t.D2 * (t.N - 2) + t.D3 * (t.N - 1));
     const double V = single(2 * t.N - 2);
-    if (t.D6 - T - V * t.D1 != 0) return kErroneousDimension;
+    if (t.D6 - T - V * t.D1 != 0) return BarFault::ErroneousDimension;
     return store(b, T + t.D7 + t.D8 + V * root(t.D1, t.D5));
   };
   L[44] = [](BarRecord& b) {
     const Terms t(b);
     const double T = single(t.D4 + t.D5 + (t.D2 + t.D3) * (t.N - 1));
     const double U = single(t.D1 * (2 * t.N - 1));
-    if (t.D6 - T - U != 0) return kErroneousDimension;
+    if (t.D6 - T - U != 0) return BarFault::ErroneousDimension;
     return store(b, U / t.COSANG + T + t.D7);
   };
   L[45] = [](BarRecord& b) {
@@ -289,77 +288,99 @@ constexpr bool tableMatchesFormulas() {
 }
 static_assert(tableMatchesFormulas());
 
-int hookError(int flag) { return flag == 0 ? 0 : 9; }
-int parabolaError(float a, float b) {
-  int flag = 0;
-  CHKPOS(a, b, flag);
-  return flag == 0 ? 0 : 13;
+using Card = BarCard;
+
+constexpr records::Columns field(std::size_t k) { return records::cardColumns(Card::format, k); }
+// Dimension i (1 to 6): its group's feet, inches and fraction.
+constexpr records::Columns dimension(std::size_t i) {
+  return records::cardColumns(Card::format, Card::feet(i - 1), Card::denominator(i - 1));
 }
 
-// Runs the type's checks in order; returns the first failing one's error.
-int runChecks(Checks checks, BarRecord& b) {
-  int flag = 0;
+constexpr BarVerdict refuse(BarFault fault, records::Columns columns) { return {fault, columns}; }
+
+BarVerdict hooks(HookEnd failed) {
+  if (failed == HookEnd::None) return {};
+  return refuse(BarFault::Hook, field(failed == HookEnd::First ? Card::Hook1 : Card::Hook2));
+}
+
+// The parabola of dimensions i and j: the first of them not positive.
+BarVerdict parabola(const BarRecord& b, std::size_t i, std::size_t j) {
+  const float run = b.DIM[i - 1], rise = b.DIM[j - 1];
+  if (checkPositive(run, rise)) return {};
+  return refuse(BarFault::Parabola, dimension(run > 0.0f ? j : i));
+}
+
+// Runs the type's checks in order; the first failing one refuses the card.
+BarVerdict runChecks(Checks checks, BarRecord& b) {
   switch (checks) {
     case Checks::None:
-      return 0;
+      return {};
     case Checks::Hk1:
-      CHKHK1(b, flag);
-      return hookError(flag);
+      return checkHook1(b) ? BarVerdict{} : refuse(BarFault::Hook, field(Card::Hook1));
     case Checks::Hk2:
-      CHKHK2(b, flag);
-      return hookError(flag);
+      return checkHook2(b) ? BarVerdict{} : refuse(BarFault::Hook, field(Card::Hook2));
     case Checks::Hks:
-      CHKHKS(b, flag);
-      return hookError(flag);
+      return hooks(checkHooks(b));
     case Checks::Ang:
-      CHKANG(b, flag);
-      return flag == 2 ? 11 : flag == 1 ? 12 : 0;
+      switch (checkAngle(b)) {
+        case AngleCheck::Valid:
+          return {};
+        case AngleCheck::IllegalAngle:
+          return refuse(BarFault::Angle, field(Card::Angle));
+        case AngleCheck::NBelowTwo:
+          return refuse(BarFault::NBelowTwo, field(Card::N));
+      }
+      return {};
     case Checks::N:
-      CHKN(b, flag);
-      return flag == 0 ? 0 : 12;
+      return checkN(b) ? BarVerdict{} : refuse(BarFault::NBelowTwo, field(Card::N));
     case Checks::HksPos23:
-      CHKHKS(b, flag);
-      if (flag != 0) return 9;
-      return parabolaError(b.DIM[1], b.DIM[2]);
+      if (BarVerdict v = hooks(checkHooks(b)); !v.passed()) return v;
+      return parabola(b, 2, 3);
     case Checks::HksPos23Pos14:
-      CHKHKS(b, flag);
-      if (flag != 0) return 9;
-      if (int e = parabolaError(b.DIM[1], b.DIM[2])) return e;
-      return parabolaError(b.DIM[0], b.DIM[3]);
+      if (BarVerdict v = hooks(checkHooks(b)); !v.passed()) return v;
+      if (BarVerdict v = parabola(b, 2, 3); !v.passed()) return v;
+      return parabola(b, 1, 4);
     case Checks::Pos23Pos14:
-      if (int e = parabolaError(b.DIM[1], b.DIM[2])) return e;
-      return parabolaError(b.DIM[0], b.DIM[3]);
+      if (BarVerdict v = parabola(b, 2, 3); !v.passed()) return v;
+      return parabola(b, 1, 4);
     case Checks::HksPos23Pos14Pos56:
-      CHKHKS(b, flag);
-      if (flag != 0) return 9;
-      if (int e = parabolaError(b.DIM[1], b.DIM[2])) return e;
-      if (int e = parabolaError(b.DIM[0], b.DIM[3])) return e;
-      return parabolaError(b.DIM[4], b.DIM[5]);
+      if (BarVerdict v = hooks(checkHooks(b)); !v.passed()) return v;
+      if (BarVerdict v = parabola(b, 2, 3); !v.passed()) return v;
+      if (BarVerdict v = parabola(b, 1, 4); !v.passed()) return v;
+      return parabola(b, 5, 6);
   }
-  return 0;
+  return {};
 }
+
+// Types 42, 43 and 44 carry a check total in dimension 6; an erroneous
+// dimension of any other type is laid to its bar type.
+constexpr bool hasCheckTotal(std::int32_t type) { return type >= 42 && type <= 44; }
 
 }  // namespace
 
-int roundBarLength(BarRecord& bar) {
+bool roundBarLength(BarRecord& bar) {
   const float half = static_cast<float>(double{bar.BARLEN} + 0.5);
   // Truncation is defined only for values inside the 32-bit range.
-  if (!std::isfinite(half) || half < -2147483648.0f || half >= 2147483648.0f)
-    return kErroneousDimension;
+  if (!std::isfinite(half) || half < -2147483648.0f || half >= 2147483648.0f) return false;
   const auto total = static_cast<std::int32_t>(half);
   bar.BARLEN = static_cast<float>(total);
   bar.LENFT = total / 12;
   bar.LENIN = total - 12 * bar.LENFT;
-  return 0;
+  return true;
 }
 
-int measureBarType(BarRecord& bar) {
-  if (bar.ITYPE < 1) return 7;  // blank, like types 1 and 12
-  if (bar.ITYPE > 59) return 8;
+BarVerdict measureBarType(BarRecord& bar) {
+  // Blank is like types 1 and 12: the length must be given.
+  if (bar.ITYPE < 1) return refuse(BarFault::LengthNotGiven, field(Card::Type));
+  if (bar.ITYPE > 59) return refuse(BarFault::Type, field(Card::Type));
   const BarTypeInfo& info = barType(bar.ITYPE);
-  if (int e = runChecks(info.run, bar)) return e;
-  if (int e = kLengths[info.measuredAs](bar)) return e;
-  return roundBarLength(bar);
+  if (BarVerdict v = runChecks(info.run, bar); !v.passed()) return v;
+  BarFault fault = kLengths[info.measuredAs](bar);
+  if (fault == BarFault::None && !roundBarLength(bar)) fault = BarFault::ErroneousDimension;
+  if (fault == BarFault::None) return {};
+  if (fault == BarFault::ErroneousDimension && hasCheckTotal(bar.ITYPE))
+    return refuse(fault, dimension(6));
+  return refuse(fault, field(Card::Type));
 }
 
 }  // namespace takeoff::bars

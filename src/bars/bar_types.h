@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "bars/bar_fault.h"
 #include "bars/bar_record.h"
 
 namespace takeoff::bars {
@@ -146,14 +147,15 @@ inline constexpr std::array<BarTypeInfo, 59> kBarTypes = {{
 constexpr const BarTypeInfo& barType(int type) { return kBarTypes[type - 1]; }
 
 // Measures a decoded bar record (dimensions converted, no given length) by
-// its bar type: ERROR 7 for a blank, 1 or 12, ERROR 8 for 60 and up, then the
-// type's checks, its formula and the rounding of the length. Returns 0 with
-// BARLEN, LENFT and LENIN set, or the error number.
-int measureBarType(BarRecord& bar);
+// its bar type: no given length for a blank, 1 or 12, an illegal type for 60
+// and up, then the type's checks, its formula and the rounding of the
+// length. Passes with BARLEN, LENFT and LENIN set, or names the fault and
+// the card field at fault.
+BarVerdict measureBarType(BarRecord& bar);
 
 // Rounds BARLEN half up to whole inches and splits it into LENFT and LENIN,
-// truncating toward zero. A length that is not finite or whose whole inches
-// do not fit 32 bits is an erroneous dimension: ERROR 10, BARLEN left as is.
-int roundBarLength(BarRecord& bar);
+// truncating toward zero. False for a length that is not finite or whose
+// whole inches do not fit 32 bits (an erroneous dimension), BARLEN left as is.
+bool roundBarLength(BarRecord& bar);
 
 }  // namespace takeoff::bars

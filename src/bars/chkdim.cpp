@@ -12,50 +12,40 @@ namespace {
 bool hookExtension(std::int32_t style, std::int32_t size, float& ext) {
   if (style < 1 || style > 6) return false;
   if ((style == 4 || style == 5) && size > 6) return false;
-  if (size < 1 || size > 18) return false;  // CHKSIZ has already refused these
+  if (size < 1 || size > 18) return false;  // checkSize has already refused these
   ext = HOOK[style][size];
   return true;
 }
 
 }  // namespace
 
-void CHKSIZ(const BarRecord& bar, int& flag) {
+bool checkSize(const BarRecord& bar) {
   const std::int32_t s = bar.ISIZE;
-  if (s < 3) {
-    flag = 1;
-  } else if (s <= 11) {
-    flag = 0;
-  } else {
-    flag = (s == 14 || s == 18) ? 0 : 1;
-  }
+  if (s < 3) return false;
+  if (s <= 11) return true;
+  return s == 14 || s == 18;
 }
 
-void CHKHK1(BarRecord& bar, int& flag) {
-  flag = hookExtension(bar.IHK1, bar.ISIZE, bar.HKEXT1) ? 0 : 1;
+bool checkHook1(BarRecord& bar) { return hookExtension(bar.IHK1, bar.ISIZE, bar.HKEXT1); }
+
+bool checkHook2(BarRecord& bar) { return hookExtension(bar.IHK2, bar.ISIZE, bar.HKEXT2); }
+
+HookEnd checkHooks(BarRecord& bar) {
+  if (!checkHook1(bar)) return HookEnd::First;
+  if (!checkHook2(bar)) return HookEnd::Second;
+  return HookEnd::None;
 }
 
-void CHKHK2(BarRecord& bar, int& flag) {
-  flag = hookExtension(bar.IHK2, bar.ISIZE, bar.HKEXT2) ? 0 : 1;
-}
-
-void CHKHKS(BarRecord& bar, int& flag) {
-  CHKHK1(bar, flag);
-  if (flag == 0) CHKHK2(bar, flag);
-}
-
-void CHKANG(BarRecord& bar, int& flag) {
-  if (bar.ANGLE == 0.0f || bar.ANGLE == 90.0f) {
-    flag = 2;
-    return;
-  }
+AngleCheck checkAngle(BarRecord& bar) {
+  if (bar.ANGLE == 0.0f || bar.ANGLE == 90.0f) return AngleCheck::IllegalAngle;
   bar.RADANG = static_cast<float>(double{bar.ANGLE} * DEGRAD);
   // The correctly rounded single cosine; cosf is one unit off for some angles.
   bar.COSANG = static_cast<float>(std::cos(double{bar.RADANG}));
-  CHKN(bar, flag);
+  return checkN(bar) ? AngleCheck::Valid : AngleCheck::NBelowTwo;
 }
 
-void CHKN(const BarRecord& bar, int& flag) { flag = bar.N < 2.0f ? 1 : 0; }
+bool checkN(const BarRecord& bar) { return !(bar.N < 2.0f); }
 
-void CHKPOS(float a, float b, int& flag) { flag = (a > 0.0f && b > 0.0f) ? 0 : 1; }
+bool checkPositive(float a, float b) { return a > 0.0f && b > 0.0f; }
 
 }  // namespace takeoff::bars

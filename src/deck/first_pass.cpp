@@ -6,46 +6,37 @@
 
 #include "bars/bar_card.h"
 #include "bars/bar_tables.h"
+#include "bars/cards.h"
 #include "bars/chkdim.h"
 #include "records/ends/run_end.h"
+#include "records/text/edit_fields.h"
 #include "records/text/field_reader.h"
 #include "reports/errors.h"
-#include "reports/quantities.h"
 
 namespace takeoff::deck {
 
 namespace {
 
-using records::FormatList;
+using bars::BarCard;
+using bars::IdentCard;
+using bars::LumpCard;
+using bars::UnitCard;
+using bars::VaryCard;
+using records::cardColumns;
+using records::Columns;
 using records::Target;
-using records::Values;
-using reports::Carries;
-using reports::ErrorMessage;
-using reports::errorMessage;
-
-constexpr FormatList kIdentCard("(A1, A3, A4, F4.3, 17A4)");
-constexpr FormatList kUnitCard("(A1, 4A4, F2.0, F4.3, 14A4, A1)");
-// Its fields by place: the name's words, the number of units and the cost,
-// the remark's words.
-constexpr std::size_t kUnitName = 1;
-constexpr std::size_t kUnitCount = 5;
-constexpr std::size_t kUnitRemark = 7;
-constexpr std::size_t kRemarkRun = std::size_t{14} * 4;
-static_assert(records::textRun(kUnitCard, kUnitName, 4, 16, records::RunSide::Card) &&
-              records::textRun(kUnitCard, kUnitRemark, 14, kRemarkRun, records::RunSide::Card) &&
-              kUnitCard.fieldCount() == kUnitRemark + 15);
-constexpr FormatList kVaryCard("(A1, I2, A3, 5X, F4.0, F6.2)");  // recall cards share it
-constexpr FormatList kLumpCard("(A1, 10X, F4.0, F6.2)");
-
-constexpr FormatList kEcho("(' ', 80A1)");
-constexpr FormatList kPrematureEnd("(' PREMATURE END OF FILE')");
-constexpr FormatList kVaryLine("('0', 'VARY BAR ', I2, A3, 4X, F7.2, ' LEN.  X', I4)");
-constexpr FormatList kLumpLine("('0', 'LUMP WEIGHT', 7X, F7.2, ' LBS.  X', I4)");
-// Built in place: one record each, a value for every field.
-static_assert(kVaryLine.placed() && kVaryLine.recordCount() == 1 && kVaryLine.fieldCount() == 4);
-static_assert(kLumpLine.placed() && kLumpLine.recordCount() == 1 && kLumpLine.fieldCount() == 2);
+using reports::CardKind;
+using reports::Event;
+namespace error = reports::error;
 
 constexpr std::array<char, 4> kDeckId = {'B', '0', '6', ' '};
+
+// The unit card's name and the first fourteen words of its remark are runs
+// of card columns, each word as wide as its holder.
+constexpr std::size_t kRemarkRun = std::size_t{14} * 4;
+static_assert(records::textRun(UnitCard::format, UnitCard::Name, 4, 16, records::RunSide::Card) &&
+              records::textRun(UnitCard::format, UnitCard::Remark, 14, kRemarkRun,
+                               records::RunSide::Card));
 
 template <std::size_t N>
 std::string_view sv(const std::array<char, N>& a) {
@@ -60,40 +51,95 @@ enum class ReadPoint {
   AfterEcho,     // the first pass ends quietly
 };
 
+// A card's kind by its code, inside a problem.
+CardKind kindOf(char code) {
+  switch (code) {
+    case ' ':
+    case '0':
+    case 'S':
+      return CardKind::Bar;
+    case 'V':
+      return CardKind::Vary;
+    case 'W':
+      return CardKind::Lump;
+    case 'R':
+      return CardKind::Recall;
+    case 'U':
+      return CardKind::Unit;
+    case 'T':
+      return CardKind::Subtotal;
+    case 'C':
+      return CardKind::Comment;
+    case 'K':
+      return CardKind::Skip;
+    case 'Z':
+      return CardKind::End;
+    default:
+      return CardKind::Illegal;
+  }
+}
+
+// How a read point takes a card.
+CardKind kindAt(ReadPoint point, char code) {
+  switch (point) {
+    case ReadPoint::FirstCard:
+      return code == '*' ? CardKind::Identification : CardKind::Illegal;
+    case ReadPoint::UnitExpected:
+      switch (code) {
+        case 'C':
+        case 'K':
+        case 'Z':
+        case 'U':
+          return kindOf(code);
+        default:
+          return CardKind::Illegal;
+      }
+    case ReadPoint::Ordinary:
+      return kindOf(code);
+    case ReadPoint::AfterEcho:
+      return code == '*' ? CardKind::Identification : kindOf(code);
+  }
+  return CardKind::Illegal;
+}
+
 class Pass {
  public:
-  Pass(records::Channels& ch, records::Clock& clock, BarStore& store, ProblemMarks& marks,
+  Pass(records::LineReader& deck, records::Clock& clock, const reports::EventFanOut& events,
        FirstPassState& s)
-      : ch_(ch), clock_(clock), store_(store), marks_(marks), s_(s) {}
+      : deck_(deck), clock_(clock), events_(events), s_(s) {}
 
   void run() {
     ReadPoint point = ReadPoint::FirstCard;
+    const bool cardsTaken = events_.taken(Event::CardRead);
     for (;;) {
-      if (!ch_.deck->read(s_.CARD.data(), s_.CARD.size())) {
+      if (!deck_.read(s_.card.CARD.data(), s_.card.CARD.size())) {
         switch (point) {
           case ReadPoint::FirstCard:
-            throw records::RunEnd::failure(records::Failure::EndOfFile, ch_.deck->unit(),
-                                           ch_.deck->name());
+            throw records::RunEnd::failure(records::Failure::EndOfFile, deck_.unit(), deck_.name());
           case ReadPoint::UnitExpected:
           case ReadPoint::Ordinary:
             prematureEnd();
-            return;
+            break;
           case ReadPoint::AfterEcho:
-            return;
+            break;
         }
+        events_.passEnded();
+        return;
       }
+      if (cardsTaken) events_.cardRead(seen(), kindAt(point, code()));
       point = onCard(point);
     }
   }
 
  private:
-  char code() const { return s_.CARD[0]; }
+  char code() const { return s_.card.CARD[0]; }
+  reports::CardSeen seen() const { return {deck_.linesRead(), sv(s_.card.CARD)}; }
 
   ReadPoint onCard(ReadPoint point) {
     switch (point) {
       case ReadPoint::FirstCard:
         if (code() == '*') return identificationCard();
-        return reject(1);
+        return reject(error::NoIdentificationCard, records::column(1));
       case ReadPoint::UnitExpected:
         return unitExpectedCard();
       case ReadPoint::Ordinary:
@@ -127,72 +173,59 @@ class Pass {
       case 'Z':
         return endCard();
       default:
-        return reject(4);
+        return reject(error::IllegalCode, records::column(1));
     }
   }
 
-  // ---- errors, echo and marks
+  // ---- errors and marks
 
-  void errorLine(int number) {
-    const ErrorMessage& e = errorMessage(number);
-    Values v;
-    if (e.carries != Carries::Nothing) v.t(sv(s_.PROBNO));
-    if (e.carries == Carries::ProblemUnit || e.carries == Carries::ProblemUnitBar)
-      v.words(sv(s_.UNITNM), 4);
-    if (e.carries == Carries::ProblemUnitBar) v.i(s_.bar.ISIZE).t(sv(s_.bar.MARK));
-    // A report write that failed before this line ends the run first.
-    if (e.console) ch_.qty->settle();
-    write(e.console ? *ch_.console : *ch_.qty, e.format, v);
+  reports::Current current() const {
+    return {sv(s_.ident.PROBNO), sv(s_.unit.UNITNM), s_.card.bar.ISIZE, sv(s_.card.bar.MARK)};
   }
 
-  // A capacity error: its line on the console, then the run ends.
-  [[noreturn]] void capacityError(int number) {
-    errorLine(number);
-    throw records::RunEnd::stop();
-  }
-
-  // The card's error line, its echo and the problem's mark.
-  ReadPoint reject(int number) {
-    errorLine(number);
-    write(*ch_.qty, kEcho, Values().cells(sv(s_.CARD)));
-    marks_.mark(store_.NBARS);
+  // A card error: its consumers write the error line and the echo and mark
+  // the problem.
+  ReadPoint reject(int number, Columns columns) {
+    events_.cardRejected({seen(), number, columns, current(), s_.run.NPROB});
     return ReadPoint::AfterEcho;
   }
 
-  void prematureEnd() {
-    write(*ch_.qty, kPrematureEnd);
-    marks_.mark(store_.NBARS);
+  // A capacity error: its console line, then the run ends.
+  [[noreturn]] void capacityError(int number) {
+    events_.capacityError({seen(), number});
+    throw records::RunEnd::stop();
   }
+
+  void prematureEnd() { events_.prematureEnd({deck_.linesRead(), s_.run.NPROB}); }
 
   // ---- the problem frame
 
   ReadPoint identificationCard() {
+    Identification& id = s_.ident;
     char c;
     std::array<char, 4> deckId{};
-    std::array<Target, 21> t;
-    t[0] = Target::cell(c);
-    t[1] = Target::text(deckId);
-    t[2] = Target::text(s_.PROBNO);
-    t[3] = Target::of(s_.DEFCST);
-    for (std::size_t k = 0; k < 17; ++k) t[4 + k] = Target::text(s_.TITLE.data() + 4 * k, 4);
-    records::decode(kIdentCard, sv(s_.CARD), 80, t.data(), t.size());
-    if (deckId != kDeckId) return reject(1);
+    std::array<Target, IdentCard::End> t;
+    t[IdentCard::Code] = Target::cell(c);
+    t[IdentCard::DeckId] = Target::text(deckId);
+    t[IdentCard::ProbNo] = Target::text(id.PROBNO);
+    t[IdentCard::DefCost] = Target::of(id.DEFCST);
+    for (std::size_t k = 0; k < 17; ++k)
+      t[IdentCard::Title + k] = Target::text(id.TITLE.data() + 4 * k, 4);
+    records::decode(IdentCard::format, sv(s_.card.CARD), IdentCard::columns, t.data(), t.size());
+    if (deckId != kDeckId)
+      return reject(error::NoIdentificationCard, cardColumns(IdentCard::format, IdentCard::DeckId));
 
-    marks_.accept(ch_.deck->linesRead(), store_.NBARS);
+    ++s_.run.NPROB;
     const records::DateText date = clock_.date();
     const records::TimeText time = clock_.time();
-    reports::writePageHeader(*ch_.qty, date, s_.PROBNO, time);
-    reports::writeUnitHeading(*ch_.qty, s_.TITLE);
-    s_.NSTORE = 0;
-    s_.UNITOPEN = false;
-    s_.GRDWT = 0;
-    s_.GRDCST = 0;
+    s_.problem = ProblemState{};
+    events_.problemOpened(
+        {seen(), s_.run.NPROB, date, time, sv(id.PROBNO), sv(id.TITLE), id.DEFCST});
     return unitExpected();
   }
 
   ReadPoint unitExpected() {
-    s_.SUBWT = 0;
-    s_.SUBCST = 0;
+    s_.problem.sub = Subtotal{};
     return ReadPoint::UnitExpected;
   }
 
@@ -206,154 +239,201 @@ class Pass {
       case 'U':
         return unitCard();
       default:
-        return reject(2);
+        return reject(error::NoUnitCard, records::column(1));
     }
   }
 
   // The name's four words and the first fourteen of the remark are runs
-  // of card columns, each word as wide as its holder; the remark's last
-  // word is column 80 alone.
+  // of card columns; the remark's last word is column 80 alone.
   ReadPoint unitCard() {
-    const std::string_view card = sv(s_.CARD);
-    records::readRun(kUnitCard, card, 80, kUnitName, s_.UNITNM.data(), s_.UNITNM.size());
-    records::decode(kUnitCard, card, 80, {Target::of(s_.NUNITS), Target::of(s_.COSTLB)},
-                    kUnitCount);
-    records::readRun(kUnitCard, card, 80, kUnitRemark, s_.UNITRM.data(), kRemarkRun);
-    records::decode(kUnitCard, card, 80, {Target::text(s_.UNITRM.data() + kRemarkRun, 4)},
-                    kUnitRemark + 14);
-    s_.UNITWT = 0;
-    s_.UNITOPEN = true;
-    if (!(s_.NUNITS > 0)) return reject(3);  // the unit stays open
-    if (!(s_.COSTLB > 0)) s_.COSTLB = s_.DEFCST;
+    UnitState& u = s_.unit;
+    const std::string_view card = sv(s_.card.CARD);
+    const records::FormatList& f = UnitCard::format;
+    records::readRun(f, card, UnitCard::columns, UnitCard::Name, u.UNITNM.data(), u.UNITNM.size());
+    records::decode(f, card, UnitCard::columns, {Target::of(u.NUNITS), Target::of(u.COSTLB)},
+                    UnitCard::Count);
+    records::readRun(f, card, UnitCard::columns, UnitCard::Remark, u.UNITRM.data(), kRemarkRun);
+    records::decode(f, card, UnitCard::columns, {Target::text(u.UNITRM.data() + kRemarkRun, 4)},
+                    UnitCard::RemarkLast);
+    u.UNITWT = 0;  // the card has set every other field of the unit
+    s_.problem.UNITOPEN = true;
+    if (!(u.NUNITS > 0)) {  // the unit stays open
+      unitOpened();
+      return reject(error::NoUnits, cardColumns(f, UnitCard::Count));
+    }
+    if (!(u.COSTLB > 0)) u.COSTLB = s_.ident.DEFCST;
+    unitOpened();
     return ReadPoint::Ordinary;
   }
 
-  // Closes the unit in force: its line, then the sums, in this order.
+  void unitOpened() {
+    if (!events_.taken(Event::UnitOpened)) return;
+    const UnitState& u = s_.unit;
+    events_.unitOpened({seen(), sv(u.UNITNM), u.NUNITS, u.COSTLB, sv(u.UNITRM).substr(0, 57)});
+  }
+
+  // Closes the unit in force: the piece weight rounded half up to whole
+  // pounds once, which replaces it; the totals are the rounded weight times
+  // the units, at single precision, and go into the sums in this order.
   void closeUnit() {
-    const reports::UnitTotals u =
-        reports::writeUnitLine(*ch_.qty, s_.UNITNM, s_.UNITWT, s_.NUNITS, s_.COSTLB);
-    s_.GRDWT = s_.GRDWT + u.TOTWT;
-    s_.GRDCST = s_.GRDCST + u.TOTCST;
-    s_.SUBWT = s_.SUBWT + u.TOTWT;
-    s_.SUBCST = s_.SUBCST + u.TOTCST;
+    UnitState& u = s_.unit;
+    ProblemState& p = s_.problem;
+    const float weight = u.UNITWT;
+    const float t = static_cast<float>(static_cast<double>(u.UNITWT) + 0.5);
+    const std::int32_t UNITLB = records::truncateToInt(t);
+    u.UNITWT = static_cast<float>(UNITLB);
+    const float TOTWT = static_cast<float>(static_cast<double>(u.UNITWT) * u.NUNITS);
+    const float TOTCST = static_cast<float>(static_cast<double>(TOTWT) * u.COSTLB);
+    events_.unitClosed({seen(), sv(u.UNITNM), weight, UNITLB, u.NUNITS, TOTWT, u.COSTLB, TOTCST});
+    p.GRDWT = p.GRDWT + TOTWT;
+    p.GRDCST = p.GRDCST + TOTCST;
+    p.sub.SUBWT = p.sub.SUBWT + TOTWT;
+    p.sub.SUBCST = p.sub.SUBCST + TOTCST;
   }
 
   ReadPoint unitTotal() {
     closeUnit();
     if (code() == 'U') return unitCard();
     std::array<char, 16> SUBNM;
-    records::readRun(kUnitCard, sv(s_.CARD), 17, kUnitName, SUBNM.data(), SUBNM.size());
-    reports::writeSubtotalLine(*ch_.qty, SUBNM, s_.SUBWT, s_.SUBCST);
-    s_.UNITOPEN = false;
+    records::readRun(UnitCard::format, sv(s_.card.CARD), UnitCard::subtotalColumns, UnitCard::Name,
+                     SUBNM.data(), SUBNM.size());
+    events_.subtotalClosed({seen(), sv(SUBNM), s_.problem.sub.SUBWT, s_.problem.sub.SUBCST});
+    s_.problem.UNITOPEN = false;
     return unitExpected();
   }
 
   ReadPoint endCard() {
-    if (s_.UNITOPEN) closeUnit();
-    reports::writeGrandTotalLine(*ch_.qty, s_.GRDWT, s_.GRDCST);
-    marks_.PRBEND[static_cast<std::size_t>(marks_.NPROB)] = store_.NBARS;
+    if (s_.problem.UNITOPEN) closeUnit();
+    events_.grandTotal({seen(), s_.run.NPROB, s_.problem.GRDWT, s_.problem.GRDCST});
     return ReadPoint::AfterEcho;
   }
 
   // ---- steel: bar, recall, vary bar and lump weight cards
 
   ReadPoint barCard() {
-    if (firstNonNumericColumn(s_.CARD) != 0) return reject(18);
-    const int error = bars::measureBarCard(sv(s_.CARD), s_.bar);
-    if (error != 0) return reject(error);
+    if (const int c = firstNonNumericColumn(s_.card.CARD); c != 0)
+      return reject(error::AlphabeticData, records::column(static_cast<std::size_t>(c)));
+    const bars::BarVerdict v = bars::measureBarCard(sv(s_.card.CARD), s_.card.bar);
+    if (!v.passed()) return reject(reports::errorOf(v.fault), v.columns);
     barStoreStep();
     weightStep();
-    return accumulate();
+    return accumulate(CardKind::Bar, cardColumns(BarCard::format, BarCard::Count));
   }
 
   void barStoreStep() {
-    if (store_.NBARS >= kMaxBars) capacityError(19);
-    ++store_.NBARS;
-    store_.BARFT[static_cast<std::size_t>(store_.NBARS)] = s_.bar.LENFT;
-    store_.BARIN[static_cast<std::size_t>(store_.NBARS)] = s_.bar.LENIN;
+    BarStore& store = s_.run.store;
+    if (store.NBARS >= kMaxBars) capacityError(error::TooManyBars);
+    ++store.NBARS;
+    store.BARFT[static_cast<std::size_t>(store.NBARS)] = s_.card.bar.LENFT;
+    store.BARIN[static_cast<std::size_t>(store.NBARS)] = s_.card.bar.LENIN;
+    events_.barEntered({seen(), store.NBARS, s_.card.bar.LENFT, s_.card.bar.LENIN});
   }
 
   void weightStep() {
-    const bars::BarRecord& b = s_.bar;
-    s_.BARWT = static_cast<float>(static_cast<double>(b.BARLEN) *
-                                  bars::WTFT[static_cast<std::size_t>(b.ISIZE)] * b.NUMBAR / 12);
+    const bars::BarRecord& b = s_.card.bar;
+    s_.card.BARWT =
+        static_cast<float>(static_cast<double>(b.BARLEN) *
+                           bars::WTFT[static_cast<std::size_t>(b.ISIZE)] * b.NUMBAR / 12);
   }
 
-  ReadPoint accumulate() {
-    s_.UNITWT = s_.UNITWT + s_.BARWT;
-    if (!(s_.bar.NUMBAR > 0)) return reject(14);
+  // The weight goes into the unit, then the count is checked, then an "S"
+  // card is stored. `count` is the card's number-of-bars field.
+  ReadPoint accumulate(CardKind kind, Columns count) {
+    CardState& c = s_.card;
+    const bars::BarRecord& b = c.bar;
+    s_.unit.UNITWT = s_.unit.UNITWT + c.BARWT;
+    const bool countMissing = !(b.NUMBAR > 0);
+    if (events_.taken(Event::WeightAdded)) weightAdded(kind, countMissing);
+    if (countMissing) return reject(error::NoBars, count);
     if (code() == 'S') {
-      if (s_.NSTORE >= kMaxStored) capacityError(20);
-      const auto i = static_cast<std::size_t>(++s_.NSTORE);
-      s_.STBAR[i] = store_.NBARS;
-      s_.STSIZE[i] = s_.bar.ISIZE;
-      s_.STMARK[i] = s_.bar.MARK;
+      StoredBars& st = s_.run.stored;
+      std::int32_t& NSTORE = s_.problem.NSTORE;
+      if (NSTORE >= kMaxStored) capacityError(error::TooManyStoreBars);
+      const auto i = static_cast<std::size_t>(++NSTORE);
+      st.STBAR[i] = s_.run.store.NBARS;
+      st.STSIZE[i] = b.ISIZE;
+      st.STMARK[i] = b.MARK;
     }
     return ReadPoint::Ordinary;
   }
 
+  void weightAdded(CardKind kind, bool countMissing) {
+    const CardState& c = s_.card;
+    const bars::BarRecord& b = c.bar;
+    const bool lump = kind == CardKind::Lump;
+    reports::WeightAdded e{seen(), kind, code(), b.ISIZE, sv(b.MARK), b.NUMBAR};
+    e.BARLEN = lump ? 0.0f : b.BARLEN;
+    if (kind == CardKind::Bar || kind == CardKind::Recall) {
+      e.entry = s_.run.store.NBARS;
+      e.LENFT = b.LENFT;
+      e.LENIN = b.LENIN;
+    }
+    if (lump) e.LUMPWT = c.LUMPWT;
+    e.BARWT = c.BARWT;
+    e.UNITWT = s_.unit.UNITWT;
+    e.countMissing = countMissing;
+    if (kind == CardKind::Bar) e.bar = &b;
+    events_.weightAdded(e);
+  }
+
   ReadPoint varyBarCard() {
-    bars::BarRecord& b = s_.bar;
+    bars::BarRecord& b = s_.card.bar;
     char c;
-    records::decode(kVaryCard, sv(s_.CARD), 21,
+    const records::FormatList& f = VaryCard::format;
+    records::decode(f, sv(s_.card.CARD), VaryCard::columns,
                     {Target::cell(c), Target::of(b.ISIZE), Target::text(b.MARK),
                      Target::of(b.NUMBAR), Target::of(b.BARLEN)});
-    records::PlacedRecord(*ch_.qty, kVaryLine)
-        .i(b.ISIZE)
-        .t(sv(b.MARK))
-        .r(b.BARLEN)
-        .i(reports::truncateToInt(b.NUMBAR))
-        .emit();
+    events_.varyBarRead({seen(), b.ISIZE, sv(b.MARK), b.BARLEN, records::truncateToInt(b.NUMBAR)});
     b.BARLEN = static_cast<float>(static_cast<double>(b.BARLEN) * 12);
-    int flag = 0;
-    bars::CHKSIZ(b, flag);
-    if (flag != 0) return reject(5);
-    if (!(b.BARLEN > 0)) return reject(7);
+    if (!bars::checkSize(b)) return reject(error::IllegalBarSize, cardColumns(f, VaryCard::Size));
+    if (!(b.BARLEN > 0)) return reject(error::BarLengthNotGiven, cardColumns(f, VaryCard::Length));
     weightStep();
-    return accumulate();
+    return accumulate(CardKind::Vary, cardColumns(f, VaryCard::Count));
   }
 
   ReadPoint lumpWeightCard() {
-    char c;
-    records::decode(kLumpCard, sv(s_.CARD), 21,
-                    {Target::cell(c), Target::of(s_.bar.NUMBAR), Target::of(s_.LUMPWT)});
-    if (s_.LUMPWT == 0) return reject(15);
-    records::PlacedRecord(*ch_.qty, kLumpLine)
-        .r(s_.LUMPWT)
-        .i(reports::truncateToInt(s_.bar.NUMBAR))
-        .emit();
-    s_.BARWT = static_cast<float>(static_cast<double>(s_.LUMPWT) * s_.bar.NUMBAR);
-    return accumulate();
+    CardState& c = s_.card;
+    char code;
+    const records::FormatList& f = LumpCard::format;
+    records::decode(f, sv(c.CARD), LumpCard::columns,
+                    {Target::cell(code), Target::of(c.bar.NUMBAR), Target::of(c.LUMPWT)});
+    if (c.LUMPWT == 0) return reject(error::LumpWeightNotGiven, cardColumns(f, LumpCard::Weight));
+    events_.lumpWeightRead({seen(), c.LUMPWT, records::truncateToInt(c.bar.NUMBAR)});
+    c.BARWT = static_cast<float>(static_cast<double>(c.LUMPWT) * c.bar.NUMBAR);
+    return accumulate(CardKind::Lump, cardColumns(f, LumpCard::Count));
   }
 
   ReadPoint recallCard() {
-    bars::BarRecord& b = s_.bar;
+    bars::BarRecord& b = s_.card.bar;
     char c;
+    const records::FormatList& f = VaryCard::format;
     records::decode(
-        kVaryCard, sv(s_.CARD), 15,
+        f, sv(s_.card.CARD), VaryCard::recallColumns,
         {Target::cell(c), Target::of(b.ISIZE), Target::text(b.MARK), Target::of(b.NUMBAR)});
+    const StoredBars& st = s_.run.stored;
     std::int32_t found = 0;
-    for (std::int32_t i = 1; i <= s_.NSTORE; ++i) {
+    for (std::int32_t i = 1; i <= s_.problem.NSTORE; ++i) {
       const auto k = static_cast<std::size_t>(i);
-      if (s_.STSIZE[k] == b.ISIZE && s_.STMARK[k] == b.MARK) {
+      if (st.STSIZE[k] == b.ISIZE && st.STMARK[k] == b.MARK) {
         found = i;
         break;
       }
     }
-    if (found == 0) return reject(16);
-    const auto entry = static_cast<std::size_t>(s_.STBAR[static_cast<std::size_t>(found)]);
-    b.LENFT = store_.BARFT[entry];
-    b.LENIN = store_.BARIN[entry];
+    if (found == 0)
+      return reject(error::IllegalRecallBar, cardColumns(f, VaryCard::Size, VaryCard::Mark));
+    const BarStore& store = s_.run.store;
+    const auto entry = static_cast<std::size_t>(st.STBAR[static_cast<std::size_t>(found)]);
+    b.LENFT = store.BARFT[entry];
+    b.LENIN = store.BARIN[entry];
     b.BARLEN = static_cast<float>(12 * static_cast<std::int64_t>(b.LENFT) + b.LENIN);
     barStoreStep();
     weightStep();
-    return accumulate();
+    return accumulate(CardKind::Recall, cardColumns(f, VaryCard::Count));
   }
 
-  records::Channels& ch_;
+  records::LineReader& deck_;
   records::Clock& clock_;
-  BarStore& store_;
-  ProblemMarks& marks_;
+  const reports::EventFanOut& events_;
   FirstPassState& s_;
 };
 
@@ -397,9 +477,9 @@ int firstNonNumericColumn(const std::array<char, 80>& card) {
   return 0;
 }
 
-void firstPass(records::Channels& channels, records::Clock& clock, BarStore& store,
-               ProblemMarks& marks, FirstPassState& state) {
-  Pass(channels, clock, store, marks, state).run();
+void firstPass(records::LineReader& deck, records::Clock& clock, const reports::EventFanOut& events,
+               FirstPassState& state) {
+  Pass(deck, clock, events, state).run();
 }
 
 }  // namespace takeoff::deck

@@ -1,10 +1,12 @@
-// What the first pass leaves for the second: the bar store and the marks of
-// every problem, with where each accepted problem starts in the deck.
+// What the first pass keeps, by how long it lives: the run, the problem,
+// the unit and the card. Each is reset by one assignment, where the deck's
+// rules reset it.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <vector>
+
+#include "bars/bar_record.h"
 
 namespace takeoff::deck {
 
@@ -19,33 +21,69 @@ struct BarStore {
   std::array<std::int32_t, kMaxBars + 1> BARIN{};
 };
 
-// Per-problem outcome of the first pass, slots 0 to NPROB (slot 0 collects
-// the marks of cards read before the first accepted identification card).
-// The tables grow with the deck, so any number of problems behaves alike.
-struct ProblemMarks {
-  std::int32_t NPROB = 0;
-  std::vector<std::int32_t> PRBERR{0};
-  std::vector<std::int32_t> PRBEND{0};
-  // Line number (1 = the deck's first line) of problem p's identification
-  // card, and NBARS when it was accepted: the second pass opens a problem only
-  // at that very card and resumes the bar store from there, so the passes
-  // stay in step whatever stands between problems.
-  std::vector<std::int64_t> CARDLINE{0};
-  std::vector<std::int32_t> STARTBARS{0};
+// Stored bars ("S" cards) of the problem: entries 1 to the problem's
+// NSTORE; emptied by setting that count to zero.
+struct StoredBars {
+  std::array<std::int32_t, kMaxStored + 1> STSIZE{};
+  std::array<std::array<char, 3>, kMaxStored + 1> STMARK{};
+  std::array<std::int32_t, kMaxStored + 1> STBAR{};
+};
 
-  // An identification card accepted at `line`, with `nbars` entries so far.
-  void accept(std::int64_t line, std::int32_t nbars) {
-    ++NPROB;
-    PRBERR.push_back(0);
-    PRBEND.push_back(nbars);
-    CARDLINE.push_back(line);
-    STARTBARS.push_back(nbars);
-  }
-  // A rejected card or premature end in the current problem.
-  void mark(std::int32_t nbars) {
-    PRBERR[static_cast<std::size_t>(NPROB)] = 1;
-    PRBEND[static_cast<std::size_t>(NPROB)] = nbars;
-  }
+// The whole run: never reset.
+struct RunState {
+  BarStore store;
+  std::int32_t NPROB = 0;  // identification cards accepted
+  StoredBars stored;       // the current problem's, up to its NSTORE
+};
+
+// The last identification card read, accepted or not: a refused one has
+// replaced these too. Text fields start as zero bytes.
+struct Identification {
+  std::array<char, 4> PROBNO{};
+  float DEFCST = 0;
+  std::array<char, 68> TITLE{};
+};
+
+// The sums since the identification card or the last subtotal card.
+struct Subtotal {
+  float SUBWT = 0;
+  float SUBCST = 0;
+};
+
+// Reset when an identification card is accepted.
+struct ProblemState {
+  float GRDWT = 0;
+  float GRDCST = 0;
+  Subtotal sub;  // reset again after each subtotal
+  bool UNITOPEN = false;
+  std::int32_t NSTORE = 0;  // stored bars of the problem
+};
+
+// Set by each unit card, and only by it: the card's fields and a weight of
+// zero. A new identification card leaves the unit in force.
+struct UnitState {
+  std::array<char, 16> UNITNM{};
+  float NUNITS = 0;
+  float COSTLB = 0;
+  std::array<char, 60> UNITRM{};  // 15 words, the last column 80 and three blanks
+  float UNITWT = 0;
+};
+
+// The card being read and the values a card sets, which keep their values
+// until a later card sets them again.
+struct CardState {
+  std::array<char, 80> CARD{};
+  bars::BarRecord bar;  // ISIZE, MARK, NUMBAR, BARLEN, LENFT, LENIN of the last card
+  float LUMPWT = 0;
+  float BARWT = 0;
+};
+
+struct FirstPassState {
+  RunState run;
+  Identification ident;
+  ProblemState problem;
+  UnitState unit;
+  CardState card;
 };
 
 }  // namespace takeoff::deck

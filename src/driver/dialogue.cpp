@@ -18,6 +18,7 @@
 #include "records/ends/run_end.h"
 #include "records/files/copy_sink.h"
 #include "records/text/field_reader.h"
+#include "records/text/record_writer.h"
 #include "reports/listing.h"
 
 namespace takeoff::driver {

@@ -16,7 +16,9 @@
 #include "records/ends/run_end.h"
 #include "records/files/copy_sink.h"
 #include "records/text/field_reader.h"
+#include "reports/console_errors.h"
 #include "reports/listing.h"
+#include "reports/quantities.h"
 
 namespace takeoff::driver {
 
@@ -42,9 +44,18 @@ void closeAll(std::initializer_list<OutputChannel*> channels, Outcome& outcome) 
 }
 
 void runPasses(records::Channels& ch, records::Clock& clock,
-               [[maybe_unused]] const std::vector<reports::PassEvents*>& consumers) {
-  deck::BarStore store;
-  deck::ProblemMarks marks;
+               const std::vector<reports::PassEvents*>& consumers) {
+  // The reports first, so that a failed report write is met before any
+  // other consumer acts on the event; then what the listing keeps; then the
+  // outputs beside the reports.
+  reports::QuantitiesReport quantities(*ch.qty);
+  reports::ConsoleErrors console(*ch.console);
+  reports::ListingBook book;
+  reports::EventFanOut events;
+  events.add(quantities);
+  events.add(console);
+  events.add(book);
+  for (reports::PassEvents* c : consumers) events.add(*c);
   auto state = std::make_unique<deck::FirstPassState>();
   // A report writes behind the run: a write that failed before the run
   // reached an end of its own is the end, and a failure of the quantities
@@ -54,15 +65,11 @@ void runPasses(records::Channels& ch, records::Clock& clock,
     ch.table->settle();
   };
   try {
-    deck::firstPass(ch, clock, store, marks, *state);
+    deck::firstPass(*ch.deck, clock, events, *state);
     ch.qty->settle();
     ch.deck->rewind();
-    if (marks.NPROB == 0) return;
-    bool anyClean = false;
-    for (std::int32_t p = 1; p <= marks.NPROB; ++p)
-      if (marks.PRBERR[static_cast<std::size_t>(p)] == 0) anyClean = true;
-    if (!anyClean) return;
-    reports::secondPass(*ch.deck, *ch.table, store, marks);
+    if (!book.anyClean()) return;
+    reports::secondPass(*ch.deck, *ch.table, book);
   } catch (const records::ConversionError&) {
     settleReports();
     throw RunEnd::failure(Failure::InputConversion, ch.deck->unit(), ch.deck->name());

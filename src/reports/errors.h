@@ -4,9 +4,36 @@
 #include <array>
 #include <cstdint>
 
+#include "bars/bar_fault.h"
 #include "records/text/format_list.h"
 
 namespace takeoff::reports {
+
+// The catalogue's numbers, by what each reports.
+namespace error {
+enum Number : int {
+  NoIdentificationCard = 1,
+  NoUnitCard = 2,
+  NoUnits = 3,
+  IllegalCode = 4,
+  IllegalBarSize = 5,
+  IllegalFraction = 6,
+  BarLengthNotGiven = 7,
+  IllegalBarType = 8,
+  IllegalHookStyle = 9,
+  ErroneousDimension = 10,
+  IllegalAngle = 11,
+  NBelowTwo = 12,
+  IllegalParabola = 13,
+  NoBars = 14,
+  LumpWeightNotGiven = 15,
+  IllegalRecallBar = 16,
+  InchesOverEleven = 17,
+  AlphabeticData = 18,
+  TooManyBars = 19,
+  TooManyStoreBars = 20,
+};
+}  // namespace error
 
 // Which current values an error line carries, in this order.
 enum class Carries : std::uint8_t {
@@ -69,5 +96,42 @@ inline constexpr std::array<ErrorMessage, 20> kErrors = {{
 }};
 
 constexpr const ErrorMessage& errorMessage(int number) { return kErrors[number - 1]; }
+
+// The catalogue lists the numbers in order.
+constexpr bool numbered() {
+  for (std::size_t k = 0; k < kErrors.size(); ++k)
+    if (kErrors[k].number != static_cast<int>(k) + 1) return false;
+  return true;
+}
+static_assert(numbered());
+
+// The number of what refuses a bar card.
+constexpr int errorOf(bars::BarFault fault) {
+  switch (fault) {
+    case bars::BarFault::None:
+      break;
+    case bars::BarFault::InchesOverEleven:
+      return error::InchesOverEleven;
+    case bars::BarFault::Size:
+      return error::IllegalBarSize;
+    case bars::BarFault::Fraction:
+      return error::IllegalFraction;
+    case bars::BarFault::LengthNotGiven:
+      return error::BarLengthNotGiven;
+    case bars::BarFault::Type:
+      return error::IllegalBarType;
+    case bars::BarFault::Hook:
+      return error::IllegalHookStyle;
+    case bars::BarFault::ErroneousDimension:
+      return error::ErroneousDimension;
+    case bars::BarFault::Angle:
+      return error::IllegalAngle;
+    case bars::BarFault::NBelowTwo:
+      return error::NBelowTwo;
+    case bars::BarFault::Parabola:
+      return error::IllegalParabola;
+  }
+  return 0;
+}
 
 }  // namespace takeoff::reports

@@ -8,19 +8,23 @@
 // the call only: copy what must outlive it. No allocation, no per-field call.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
+#include <vector>
 
 #include "bars/bar_record.h"
 #include "records/clock/clock.h"
+#include "records/text/format_list.h"
 
 namespace takeoff::reports {
 
 // Card columns at fault, 1-based and inclusive; first == 0 when no column is.
-struct Columns {
-  std::uint8_t first = 0;
-  std::uint8_t last = 0;
-};
+// The columns of a card field come from its card's format list
+// (records::cardColumns).
+using Columns = records::Columns;
 
 // A card as the first pass read it.
 struct CardSeen {
@@ -61,6 +65,9 @@ struct ProblemOpened {
   float DEFCST = 0;
 };
 
+// Also for a unit card refused with ERROR 3 (the unit stays open and takes
+// the cards that follow), just before its CardRejected; COSTLB is then as
+// read.
 struct UnitOpened {
   CardSeen card;
   std::string_view UNITNM;  // 16 characters
@@ -87,6 +94,15 @@ struct WeightAdded {
   float UNITWT = 0;                      // the unit's weight after the addition
   bool countMissing = false;             // ERROR 14 follows: the weight stays
   const bars::BarRecord* bar = nullptr;  // the measured record of a bar card
+};
+
+// A bar store entry made for a bar or recall card, before its weight is
+// added: entry k of the run holds these feet and inches.
+struct BarEntered {
+  CardSeen card;
+  std::int32_t entry = 0;
+  std::int32_t LENFT = 0;
+  std::int32_t LENIN = 0;
 };
 
 // A vary bar line or lump weight line as the quantities report prints it,
@@ -146,21 +162,51 @@ struct PrematureEnd {
   std::int32_t problem = 0;
 };
 
-// ERROR 19 or 20: written to the console; the run ends after it.
+// ERROR 19 or 20: written to the console; the run ends after it, with no
+// PassEnded.
 struct CapacityError {
   CardSeen card;
   int error = 0;
 };
 
+// The events by kind, for a consumer to say which it takes.
+enum class Event : std::uint8_t {
+  CardRead,
+  ProblemOpened,
+  UnitOpened,
+  VaryBarRead,
+  LumpWeightRead,
+  WeightAdded,
+  BarEntered,
+  UnitClosed,
+  SubtotalClosed,
+  GrandTotal,
+  CardRejected,
+  PrematureEnd,
+  CapacityError,
+  PassEnded,
+};
+inline constexpr std::size_t kEventKinds = 14;
+using EventSet = std::uint32_t;
+constexpr EventSet eventSet(std::initializer_list<Event> events) {
+  EventSet s = 0;
+  for (Event e : events) s |= EventSet{1} << static_cast<unsigned>(e);
+  return s;
+}
+inline constexpr EventSet kEveryEvent = (EventSet{1} << kEventKinds) - 1;
+
 class PassEvents {
  public:
   virtual ~PassEvents() = default;
+  // The events this consumer acts on; it is called for no other.
+  virtual EventSet wanted() const { return kEveryEvent; }
   virtual void cardRead(const CardSeen&, CardKind) {}
   virtual void problemOpened(const ProblemOpened&) {}
   virtual void unitOpened(const UnitOpened&) {}
   virtual void varyBarRead(const VaryBarRead&) {}
   virtual void lumpWeightRead(const LumpWeightRead&) {}
   virtual void weightAdded(const WeightAdded&) {}
+  virtual void barEntered(const BarEntered&) {}
   virtual void unitClosed(const UnitClosed&) {}
   virtual void subtotalClosed(const SubtotalClosed&) {}
   virtual void grandTotal(const GrandTotal&) {}
@@ -168,6 +214,68 @@ class PassEvents {
   virtual void prematureEnd(const PrematureEnd&) {}
   virtual void capacityError(const CapacityError&) {}
   virtual void passEnded() {}
+};
+
+// The consumers of one pass, in the order they were added: each event goes
+// to those that take it, one call each. The pass knows only this.
+class EventFanOut {
+ public:
+  void add(PassEvents& consumer) {
+    const EventSet wanted = consumer.wanted();
+    for (std::size_t k = 0; k < kEventKinds; ++k)
+      if ((wanted >> k) & 1U) takers_[k].push_back(&consumer);
+  }
+
+  void cardRead(const CardSeen& c, CardKind kind) const {
+    for (PassEvents* p : of(Event::CardRead)) p->cardRead(c, kind);
+  }
+  void problemOpened(const ProblemOpened& e) const {
+    for (PassEvents* p : of(Event::ProblemOpened)) p->problemOpened(e);
+  }
+  void unitOpened(const UnitOpened& e) const {
+    for (PassEvents* p : of(Event::UnitOpened)) p->unitOpened(e);
+  }
+  void varyBarRead(const VaryBarRead& e) const {
+    for (PassEvents* p : of(Event::VaryBarRead)) p->varyBarRead(e);
+  }
+  void lumpWeightRead(const LumpWeightRead& e) const {
+    for (PassEvents* p : of(Event::LumpWeightRead)) p->lumpWeightRead(e);
+  }
+  void weightAdded(const WeightAdded& e) const {
+    for (PassEvents* p : of(Event::WeightAdded)) p->weightAdded(e);
+  }
+  void barEntered(const BarEntered& e) const {
+    for (PassEvents* p : of(Event::BarEntered)) p->barEntered(e);
+  }
+  void unitClosed(const UnitClosed& e) const {
+    for (PassEvents* p : of(Event::UnitClosed)) p->unitClosed(e);
+  }
+  void subtotalClosed(const SubtotalClosed& e) const {
+    for (PassEvents* p : of(Event::SubtotalClosed)) p->subtotalClosed(e);
+  }
+  void grandTotal(const GrandTotal& e) const {
+    for (PassEvents* p : of(Event::GrandTotal)) p->grandTotal(e);
+  }
+  void cardRejected(const CardRejected& e) const {
+    for (PassEvents* p : of(Event::CardRejected)) p->cardRejected(e);
+  }
+  void prematureEnd(const PrematureEnd& e) const {
+    for (PassEvents* p : of(Event::PrematureEnd)) p->prematureEnd(e);
+  }
+  void capacityError(const CapacityError& e) const {
+    for (PassEvents* p : of(Event::CapacityError)) p->capacityError(e);
+  }
+  void passEnded() const {
+    for (PassEvents* p : of(Event::PassEnded)) p->passEnded();
+  }
+
+  // True when some consumer takes events of this kind: an event nobody
+  // takes need not be made.
+  bool taken(Event e) const { return !of(e).empty(); }
+
+ private:
+  const std::vector<PassEvents*>& of(Event e) const { return takers_[static_cast<std::size_t>(e)]; }
+  std::array<std::vector<PassEvents*>, kEventKinds> takers_;
 };
 
 }  // namespace takeoff::reports

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "bars/cards.h"
 #include "records/ends/run_end.h"
 #include "records/text/field_reader.h"
 #include "records/text/format_list.h"
+#include "records/text/record_writer.h"
 
 namespace takeoff::reports {
 
@@ -33,11 +35,8 @@ constexpr FormatList kTrailer{"(' E', 63X, 'J', 63X, 'S')"};
 // skip card's count through the bar card's own list.
 constexpr FormatList kBarText{"(A1, A2, 2A3, A2, A4, 6X, A2, 2A1, 6(2A2, 2A1), 4A2, 2A3)"};
 constexpr FormatList kUnitText{"(A1, 4A4, A2, 4X, 14A4, A1)"};
-constexpr FormatList kBarCard{
-    "(A1, I2, A3, F3.0, F2.0, F4.0, F6.2, I2, 2I1, 6(2F2.0, 2F1.0), 4F2.0, 2F3.0)"};
 constexpr std::size_t kBarTextColumns = 75;
 constexpr std::size_t kUnitTextColumns = 80;
-constexpr std::size_t kSkipColumns = 3;
 
 constexpr std::size_t kCardColumns = 80;
 constexpr std::size_t kIdColumns = 4;  // what a skipped card is read for
@@ -159,9 +158,8 @@ static_assert(oneRecord(kBarLine, 52) && oneRecord(kVaryLine, 58) && oneRecord(k
 
 class SecondPass {
  public:
-  SecondPass(records::LineReader& deck, records::OutputChannel& table, const deck::BarStore& store,
-             const deck::ProblemMarks& marks)
-      : deck_(deck), table_(table), store_(store), marks_(marks) {}
+  SecondPass(records::LineReader& deck, records::OutputChannel& table, const ListingBook& book)
+      : deck_(deck), table_(table), book_(book), marks_(book.marks) {}
   SecondPass(const SecondPass&) = delete;
   SecondPass& operator=(const SecondPass&) = delete;
 
@@ -293,9 +291,9 @@ class SecondPass {
 
   // Entry NBARS of the bar store. The first pass made one for every bar and
   // recall card of an unmarked problem, so in step it is always there.
-  std::int32_t storedFeet() const { return inStore() ? store_.BARFT[entry()] : 0; }
-  std::int32_t storedInches() const { return inStore() ? store_.BARIN[entry()] : 0; }
-  bool inStore() const { return NBARS >= 1 && NBARS <= deck::kMaxBars; }
+  std::int32_t storedFeet() const { return inStore() ? book_.BARFT[entry()] : 0; }
+  std::int32_t storedInches() const { return inStore() ? book_.BARIN[entry()] : 0; }
+  bool inStore() const { return NBARS >= 1 && NBARS <= book_.NBARS; }
   std::size_t entry() const { return static_cast<std::size_t>(NBARS); }
 
   // A vary bar has no bar store entry: columns 7-11 stand where the length
@@ -363,7 +361,8 @@ class SecondPass {
     char code = ' ';
     std::int32_t NSKIP = 0;
     try {
-      records::decode(kBarCard, card(), kSkipColumns, {Target::cell(code), Target::of(NSKIP)});
+      records::decode(bars::BarCard::format, card(), bars::BarCard::skipColumns,
+                      {Target::cell(code), Target::of(NSKIP)});
     } catch (const records::ConversionError&) {
       throw records::RunEnd::failure(records::Failure::InputConversion, deck_.unit(), deck_.name());
     }
@@ -379,8 +378,8 @@ class SecondPass {
 
   records::LineReader& deck_;
   records::OutputChannel& table_;
-  const deck::BarStore& store_;
-  const deck::ProblemMarks& marks_;
+  const ListingBook& book_;
+  const ProblemMarks& marks_;
 
   std::array<char, kCardColumns> card_{};
 
@@ -392,9 +391,40 @@ class SecondPass {
 
 }  // namespace
 
-void secondPass(records::LineReader& deck, records::OutputChannel& table,
-                const deck::BarStore& store, const deck::ProblemMarks& marks) {
-  SecondPass pass(deck, table, store, marks);
+ListingBook::ListingBook() {
+  // A run's bar store holds 2000 entries: made once, not per card.
+  BARFT.reserve(2048);
+  BARIN.reserve(2048);
+}
+
+EventSet ListingBook::wanted() const {
+  return eventSet({Event::ProblemOpened, Event::BarEntered, Event::CardRejected,
+                   Event::PrematureEnd, Event::GrandTotal});
+}
+
+void ListingBook::accept(std::int64_t line) {
+  ++marks.NPROB;
+  marks.PRBERR.push_back(0);
+  marks.PRBEND.push_back(NBARS);
+  marks.CARDLINE.push_back(line);
+  marks.STARTBARS.push_back(NBARS);
+}
+
+void ListingBook::mark() {
+  marks.PRBERR[static_cast<std::size_t>(marks.NPROB)] = 1;
+  marks.PRBEND[static_cast<std::size_t>(marks.NPROB)] = NBARS;
+}
+
+void ListingBook::endProblem() { marks.PRBEND[static_cast<std::size_t>(marks.NPROB)] = NBARS; }
+
+bool ListingBook::anyClean() const {
+  for (std::int32_t p = 1; p <= marks.NPROB; ++p)
+    if (marks.PRBERR[static_cast<std::size_t>(p)] == 0) return true;
+  return false;
+}
+
+void secondPass(records::LineReader& deck, records::OutputChannel& table, const ListingBook& book) {
+  SecondPass pass(deck, table, book);
   pass.run();
 }
 

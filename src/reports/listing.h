@@ -1,11 +1,65 @@
-// The bar table listing: the second pass over the deck.
+// The bar table listing: what it keeps of the first pass, and the second
+// pass over the deck.
 #pragma once
 
-#include "deck/state.h"
+#include <cstdint>
+#include <vector>
+
 #include "records/files/files.h"
-#include "records/text/record_writer.h"
+#include "records/files/output_channel.h"
+#include "reports/events.h"
 
 namespace takeoff::reports {
+
+// Per-problem outcome of the first pass, slots 0 to NPROB (slot 0 collects
+// the marks of cards read before the first accepted identification card).
+// The tables grow with the deck, so any number of problems behaves alike.
+struct ProblemMarks {
+  std::int32_t NPROB = 0;
+  std::vector<std::int32_t> PRBERR{0};
+  std::vector<std::int32_t> PRBEND{0};
+  // Line number (1 = the deck's first line) of problem p's identification
+  // card, and NBARS when it was accepted: the second pass opens a problem only
+  // at that very card and resumes the bar store from there, so the passes
+  // stay in step whatever stands between problems.
+  std::vector<std::int64_t> CARDLINE{0};
+  std::vector<std::int32_t> STARTBARS{0};
+};
+
+// What the listing keeps of the first pass, from its events: the feet and
+// inches of every bar store entry in deck order, and the marks of every
+// problem.
+class ListingBook : public PassEvents {
+ public:
+  ListingBook();
+
+  EventSet wanted() const override;
+  void problemOpened(const ProblemOpened& e) override { accept(e.card.line); }
+  void barEntered(const BarEntered& e) override { enter(e.LENFT, e.LENIN); }
+  void cardRejected(const CardRejected&) override { mark(); }
+  void prematureEnd(const PrematureEnd&) override { mark(); }
+  void grandTotal(const GrandTotal&) override { endProblem(); }
+
+  // An identification card accepted at `line`.
+  void accept(std::int64_t line);
+  // The next bar store entry.
+  void enter(std::int32_t feet, std::int32_t inches) {
+    ++NBARS;
+    BARFT.push_back(feet);
+    BARIN.push_back(inches);
+  }
+  // A rejected card or premature end in the current problem.
+  void mark();
+  // A grand total: the problem's entries end here.
+  void endProblem();
+  // True when some accepted problem has no mark: the listing is made.
+  bool anyClean() const;
+
+  std::int32_t NBARS = 0;
+  std::vector<std::int32_t> BARFT{0};  // entries 1 to NBARS
+  std::vector<std::int32_t> BARIN{0};
+  ProblemMarks marks;
+};
 
 // Reads the rewound deck from its first card and lists every problem the
 // first pass left unmarked, opening problem p only at the card the first pass
@@ -13,7 +67,6 @@ namespace takeoff::reports {
 // is not problem 1's card, or at a card code the listing does not know. An
 // end of file inside a listed problem ends the run (status 24), a skip count
 // that is not a number ends it with the input conversion failure (64).
-void secondPass(records::LineReader& deck, records::OutputChannel& table,
-                const deck::BarStore& store, const deck::ProblemMarks& marks);
+void secondPass(records::LineReader& deck, records::OutputChannel& table, const ListingBook& book);
 
 }  // namespace takeoff::reports

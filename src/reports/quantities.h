@@ -1,13 +1,11 @@
-// The records of the quantities report that frame a problem: page header,
-// unit heading, unit line, subtotal line and grand total line.
+// The quantities report: every record of it, and the consumer of the first
+// pass's events that writes them. The pass computes every value; this only
+// lays them out.
 #pragma once
 
-#include <array>
-#include <cstdint>
-
-#include "records/clock/clock.h"
+#include "records/files/output_channel.h"
 #include "records/text/format_list.h"
-#include "records/text/record_writer.h"
+#include "reports/events.h"
 
 namespace takeoff::reports {
 
@@ -26,33 +24,32 @@ inline constexpr FormatList kSubtotalLine(
     "('0', 13X, 4A4, ' SUBTOTAL =', I9, ' LBS.', 13X, '$', F10.2)");
 inline constexpr FormatList kGrandTotalLine(
     "('0', 27X, 'GRAND TOTAL =', I9, ' LBS.', 13X, '$', F10.2)");
+inline constexpr FormatList kVaryBarLine("('0', 'VARY BAR ', I2, A3, 4X, F7.2, ' LEN.  X', I4)");
+inline constexpr FormatList kLumpWeightLine("('0', 'LUMP WEIGHT', 7X, F7.2, ' LBS.  X', I4)");
+// A refused card after its error line (reports/errors.h), and the end of a
+// deck inside a problem.
+inline constexpr FormatList kCardEcho("(' ', 80A1)");
+inline constexpr FormatList kPrematureEnd("(' PREMATURE END OF FILE')");
 
-// A real converted to an integer by dropping its fraction; a value that is
-// not finite or lies outside the 32-bit range gives -2147483648, as the
-// processor's truncating conversion does.
-inline std::int32_t truncateToInt(float v) {
-  // Every single in [-2^31, 2^31) truncates into the range, and the cast
-  // truncates; NaN fails the test.
-  if (!(v >= -2147483648.0f && v < 2147483648.0f)) return INT32_MIN;
-  return static_cast<std::int32_t>(v);
-}
+class QuantitiesReport : public PassEvents {
+ public:
+  explicit QuantitiesReport(records::OutputChannel& qty) : qty_(qty) {}
 
-void writePageHeader(records::OutputChannel& qty, const records::DateText& date,
-                     const std::array<char, 4>& PROBNO, const records::TimeText& time);
-void writeUnitHeading(records::OutputChannel& qty, const std::array<char, 68>& TITLE);
+  EventSet wanted() const override;
+  void problemOpened(const ProblemOpened& e) override;
+  void varyBarRead(const VaryBarRead& e) override;
+  void lumpWeightRead(const LumpWeightRead& e) override;
+  void unitClosed(const UnitClosed& e) override;
+  void subtotalClosed(const SubtotalClosed& e) override;
+  void grandTotal(const GrandTotal& e) override;
+  void cardRejected(const CardRejected& e) override;
+  void prematureEnd(const PrematureEnd& e) override;
+  // A report write that failed before the capacity error's console line
+  // ends the run first.
+  void capacityError(const CapacityError& e) override;
 
-// The unit's totals as the unit line computes them.
-struct UnitTotals {
-  float TOTWT;
-  float TOTCST;
+ private:
+  records::OutputChannel& qty_;
 };
-
-// Rounds UNITWT to whole pounds (it is replaced by the rounded value), prices
-// NUNITS units at COSTLB and writes the unit line.
-UnitTotals writeUnitLine(records::OutputChannel& qty, const std::array<char, 16>& UNITNM,
-                         float& UNITWT, float NUNITS, float COSTLB);
-void writeSubtotalLine(records::OutputChannel& qty, const std::array<char, 16>& SUBNM, float SUBWT,
-                       float SUBCST);
-void writeGrandTotalLine(records::OutputChannel& qty, float GRDWT, float GRDCST);
 
 }  // namespace takeoff::reports

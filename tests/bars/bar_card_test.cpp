@@ -59,7 +59,7 @@ TEST(BarCardTest, DecodesEveryField) {
 
   // The dimensions in inches, as converted on the way to the bar type (the
   // check total then fails).
-  EXPECT_EQ(measureBarCard(card, bar), 10);
+  EXPECT_EQ(measureBarCard(card, bar).fault, BarFault::ErroneousDimension);
   EXPECT_EQ(bar.DIM[0], 40.625f);  // 12 x 3 + 4 + 5/8
   EXPECT_EQ(bar.DIM[1], 131.0f);
   EXPECT_EQ(bar.DIM[2], 9.0f);  // "91" adds 9 inches
@@ -72,7 +72,8 @@ TEST(BarCardTest, DecodesEveryField) {
 
 TEST(BarCardTest, RefusedCardStillCarriesSizeMarkAndCount) {
   BarRecord bar;
-  EXPECT_EQ(measureBarCard(Card().size(2).mark("A7 ").count(10).type(2), bar), 5);
+  EXPECT_EQ(measureBarCard(Card().size(2).mark("A7 ").count(10).type(2), bar).fault,
+            BarFault::Size);
   EXPECT_EQ(bar.ISIZE, 2);
   EXPECT_EQ(bar.MARK, (std::array<char, 3>{'A', '7', ' '}));
   EXPECT_EQ(bar.NUMBAR, 10.0f);

@@ -351,7 +351,7 @@ TEST(BarTypesTest, DispatchRunsTheChecksTheTableNames) {
     for (const Fault& f : faults) {
       SCOPED_TRACE("type " + std::to_string(info.type) + ", " + std::string(f.check));
       BarRecord bar;
-      const int error = measureBarCard(f.card, bar);
+      const int error = reports::errorOf(measureBarCard(f.card, bar).fault);
       if (f.error != 0) {
         EXPECT_EQ(error, f.error);
       } else if (info.run == Checks::Ang || info.run == Checks::N) {

@@ -11,6 +11,7 @@
 
 #include "bars/bar_card.h"
 #include "bars/bar_record.h"
+#include "reports/errors.h"
 
 namespace takeoff::bars::testing {
 
@@ -80,7 +81,7 @@ struct CardCase {
 inline void expectOutcome(const CardCase& c) {
   SCOPED_TRACE(c.name);
   BarRecord bar;
-  const int error = measureBarCard(c.card, bar);
+  const int error = reports::errorOf(measureBarCard(c.card, bar).fault);
   EXPECT_EQ(error, c.want.error);
   if (c.want.error != 0 || error != 0) return;
   EXPECT_EQ(bar.LENFT, c.want.ft);

@@ -20,17 +20,13 @@ TEST(ChkdimTest, BarSizes) {
   for (const int size : {3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 18}) {
     BarRecord bar;
     bar.ISIZE = size;
-    int flag = -1;
-    CHKSIZ(bar, flag);
-    EXPECT_EQ(flag, 0) << size;
+    EXPECT_TRUE(checkSize(bar)) << size;
     EXPECT_GT(WTFT[size], 0.0f) << size;
   }
   for (const int size : {-3, 0, 1, 2, 12, 13, 15, 16, 17, 19, 99}) {
     BarRecord bar;
     bar.ISIZE = size;
-    int flag = -1;
-    CHKSIZ(bar, flag);
-    EXPECT_EQ(flag, 1) << size;
+    EXPECT_FALSE(checkSize(bar)) << size;
     if (size >= 1 && size <= 18) {
       EXPECT_EQ(WTFT[size], 0.0f) << size;
     }
@@ -44,13 +40,15 @@ TEST(ChkdimTest, BarSizes) {
 
 TEST(ChkdimTest, HookStyles) {
   struct Row {
-    int style, size, flag;
+    int style, size;
+    bool valid;
     float ext;
   };
   const Row rows[] = {
-      {1, 9, 0, 15},  {2, 9, 0, 12},   {3, 9, 0, 19},   {1, 3, 0, 5},    {3, 18, 0, 41},
-      {2, 14, 0, 26}, {4, 6, 0, 6.5f}, {4, 4, 0, 4.5f}, {5, 5, 0, 5.5f}, {6, 18, 0, 0},
-      {4, 7, 1, -1},  {5, 11, 1, -1},  {0, 5, 1, -1},   {7, 5, 1, -1},   {-1, 5, 1, -1},
+      {1, 9, true, 15},   {2, 9, true, 12},  {3, 9, true, 19},   {1, 3, true, 5},
+      {3, 18, true, 41},  {2, 14, true, 26}, {4, 6, true, 6.5f}, {4, 4, true, 4.5f},
+      {5, 5, true, 5.5f}, {6, 18, true, 0},  {4, 7, false, -1},  {5, 11, false, -1},
+      {0, 5, false, -1},  {7, 5, false, -1}, {-1, 5, false, -1},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << "style " << r.style << ", size " << r.size);
@@ -59,14 +57,10 @@ TEST(ChkdimTest, HookStyles) {
     bar.IHK1 = r.style;
     bar.IHK2 = r.style;
     bar.HKEXT1 = bar.HKEXT2 = -1;  // left alone by a failing test
-    int flag = -1;
-    CHKHK1(bar, flag);
-    EXPECT_EQ(flag, r.flag);
+    EXPECT_EQ(checkHook1(bar), r.valid);
     EXPECT_EQ(bar.HKEXT1, r.ext);
     EXPECT_EQ(bar.HKEXT2, -1);
-    flag = -1;
-    CHKHK2(bar, flag);
-    EXPECT_EQ(flag, r.flag);
+    EXPECT_EQ(checkHook2(bar), r.valid);
     EXPECT_EQ(bar.HKEXT2, r.ext);
   }
 }
@@ -75,25 +69,21 @@ TEST(ChkdimTest, BothHooksStopAtTheFirstBadEnd) {
   BarRecord bar;
   bar.ISIZE = 8;
   bar.HKEXT1 = bar.HKEXT2 = -1;
-  int flag = -1;
 
   bar.IHK1 = 5;  // no style 5 above size 6
   bar.IHK2 = 1;
-  CHKHKS(bar, flag);
-  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(checkHooks(bar), HookEnd::First);
   EXPECT_EQ(bar.HKEXT1, -1);
   EXPECT_EQ(bar.HKEXT2, -1);  // the second end was not looked at
 
   bar.IHK1 = 3;
   bar.IHK2 = 0;
-  CHKHKS(bar, flag);
-  EXPECT_EQ(flag, 1);
+  EXPECT_EQ(checkHooks(bar), HookEnd::Second);
   EXPECT_EQ(bar.HKEXT1, 16);  // set before the second end failed
   EXPECT_EQ(bar.HKEXT2, -1);
 
   bar.IHK2 = 2;
-  CHKHKS(bar, flag);
-  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(checkHooks(bar), HookEnd::None);
   EXPECT_EQ(bar.HKEXT1, 16);
   EXPECT_EQ(bar.HKEXT2, 10);
 }
@@ -101,17 +91,17 @@ TEST(ChkdimTest, BothHooksStopAtTheFirstBadEnd) {
 TEST(ChkdimTest, Angle) {
   struct Row {
     float angle, n;
-    int flag;
+    AngleCheck check;
     float radang, cosang;  // -1: left as they were
   };
   const Row rows[] = {
-      {0, 0, 2, -1, -1},
-      {90, 1, 2, -1, -1},
-      {45, 1, 1, 0.7853980660438538f, 0.7071068286895752f},
-      {45, 2, 0, 0.7853980660438538f, 0.7071068286895752f},
+      {0, 0, AngleCheck::IllegalAngle, -1, -1},
+      {90, 1, AngleCheck::IllegalAngle, -1, -1},
+      {45, 1, AngleCheck::NBelowTwo, 0.7853980660438538f, 0.7071068286895752f},
+      {45, 2, AngleCheck::Valid, 0.7853980660438538f, 0.7071068286895752f},
       // cosf gives 0.15643461048603058 here.
-      {81, 2, 0, 1.4137165546417236f, 0.15643459558486938f},
-      {145, 999, 0, 2.5307271480560303f, -0.8191518783569336f},
+      {81, 2, AngleCheck::Valid, 1.4137165546417236f, 0.15643459558486938f},
+      {145, 999, AngleCheck::Valid, 2.5307271480560303f, -0.8191518783569336f},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << "angle " << r.angle << ", N " << r.n);
@@ -119,9 +109,7 @@ TEST(ChkdimTest, Angle) {
     bar.ANGLE = r.angle;
     bar.N = r.n;
     bar.RADANG = bar.COSANG = -1;
-    int flag = -1;
-    CHKANG(bar, flag);
-    EXPECT_EQ(flag, r.flag);
+    EXPECT_EQ(checkAngle(bar), r.check);
     EXPECT_EQ(bar.RADANG, r.radang);
     EXPECT_EQ(bar.COSANG, r.cosang);
   }
@@ -129,19 +117,15 @@ TEST(ChkdimTest, Angle) {
 
 TEST(ChkdimTest, CountAndParabola) {
   BarRecord bar;
-  int flag = -1;
-  const std::pair<float, int> counts[] = {{0, 1}, {1, 1}, {2, 0}, {999, 0}};
+  const std::pair<float, bool> counts[] = {{0, false}, {1, false}, {2, true}, {999, true}};
   for (const auto& [n, want] : counts) {
     bar.N = n;
-    CHKN(bar, flag);
-    EXPECT_EQ(flag, want) << n;
+    EXPECT_EQ(checkN(bar), want) << n;
   }
-  const std::tuple<float, float, int> parabolas[] = {{1, 1, 0}, {0.125f, 24, 0}, {0, 1, 1},
-                                                     {1, 0, 1}, {-1, 1, 1},      {0, 0, 1}};
-  for (const auto& [a, b, want] : parabolas) {
-    CHKPOS(a, b, flag);
-    EXPECT_EQ(flag, want) << a << ", " << b;
-  }
+  const std::tuple<float, float, bool> parabolas[] = {{1, 1, true},   {0.125f, 24, true},
+                                                      {0, 1, false},  {1, 0, false},
+                                                      {-1, 1, false}, {0, 0, false}};
+  for (const auto& [a, b, want] : parabolas) EXPECT_EQ(checkPositive(a, b), want) << a << ", " << b;
 }
 
 TEST(ParTest, Examples) {
@@ -200,7 +184,7 @@ TEST(BarRoundingTest, HalfUpThenFeetAndInches) {
     SCOPED_TRACE(testing::Message() << "length " << r.length);
     BarRecord bar;
     bar.BARLEN = r.length;
-    ASSERT_EQ(roundBarLength(bar), r.error);
+    ASSERT_EQ(roundBarLength(bar), r.error == 0);
     if (r.error != 0) continue;
     EXPECT_EQ(bar.LENFT, r.ft);
     EXPECT_EQ(bar.LENIN, r.in);

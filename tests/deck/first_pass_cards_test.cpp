@@ -8,6 +8,9 @@
 #include "deck/first_pass.h"
 #include "records/ends/run_end.h"
 #include "records/text/field_reader.h"
+#include "reports/console_errors.h"
+#include "reports/listing.h"
+#include "reports/quantities.h"
 #include "support/deck_text.h"
 
 namespace takeoff {
@@ -25,7 +28,7 @@ struct PassResult {
   std::string qty;
   std::string console;
   deck::BarStore store;
-  deck::ProblemMarks marks;
+  reports::ProblemMarks marks;
 };
 
 PassResult pass(const std::vector<std::string>& cards) {
@@ -39,17 +42,25 @@ PassResult pass(const std::vector<std::string>& cards) {
   records::OutputChannel qty(2, "qty", records::Carriage::PrinterControl, std::move(qtySink));
   records::OutputChannel con(1, "con", records::Carriage::Plain, std::move(conSink));
   records::LineReader deck(4, "deck", std::make_unique<records::MemorySource>(text));
-  records::Channels ch{&con, &qty, nullptr, &deck};
   records::FixedClock clock(records::formatDate(5, 3, 2026), records::formatTime(14, 7, 31));
   auto state = std::make_unique<deck::FirstPassState>();
+  reports::QuantitiesReport quantities(qty);
+  reports::ConsoleErrors console(con);
+  reports::ListingBook book;
+  reports::EventFanOut events;
+  events.add(quantities);
+  events.add(console);
+  events.add(book);
   try {
-    deck::firstPass(ch, clock, r.store, r.marks, *state);
+    deck::firstPass(deck, clock, events, *state);
   } catch (const records::RunEnd& end) {
     r.status = end.status;
     r.message = end.message;
   } catch (const records::ConversionError&) {
     r.status = 64;
   }
+  r.store = state->run.store;
+  r.marks = book.marks;
   qty.close();
   con.close();
   r.qty = qtyBytes->bytes;

@@ -280,7 +280,7 @@ TEST(PlacedLayout, EveryCardListDecodesAsItemByItem) {
   decodeBothWays<22>(kUnitCard, rng);
   decodeBothWays<5>(kVaryCard, rng);
   decodeBothWays<3>(kLumpCard, rng);
-  decodeBothWays<40>(bars::kBarCard, rng);
+  decodeBothWays<40>(bars::BarCard::format, rng);
 }
 
 TEST(PlacedLayout, TextRunsAndLaterFieldsReadAsTheWholeDecode) {

@@ -56,15 +56,13 @@ class Deck {
   // An identification card the first pass accepted.
   Deck& accepted(std::string_view probno = "0001") {
     add("*B06" + std::string(probno));
-    marks.accept(lineNo(), store.NBARS);
+    book.accept(lineNo());
     return *this;
   }
   // A bar or recall card that reached the bar store with this length.
   Deck& bar(std::string text, std::int32_t ft, std::int32_t in) {
     add(std::move(text));
-    ++store.NBARS;
-    store.BARFT[static_cast<std::size_t>(store.NBARS)] = ft;
-    store.BARIN[static_cast<std::size_t>(store.NBARS)] = in;
+    book.enter(ft, in);
     return *this;
   }
   // A card that changes neither the store nor the marks.
@@ -75,13 +73,13 @@ class Deck {
   // An end card: its grand total records NBARS for the current problem.
   Deck& end() {
     add("Z");
-    marks.PRBEND[static_cast<std::size_t>(marks.NPROB)] = store.NBARS;
+    book.endProblem();
     return *this;
   }
   // A card rejected with an error line and echoed: the current problem is marked.
   Deck& rejected(std::string text) {
     add(std::move(text));
-    marks.mark(store.NBARS);
+    book.mark();
     return *this;
   }
 
@@ -91,8 +89,7 @@ class Deck {
     return s;
   }
 
-  deck::BarStore store;
-  deck::ProblemMarks marks;
+  ListingBook book;
 
  private:
   void add(std::string line) { lines_.push_back(std::move(line)); }
@@ -113,7 +110,7 @@ Listed list(const Deck& d) {
   records::OutputChannel table(3, "table", records::Carriage::Plain, std::move(sink));
   Listed result;
   try {
-    secondPass(reader, table, d.store, d.marks);
+    secondPass(reader, table, d.book);
   } catch (const records::RunEnd& end) {
     result.status = end.status;
     result.message = end.message;
@@ -491,7 +488,7 @@ TEST(ListingEnds, EndOfDeckWhileSkippingEndsNormally) {
   Deck d;
   d.accepted("0001").card(kUnitCard).bar(kBarCard, 1, 0).end();
   d.accepted("0002").card(kUnitCard).bar(kBarCard, 1, 0);
-  d.marks.mark(d.store.NBARS);
+  d.book.mark();
   const Listed got = list(d);
   EXPECT_EQ(got.status, -1);
   EXPECT_EQ(got.bytes, kUnitLine + kBarLine + kClosing);
@@ -545,7 +542,7 @@ TEST(ListingInStep, CommentBetweenAnEndCardAndTheNextIdentificationCard) {
       .card(kUnitCard)
       .bar(card({{3, "5"}, {4, "C01"}, {8, "33"}, {11, "3"}, {15, "1"}}), 33, 3)
       .end();
-  ASSERT_EQ(d.marks.NPROB, 2);
+  ASSERT_EQ(d.book.marks.NPROB, 2);
   EXPECT_EQ(list(d).bytes, kUnitLine + barRow("                      5C01  33- 3    1") + kClosing);
 }
 

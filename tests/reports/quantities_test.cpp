@@ -1,5 +1,6 @@
-// The unit, subtotal and grand total lines, built in place, against the
-// generic write statement of the same lists with the same values.
+// The unit, subtotal and grand total lines as the quantities report writes
+// them from the pass's events, built in place, against the generic write
+// statement of the same lists with the same values.
 #include "reports/quantities.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ namespace {
 using records::Carriage;
 using records::MemorySink;
 using records::OutputChannel;
+using records::truncateToInt;
 using records::Values;
 
 struct Pair {
@@ -80,39 +82,40 @@ TEST(QuantityLines, BuiltInPlaceAsTheWriteStatementLaysThem) {
   std::mt19937 rng(16);
   for (Carriage carriage : {Carriage::Plain, Carriage::PrinterControl}) {
     Pair p(carriage);
+    QuantitiesReport report(*p.placed);
     for (int round = 0; round < 2000; ++round) {
       const std::array<char, 16> UNITNM = name(rng);
-      const float w = pick(rng), nunits = pick(rng), cost = pick(rng);
-
-      // The unit line: the weight rounded half up to pounds, then priced.
-      float UNITWT = w;
-      const UnitTotals u = writeUnitLine(*p.placed, UNITNM, UNITWT, nunits, cost);
-      const float t = static_cast<float>(static_cast<double>(w) + 0.5);
-      const std::int32_t UNITLB = truncateToInt(t);
-      const float rounded = static_cast<float>(UNITLB);
-      const float TOTWT = static_cast<float>(static_cast<double>(rounded) * nunits);
-      const float TOTCST = static_cast<float>(static_cast<double>(TOTWT) * cost);
+      UnitClosed u;
+      u.UNITNM = sv(UNITNM);
+      u.UNITLB = static_cast<std::int32_t>(rng());
+      u.NUNITS = pick(rng);
+      u.TOTWT = pick(rng);
+      u.COSTLB = pick(rng);
+      u.TOTCST = pick(rng);
+      report.unitClosed(u);
       write(*p.generic, kUnitLine,
             Values()
-                .words(sv(UNITNM), 4)
-                .i(UNITLB)
-                .i(truncateToInt(nunits))
-                .i(truncateToInt(TOTWT))
-                .r(cost)
-                .r(TOTCST));
-      ASSERT_EQ(std::memcmp(&UNITWT, &rounded, sizeof rounded), 0);
-      ASSERT_EQ(std::memcmp(&u.TOTWT, &TOTWT, sizeof TOTWT), 0);
-      ASSERT_EQ(std::memcmp(&u.TOTCST, &TOTCST, sizeof TOTCST), 0);
+                .words(u.UNITNM, 4)
+                .i(u.UNITLB)
+                .i(truncateToInt(u.NUNITS))
+                .i(truncateToInt(u.TOTWT))
+                .r(u.COSTLB)
+                .r(u.TOTCST));
 
       const std::array<char, 16> SUBNM = name(rng);
-      const float subwt = pick(rng), subcst = pick(rng);
-      writeSubtotalLine(*p.placed, SUBNM, subwt, subcst);
+      SubtotalClosed sub;
+      sub.SUBNM = sv(SUBNM);
+      sub.SUBWT = pick(rng);
+      sub.SUBCST = pick(rng);
+      report.subtotalClosed(sub);
       write(*p.generic, kSubtotalLine,
-            Values().words(sv(SUBNM), 4).i(truncateToInt(subwt)).r(subcst));
+            Values().words(sub.SUBNM, 4).i(truncateToInt(sub.SUBWT)).r(sub.SUBCST));
 
-      const float grdwt = pick(rng), grdcst = pick(rng);
-      writeGrandTotalLine(*p.placed, grdwt, grdcst);
-      write(*p.generic, kGrandTotalLine, Values().i(truncateToInt(grdwt)).r(grdcst));
+      GrandTotal g;
+      g.GRDWT = pick(rng);
+      g.GRDCST = pick(rng);
+      report.grandTotal(g);
+      write(*p.generic, kGrandTotalLine, Values().i(truncateToInt(g.GRDWT)).r(g.GRDCST));
     }
     p.flush();
     ASSERT_FALSE(p.genericBytes->bytes.empty());

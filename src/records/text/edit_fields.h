@@ -7,6 +7,20 @@
 #include <cstdint>
 #include <cstring>
 
+namespace takeoff::records {
+
+// A real converted to an integer by dropping its fraction; a value that is
+// not finite or lies outside the 32-bit range gives -2147483648, as the
+// processor's truncating conversion does.
+inline std::int32_t truncateToInt(float v) {
+  // Every single in [-2^31, 2^31) truncates into the range, and the cast
+  // truncates; NaN fails the test.
+  if (!(v >= -2147483648.0f && v < 2147483648.0f)) return INT32_MIN;
+  return static_cast<std::int32_t>(v);
+}
+
+}  // namespace takeoff::records
+
 namespace takeoff::records::edit {
 
 inline void stars(char* field, unsigned w) { std::memset(field, '*', w); }

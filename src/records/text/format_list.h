@@ -307,6 +307,28 @@ class FormatList {
   std::array<char, kMaxLayout> layout_{};
 };
 
+// Card columns, 1-based and inclusive; first == 0 when no column is meant.
+struct Columns {
+  std::uint8_t first = 0;
+  std::uint8_t last = 0;
+  friend constexpr bool operator==(const Columns&, const Columns&) = default;
+};
+
+// The one column c.
+constexpr Columns column(std::size_t c) {
+  return {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c)};
+}
+
+// The card columns of fields `first` to `last` of `format`, as read.
+constexpr Columns cardColumns(const FormatList& format, std::size_t first, std::size_t last) {
+  const Field& a = format.field(first);
+  const Field& b = format.field(last);
+  return {static_cast<std::uint8_t>(a.inColumn + 1), static_cast<std::uint8_t>(b.inColumn + b.w)};
+}
+constexpr Columns cardColumns(const FormatList& format, std::size_t k) {
+  return cardColumns(format, k, k);
+}
+
 // Where a run of fields lies side by side: on the card it is read from, or
 // in the record it is written to.
 enum class RunSide { Card, Record };

@@ -1,0 +1,12 @@
+#include "reports/console_errors.h"
+
+#include "records/text/record_writer.h"
+#include "reports/errors.h"
+
+namespace takeoff::reports {
+
+void ConsoleErrors::capacityError(const CapacityError& e) {
+  write(console_, errorMessage(e.error).format);
+}
+
+}  // namespace takeoff::reports
