@@ -14,19 +14,21 @@ inline constexpr std::int32_t kMaxBars = 2000;   // bar store entries per run
 inline constexpr std::int32_t kMaxStored = 998;  // stored bars per problem
 
 // Feet and inches of every bar and recall card entered in the run, in deck
-// order; entries 1 to NBARS.
+// order; entries 1 to NBARS. The tables, like the stored bars', are read
+// only up to their count, so a state made without clearing them
+// (new FirstPassState) need not touch their pages.
 struct BarStore {
   std::int32_t NBARS = 0;
-  std::array<std::int32_t, kMaxBars + 1> BARFT{};
-  std::array<std::int32_t, kMaxBars + 1> BARIN{};
+  std::array<std::int32_t, kMaxBars + 1> BARFT;
+  std::array<std::int32_t, kMaxBars + 1> BARIN;
 };
 
 // Stored bars ("S" cards) of the problem: entries 1 to the problem's
 // NSTORE; emptied by setting that count to zero.
 struct StoredBars {
-  std::array<std::int32_t, kMaxStored + 1> STSIZE{};
-  std::array<std::array<char, 3>, kMaxStored + 1> STMARK{};
-  std::array<std::int32_t, kMaxStored + 1> STBAR{};
+  std::array<std::int32_t, kMaxStored + 1> STSIZE;
+  std::array<std::array<char, 3>, kMaxStored + 1> STMARK;
+  std::array<std::int32_t, kMaxStored + 1> STBAR;
 };
 
 // The whole run: never reset.

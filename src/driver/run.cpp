@@ -56,7 +56,8 @@ void runPasses(records::Channels& ch, records::Clock& clock,
   events.add(console);
   events.add(book);
   for (reports::PassEvents* c : consumers) events.add(*c);
-  auto state = std::make_unique<deck::FirstPassState>();
+  // Made without clearing its tables (see deck/state.h).
+  const std::unique_ptr<deck::FirstPassState> state(new deck::FirstPassState);
   // A report writes behind the run: a write that failed before the run
   // reached an end of its own is the end, and a failure of the quantities
   // report is met before the listing starts.

@@ -63,23 +63,27 @@ long MemorySource::read(char* data, std::size_t size) {
 }
 
 LineReader::LineReader(int unit, std::string name, std::unique_ptr<ByteSource> source)
-    : unit_(unit), name_(std::move(name)), source_(std::move(source)), buf_(kCapacity + kSlack) {}
+    : unit_(unit), name_(std::move(name)), source_(std::move(source)),
+      buf_(new char[kCapacity + kSlack]) {
+  std::memset(buf_.get(), 0, kSlack);
+}
 
 // Reads more bytes behind the unread ones; false when none came.
 bool LineReader::fill() {
   if (eof_) return false;
   if (begin_ > 0) {  // keep the unread tail at the front
-    std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
+    std::memmove(buf_.get(), buf_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
   }
-  const long n = source_->read(buf_.data() + end_, kCapacity - end_);
+  const long n = source_->read(buf_.get() + end_, kCapacity - end_);
   if (n < 0) throw RunEnd::failure(Failure::ReadError, unit_, name_);
   if (n == 0) {
     eof_ = true;
     return false;
   }
   end_ += static_cast<std::size_t>(n);
+  std::memset(buf_.get() + end_, 0, kSlack);
   return true;
 }
 
@@ -92,7 +96,7 @@ bool LineReader::readAny(char* cells, std::size_t n) {
     filled += len;
   };
   for (;;) {
-    const char* start = buf_.data() + begin_;
+    const char* start = buf_.get() + begin_;
     const std::size_t avail = end_ - begin_;
     if (const void* lf = std::memchr(start, '\n', avail)) {
       std::size_t len = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
@@ -111,7 +115,7 @@ bool LineReader::readAny(char* cells, std::size_t n) {
     }
     if (!fill()) {
       if (avail == 0 && !started) return false;
-      take(buf_.data() + begin_, end_ - begin_);  // last line without its LF
+      take(buf_.get() + begin_, end_ - begin_);  // last line without its LF
       begin_ = end_ = 0;
       break;
     }

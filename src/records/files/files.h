@@ -69,7 +69,7 @@ class LineReader {
   // no prompt to flush and the whole line in the buffer.
   bool read(char* cells, std::size_t n) {
     if (tie_ == nullptr) {
-      const char* start = buf_.data() + begin_;
+      const char* start = buf_.get() + begin_;
       std::size_t len = lineEnd(start);
       if (len != kNoLineEnd) {
         begin_ += len + 1;
@@ -165,7 +165,10 @@ class LineReader {
   int unit_;
   std::string name_;
   std::unique_ptr<ByteSource> source_;
-  std::vector<char> buf_;
+  // Not cleared when made: the kSlack bytes behind the file's bytes are
+  // cleared at every fill, so a look past the line's end reads no stale or
+  // unset byte, and the rest is never read before it is filled.
+  std::unique_ptr<char[]> buf_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool eof_ = false;
