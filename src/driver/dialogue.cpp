@@ -247,13 +247,22 @@ int mainEntry(int argc, char** argv) {
   if (options.help) return writeStandardOutput(helpText());
   if (options.version) return writeStandardOutput("takeoff " TAKEOFF_VERSION "\n");
   if (options.check) return notBuilt("--check");
+  // The spreadsheet export waits for the first pass's events.
   if (!options.csv.empty()) return notBuilt("--csv");
+  if (!options.xlsx.empty()) return notBuilt("--xlsx");
   if (!canMake(options)) {
     const std::string why = becomeSiblingFor(options, argv);
     std::fprintf(stderr, "takeoff: %s\n", why.c_str());
     return 2;
   }
-  SideOutputs outputs = makeSideOutputs(options);
+  SideOutputs outputs;
+  try {
+    outputs = makeSideOutputs(options);
+  } catch (const RunEnd& end) {
+    // An output's file cannot be made: nothing has been asked or written.
+    std::fprintf(stderr, "takeoff: %s\n", end.message.c_str());
+    return end.status;
+  }
   if (options.noReports) return outputsOnlyRun(options, outputs);
   return dialogueRun(options, outputs);
 }

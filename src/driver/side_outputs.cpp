@@ -10,6 +10,11 @@
 #include <cstring>
 #include <filesystem>
 
+#include "spreadsheet/csv_export.h"
+#if defined(TAKEOFF_HAVE_XLSX)
+#include "spreadsheet/xlsx/xlsx_export.h"
+#endif
+
 namespace takeoff::driver {
 
 namespace {
@@ -66,9 +71,14 @@ std::string becomeSiblingFor(const Options& options, char** argv) {
   return "option '--xlsx': XLSX export was left out of this build (" TAKEOFF_LEFT_OUT_XLSX ")";
 }
 
-SideOutputs makeSideOutputs(const Options& /*options*/) {
+SideOutputs makeSideOutputs(const Options& options) {
   SideOutputs outputs;
   // Each output is added here as it is built: --csv, --xlsx, --pdf.
+  if (!options.csv.empty())
+    outputs.list.push_back(std::make_unique<spreadsheet::CsvExport>(options.csv));
+#if defined(TAKEOFF_HAVE_XLSX)
+  if (!options.xlsx.empty()) outputs.list.push_back(spreadsheet::makeXlsxExport(options.xlsx));
+#endif
   return outputs;
 }
 

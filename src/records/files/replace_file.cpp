@@ -101,11 +101,17 @@ void ReplacementFile::flush() {
   buffer_.clear();
 }
 
-void ReplacementFile::commit() {
+void ReplacementFile::complete() {
+  if (completed_) return;
   flush();
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) fail(errno);
+  completed_ = true;
+}
+
+void ReplacementFile::commit() {
+  complete();
   if (!direct_ && ::rename(path_.c_str(), target_.c_str()) != 0) fail(errno);
   committed_ = true;
 }

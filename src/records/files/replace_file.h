@@ -26,10 +26,16 @@ class ReplacementFile {
   // bytes instead of write(): the temporary file, or the name itself when it
   // is not a regular file.
   const std::string& path() const { return path_; }
-  // Writes what is buffered, closes, and renames the file over its name.
-  // A failure at any step ends the run (status 38) and leaves the former
-  // file as it was.
+  // Writes what is buffered and closes the file, so that commit() has only
+  // the rename left: files that belong together are all completed before
+  // any of them is committed. A failure ends the run (status 38).
+  void complete();
+  // Completes the file when that is not done yet, and renames it over its
+  // name. A failure at any step ends the run (status 38) and leaves the
+  // former file as it was.
   void commit();
+  // True when the name is not a regular file and is written directly.
+  bool direct() const { return direct_; }
 
   const std::string& name() const { return name_; }
 
@@ -43,6 +49,7 @@ class ReplacementFile {
   std::string path_;    // the temporary file, or the target when written directly
   int fd_ = -1;
   bool direct_ = false;
+  bool completed_ = false;
   bool committed_ = false;
   std::string buffer_;
 };

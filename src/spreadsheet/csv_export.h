@@ -1,0 +1,68 @@
+// The takeoff as CSV (RFC 4180: commas, double quotes where a field needs
+// them, CR LF after every record, UTF-8 without a byte order mark, a header
+// record first). FILE holds the Bars table; the units file beside it holds
+// the Units table and one total record per problem, told apart by their
+// first field, `kind`.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "records/replace_file.h"
+#include "records/run_end.h"
+#include "spreadsheet/tables.h"
+
+namespace takeoff::spreadsheet {
+
+// The units file of FILE: `.units` before the extension of its last part,
+// or after that part when it has none ("out/takeoff.csv" gives
+// "out/takeoff.units.csv", "run.d/takeoff" gives "run.d/takeoff.units").
+std::string unitsFileName(const std::string& csvName);
+
+// True when FILE is a device or a pipe (/dev/null, /dev/stdout, a FIFO):
+// the units table then follows the bars table in FILE itself, after an
+// empty record, and no units file is made.
+bool unitsInCsvFile(const std::string& csvName);
+
+// The columns of the units file: the kind of record, then every column of
+// the Units and Problems tables, each once.
+inline constexpr std::array<std::string_view, 13> kUnitsFileColumns = {"kind",
+                                                                       "problem",
+                                                                       "title",
+                                                                       "date",
+                                                                       "time",
+                                                                       "unit",
+                                                                       "weight_per_unit_lb",
+                                                                       "units",
+                                                                       "total_weight_lb",
+                                                                       "cost_per_lb",
+                                                                       "total_cost",
+                                                                       "subtotal",
+                                                                       "marked"};
+
+class CsvExport : public TableExport {
+ public:
+  // Makes the temporary files beside FILE (and its units file); a bad name
+  // or a folder that cannot take them ends the run before anything is
+  // written.
+  explicit CsvExport(const std::string& name);
+
+  // Writes the last rows and puts both files in place together.
+  void finish(const reports::FinishedRun& run) override;
+
+ protected:
+  void row(Table table, const Row& row) override;
+
+ private:
+  void emit(records::ReplacementFile& file, const std::string& bytes);
+
+  records::ReplacementFile bars_;
+  std::optional<records::ReplacementFile> units_;
+  std::string heldUnits_;  // the units table, when it follows the bars table in FILE
+  std::string line_;
+  // A failed write during the run: it ends the run once the reports are
+  // complete, not in the middle of them.
+  std::optional<records::RunEnd> failed_;
+};
+
+}  // namespace takeoff::spreadsheet

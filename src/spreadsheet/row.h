@@ -1,0 +1,70 @@
+// One row of an exported table as the spreadsheet files hold it: each cell
+// empty, a text or a number, and every cell already in its final characters,
+// so that the CSV and the XLSX workbook write the same thing by construction.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace takeoff::spreadsheet {
+
+enum class CellKind : std::uint8_t { Empty, Text, Number };
+
+// Card text as a spreadsheet shows it: blanks trimmed at both ends and the
+// zero bytes of a holder that no card has filled dropped; valid UTF-8 is
+// kept as it is, and every other byte outside 7-bit ASCII is read as the
+// Latin-1 character of that value, so that the text is always valid UTF-8
+// and XML can hold it.
+void appendCardText(std::string& out, std::string_view bytes);
+
+// The fewest significant digits that read back as the same single-precision
+// value, in plain decimal notation (no exponent): 133.6, 100000, -0.25.
+// Not a number: "inf", "-inf", "nan". Returns the number of characters.
+inline constexpr std::size_t kRealTextMax = 64;
+std::size_t realText(char* out, float v);
+
+// The digits that F editing with `decimals` places prints for v (rounded
+// half to even on its exact binary value), as wide as they need: 0.450,
+// 451.80. Not finite: as realText.
+std::size_t printedText(char* out, float v, unsigned decimals);
+
+class Row {
+ public:
+  static constexpr std::size_t kMaxCells = 20;
+
+  void clear() {
+    chars_.clear();
+    for (Cell& c : cells_) c = Cell{};
+  }
+  // Card bytes, as appendCardText shows them; empty text is an empty cell.
+  void text(std::size_t column, std::string_view cardBytes);
+  // Text of the program's own (yes, unit, a date): ASCII, as it is.
+  void word(std::size_t column, std::string_view ascii);
+  void integer(std::size_t column, std::int64_t v);
+  // realText; a value that is not a number is a text cell.
+  void real(std::size_t column, float v);
+  // printedText; a value that is not finite is a text cell.
+  void printed(std::size_t column, float v, unsigned decimals);
+
+  CellKind kind(std::size_t column) const { return cells_[column].kind; }
+  std::string_view value(std::size_t column) const {
+    return std::string_view(chars_).substr(cells_[column].at, cells_[column].size);
+  }
+
+ private:
+  struct Cell {
+    CellKind kind = CellKind::Empty;
+    std::uint32_t at = 0;
+    std::uint32_t size = 0;
+  };
+  void set(std::size_t column, CellKind kind, std::size_t at);
+  void number(std::size_t column, const char* digits, std::size_t size);
+
+  std::string chars_;
+  std::array<Cell, kMaxCells> cells_{};
+};
+
+}  // namespace takeoff::spreadsheet

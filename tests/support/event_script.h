@@ -1,0 +1,109 @@
+// Feeds an output beside the reports the events of a deck by hand, as the
+// first pass would make them, for tests of the outputs alone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "bars/bar_record.h"
+#include "records/clock.h"
+#include "reports/events.h"
+#include "reports/side_output.h"
+
+namespace takeoff::testing {
+
+inline std::string padded(std::string s, std::size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+
+// The events of a deck, as the first pass makes them, fed to one output.
+struct EventScript {
+  explicit EventScript(reports::SideOutput& o) : out(o) {}
+  reports::SideOutput& out;
+  std::int32_t problem = 0;
+  std::string card = std::string(80, ' ');
+  std::string probno, title, unitnm, subnm, mark;
+  bars::BarRecord bar;
+
+  reports::CardSeen seen(std::int64_t line, std::string image = "") {
+    card = padded(std::move(image), 80);
+    return {line, card};
+  }
+  void open(std::int64_t line, const std::string& no, const std::string& t) {
+    probno = padded(no, 4);
+    title = padded(t, 68);
+    reports::ProblemOpened e;
+    e.card = seen(line);
+    e.problem = ++problem;
+    e.date = records::formatDate(5, 3, 2026);
+    e.time = records::formatTime(14, 7, 31);
+    e.PROBNO = probno;
+    e.TITLE = title;
+    out.problemOpened(e);
+  }
+  void unit(std::int64_t line, const std::string& name, float n) {
+    unitnm = padded(name, 16);
+    reports::UnitOpened e;
+    e.card = seen(line);
+    e.UNITNM = unitnm;
+    e.NUNITS = n;
+    e.COSTLB = 0.45f;
+    out.unitOpened(e);
+  }
+  void weight(std::int64_t line, reports::CardKind kind, char code, int size, const std::string& m,
+              float number, float barlen, int ft, int in, float wt, bool missing = false,
+              std::string image = "") {
+    mark = padded(m, 3);
+    reports::WeightAdded e;
+    e.card = seen(line, std::move(image));
+    e.kind = kind;
+    e.code = code;
+    e.ISIZE = size;
+    e.MARK = mark;
+    e.NUMBAR = number;
+    e.BARLEN = barlen;
+    e.LENFT = ft;
+    e.LENIN = in;
+    e.BARWT = wt;
+    e.countMissing = missing;
+    e.bar = kind == reports::CardKind::Bar ? &bar : nullptr;
+    out.weightAdded(e);
+  }
+  void close(std::int64_t line, int lb, float n, float totwt, float cost, float totcst) {
+    reports::UnitClosed e;
+    e.card = seen(line);
+    e.UNITNM = unitnm;
+    e.UNITLB = lb;
+    e.NUNITS = n;
+    e.TOTWT = totwt;
+    e.COSTLB = cost;
+    e.TOTCST = totcst;
+    out.unitClosed(e);
+  }
+  void subtotal(std::int64_t line, const std::string& name) {
+    subnm = padded(name, 16);
+    reports::SubtotalClosed e;
+    e.card = seen(line);
+    e.SUBNM = subnm;
+    out.subtotalClosed(e);
+  }
+  void total(std::int64_t line, float wt, float cost) {
+    reports::GrandTotal e;
+    e.card = seen(line);
+    e.problem = problem;
+    e.GRDWT = wt;
+    e.GRDCST = cost;
+    out.grandTotal(e);
+  }
+  void reject(std::int64_t line, int error) {
+    reports::CardRejected e;
+    e.card = seen(line);
+    e.error = error;
+    e.problem = problem;
+    out.cardRejected(e);
+  }
+  void end() { out.finish({}); }
+};
+
+}  // namespace takeoff::testing
