@@ -247,9 +247,6 @@ int mainEntry(int argc, char** argv) {
   if (options.help) return writeStandardOutput(helpText());
   if (options.version) return writeStandardOutput("takeoff " TAKEOFF_VERSION "\n");
   if (options.check) return notBuilt("--check");
-  // The spreadsheet export waits for the first pass's events.
-  if (!options.csv.empty()) return notBuilt("--csv");
-  if (!options.xlsx.empty()) return notBuilt("--xlsx");
   if (!canMake(options)) {
     const std::string why = becomeSiblingFor(options, argv);
     std::fprintf(stderr, "takeoff: %s\n", why.c_str());

@@ -80,7 +80,8 @@ void runPasses(records::Channels& ch, records::Clock& clock,
   }
 }
 
-MemoryRun runDeckInMemory(std::string deck, records::Clock& clock) {
+MemoryRun runDeckInMemory(std::string deck, records::Clock& clock,
+                          const std::vector<reports::PassEvents*>& consumers) {
   auto qtySink = std::make_unique<records::MemorySink>();
   auto tableSink = std::make_unique<records::MemorySink>();
   auto consoleSink = std::make_unique<records::MemorySink>();
@@ -94,7 +95,7 @@ MemoryRun runDeckInMemory(std::string deck, records::Clock& clock) {
   records::Channels ch{&console, &qty, &table, &reader};
   MemoryRun run;
   try {
-    runPasses(ch, clock, {});
+    runPasses(ch, clock, consumers);
   } catch (const RunEnd& end) {
     run.outcome = {end.status, end.message};
   }

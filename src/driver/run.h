@@ -31,14 +31,16 @@ struct Outcome {
 void closeAll(std::initializer_list<records::OutputChannel*> channels, Outcome& outcome);
 
 // A whole run on a deck held in memory, with no dialogue: what the reports
-// and the console received and how the run ended. For tests and fuzzing.
+// and the console received and how the run ended, `consumers` receiving the
+// first pass's events as well. For tests and fuzzing.
 struct MemoryRun {
   Outcome outcome;
   std::string qty;
   std::string table;
   std::string console;
 };
-MemoryRun runDeckInMemory(std::string deck, records::Clock& clock);
+MemoryRun runDeckInMemory(std::string deck, records::Clock& clock,
+                          const std::vector<reports::PassEvents*>& consumers = {});
 
 // The process entry: maps the command line to a run and the run's end to an
 // exit status.

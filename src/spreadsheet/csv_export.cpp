@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "records/file_identity.h"
+#include "records/files/file_identity.h"
 
 namespace takeoff::spreadsheet {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "records/replace_file.h"
-#include "records/run_end.h"
+#include "records/ends/run_end.h"
+#include "records/files/replace_file.h"
 #include "spreadsheet/tables.h"
 
 namespace takeoff::spreadsheet {

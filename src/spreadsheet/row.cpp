@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "records/record_writer.h"
+#include "records/text/record_writer.h"
 
 namespace takeoff::spreadsheet {
 

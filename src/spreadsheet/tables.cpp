@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "records/record_writer.h"
-#include "reports/quantities.h"
+#include "records/text/edit_fields.h"
+#include "records/text/record_writer.h"
 
 namespace takeoff::spreadsheet {
 
@@ -82,6 +82,13 @@ static_assert(kMarked + 1 == kProblemsColumns.size());
 TableExport::TableExport() {
   // Before any unit card the name is zero bytes and the count zero.
   inForce_.push_back(UnitInForce{{}, 0});
+}
+
+reports::EventSet TableExport::wanted() const {
+  using reports::Event;
+  return reports::eventSet({Event::ProblemOpened, Event::UnitOpened, Event::WeightAdded,
+                            Event::UnitClosed, Event::SubtotalClosed, Event::GrandTotal,
+                            Event::CardRejected, Event::PrematureEnd});
 }
 
 void TableExport::problemOpened(const reports::ProblemOpened& e) {
@@ -207,8 +214,8 @@ void TableExport::handOnProblem() {
       r.text(kProblem, sv(problem_.PROBNO));
       r.text(kUnit, sv(u.UNITNM));
       r.integer(kWeight, u.UNITLB);
-      r.integer(kUnits, reports::truncateToInt(u.NUNITS));
-      r.integer(kTotalWeight, reports::truncateToInt(u.TOTWT));
+      r.integer(kUnits, records::truncateToInt(u.NUNITS));
+      r.integer(kTotalWeight, records::truncateToInt(u.TOTWT));
       r.printed(kCostPerLb, u.COSTLB, 3);
       r.printed(kTotalCost, u.TOTCST, 2);
       r.text(kSubtotal, sv(u.SUBNM));
@@ -225,7 +232,7 @@ void TableExport::handOnProblem() {
       r.word(kTime, sv(problem_.time));
     }
     if (problem_.totalled) {
-      r.integer(kTotalWeight, reports::truncateToInt(problem_.GRDWT));
+      r.integer(kTotalWeight, records::truncateToInt(problem_.GRDWT));
       r.printed(kTotalCost, problem_.GRDCST, 2);
     }
     r.word(kMarked, yesNo(problem_.marked));

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "records/clock.h"
+#include "records/clock/clock.h"
 #include "reports/events.h"
 #include "reports/side_output.h"
 #include "spreadsheet/row.h"
@@ -124,6 +124,7 @@ class TableExport : public reports::SideOutput {
  public:
   TableExport();
 
+  reports::EventSet wanted() const override;
   void problemOpened(const reports::ProblemOpened& e) override;
   void unitOpened(const reports::UnitOpened& e) override;
   void weightAdded(const reports::WeightAdded& e) override;

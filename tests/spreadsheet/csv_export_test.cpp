@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "records/run_end.h"
+#include "records/ends/run_end.h"
 #include "support/event_script.h"
 #include "support/process.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "bars/bar_record.h"
-#include "records/clock.h"
+#include "records/clock/clock.h"
 #include "reports/events.h"
 #include "reports/side_output.h"
 

@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "records/files.h"
-#include "records/replace_file.h"
-#include "records/run_end.h"
+#include "records/ends/run_end.h"
+#include "records/files/files.h"
+#include "records/files/replace_file.h"
 #include "spreadsheet/tables.h"
 
 namespace takeoff::spreadsheet {

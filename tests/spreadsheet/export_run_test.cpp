@@ -1,0 +1,249 @@
+// The CSV export of whole runs: the same numbers as the reports on every
+// example and fixture deck, the kept exports of the example decks, and the
+// program's --csv beside the dialogue and alone.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "driver/run.h"
+#include "records/clock/clock.h"
+#include "records/text/edit_fields.h"
+#include "spreadsheet/csv_export.h"
+#include "support/csv_reader.h"
+#include "support/process.h"
+
+namespace takeoff {
+namespace {
+
+namespace fs = std::filesystem;
+using spreadsheet::kBarsColumns;
+using spreadsheet::kUnitsFileColumns;
+
+const fs::path kSource(TAKEOFF_SOURCE_DIR);
+
+records::FixedClock exampleClock() {
+  return records::FixedClock(records::formatDate(5, 3, 2026), records::formatTime(14, 7, 31));
+}
+
+// Every deck the repository keeps: the examples and the fixture decks.
+std::vector<fs::path> everyDeck() {
+  std::vector<fs::path> decks;
+  for (const fs::path& folder :
+       {kSource / "examples", kSource / "tests" / "decks", kSource / "fuzz" / "seeds"})
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+      if (e.path().extension() == ".deck") decks.push_back(e.path());
+  std::sort(decks.begin(), decks.end());
+  return decks;
+}
+
+// The pass's own account of each unit's weight, to hold the CSV against.
+struct UnitWeights : reports::PassEvents {
+  struct Step {
+    enum Kind { Opened, Added, Closed } kind;
+    std::int64_t line;
+    float weight;  // BARWT; UNITWT before its rounding
+    float unitwt;  // UNITWT after the addition
+    std::int32_t UNITLB;
+  };
+  std::vector<Step> steps;
+  void unitOpened(const reports::UnitOpened& e) override {
+    steps.push_back({Step::Opened, e.card.line, 0, 0, 0});
+  }
+  void weightAdded(const reports::WeightAdded& e) override {
+    steps.push_back({Step::Added, e.card.line, e.BARWT, e.UNITWT, 0});
+  }
+  void unitClosed(const reports::UnitClosed& e) override {
+    steps.push_back({Step::Closed, e.card.line, e.weight, 0, e.UNITLB});
+  }
+};
+
+bool same(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) ||
+         (std::isnan(a) && std::isnan(b));
+}
+
+float single(const std::string& s) {
+  float v = 0;
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  EXPECT_EQ(r.ptr, s.data() + s.size()) << "not a number: " << s;
+  return v;
+}
+
+std::size_t barsColumn(std::string_view name) {
+  return spreadsheet::columnIndex(kBarsColumns, name);
+}
+std::size_t unitsColumn(std::string_view name) {
+  return static_cast<std::size_t>(
+      std::find(kUnitsFileColumns.begin(), kUnitsFileColumns.end(), name) -
+      kUnitsFileColumns.begin());
+}
+
+struct Exported {
+  driver::MemoryRun run;
+  std::string bars, units;  // the files' bytes
+};
+
+// A run in memory with the CSV export beside it, finished as the driver
+// finishes it after a run that ends with status 0.
+Exported exportDeck(const std::string& deck, const fs::path& dir,
+                    std::vector<reports::PassEvents*> more = {}) {
+  Exported x;
+  records::FixedClock clock = exampleClock();
+  {
+    spreadsheet::CsvExport csv((dir / "t.csv").string());
+    more.push_back(&csv);
+    x.run = driver::runDeckInMemory(deck, clock, more);
+    if (x.run.outcome.status == 0) csv.finish({"deck", {}, {}});
+  }
+  x.bars = testing::readFile(dir / "t.csv");
+  x.units = testing::readFile(dir / "t.units.csv");
+  return x;
+}
+
+// The sum of a unit's weight_lb, added in single precision in deck order,
+// is the unit's weight before rounding, and rounded as the unit line rounds
+// it, the weight per unit printed; every number reads back as the pass's.
+TEST(CsvExportOfEveryDeck, UnitWeightsAreTheSumsOfTheirRows) {
+  int decks = 0;
+  for (const fs::path& path : everyDeck()) {
+    SCOPED_TRACE(path.filename().string());
+    testing::TempDir dir;
+    UnitWeights pass;
+    const Exported x = exportDeck(testing::readFile(path), dir.path, {&pass});
+    if (x.run.outcome.status != 0) {
+      EXPECT_FALSE(fs::exists(dir / "t.csv"));  // a failed run puts no export in place
+      continue;
+    }
+    ++decks;
+    std::string why;
+    const auto bars = testing::readCsv(x.bars, &why);
+    const auto units = testing::readCsv(x.units, &why);
+    ASSERT_TRUE(bars && units) << why;
+    std::vector<std::vector<std::string>> unitRows;
+    for (const auto& r : *units)
+      if (r[0] == "unit") unitRows.push_back(r);
+
+    std::size_t bar = 1;  // after the header
+    std::size_t unit = 0;
+    float sum = 0;  // UNITWT as the pass holds it, rebuilt from the CSV
+    int closed = 0;
+    for (const UnitWeights::Step& s : pass.steps) {
+      switch (s.kind) {
+        case UnitWeights::Step::Opened:
+          sum = 0;
+          break;
+        case UnitWeights::Step::Added: {
+          ASSERT_LT(bar, bars->size());
+          const auto& row = (*bars)[bar++];
+          ASSERT_EQ(row.size(), kBarsColumns.size());
+          EXPECT_EQ(row[barsColumn("line")], std::to_string(s.line));
+          const float w = single(row[barsColumn("weight_lb")]);
+          EXPECT_TRUE(same(w, s.weight)) << row[barsColumn("weight_lb")];
+          sum = static_cast<float>(static_cast<double>(sum) + w);
+          EXPECT_TRUE(same(sum, s.unitwt)) << "line " << s.line;
+          break;
+        }
+        case UnitWeights::Step::Closed: {
+          EXPECT_TRUE(same(sum, s.weight)) << "unit closed at line " << s.line;
+          const std::int32_t rounded =
+              records::truncateToInt(static_cast<float>(static_cast<double>(sum) + 0.5));
+          ASSERT_LT(unit, unitRows.size());
+          EXPECT_EQ(unitRows[unit++][unitsColumn("weight_per_unit_lb")], std::to_string(rounded));
+          EXPECT_EQ(rounded, s.UNITLB);
+          sum = static_cast<float>(rounded);  // the unit line leaves UNITWT rounded
+          ++closed;
+          break;
+        }
+      }
+    }
+    EXPECT_EQ(bar, bars->size());
+    EXPECT_EQ(unit, unitRows.size());
+    EXPECT_GT(closed, 0);
+  }
+  EXPECT_GE(decks, 5);
+}
+
+// The export kept beside each example deck: worked out from the deck by
+// the card layouts, the bar-type formulas and the weight table, as the
+// reports beside it are.
+class ExampleCsv : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ExampleCsv, InMemoryRunGivesTheKeptExport) {
+  const std::string base = GetParam();
+  testing::TempDir dir;
+  const Exported x =
+      exportDeck(testing::readFile(kSource / "examples" / (base + ".deck")), dir.path);
+  ASSERT_EQ(x.run.outcome.status, 0);
+  EXPECT_EQ(x.bars, testing::readFile(kSource / "examples" / (base + ".csv")));
+  EXPECT_EQ(x.units, testing::readFile(kSource / "examples" / (base + ".units.csv")));
+}
+
+// The date and time fields of the total records, which a run of the
+// program takes from the machine's clock.
+std::string maskClock(const std::string& units) {
+  auto records = testing::readCsv(units);
+  EXPECT_TRUE(records.has_value());
+  std::string out;
+  for (auto& r : *records) {
+    if (r[0] == "total") {
+      EXPECT_EQ(r[unitsColumn("date")].size(), 9u);
+      EXPECT_EQ(r[unitsColumn("time")].size(), 8u);
+      r[unitsColumn("date")] = "dd-MMM-yy";
+      r[unitsColumn("time")] = "hh:mm:ss";
+    }
+    for (const auto& f : r) out += f + "|";
+    out += "\n";
+  }
+  return out;
+}
+
+TEST_P(ExampleCsv, ProgramWritesItBesideTheReportsAndAlone) {
+  const std::string base = GetParam();
+  const std::string kept = testing::readFile(kSource / "examples" / (base + ".csv"));
+  const std::string keptUnits = testing::readFile(kSource / "examples" / (base + ".units.csv"));
+  testing::TempDir dir;
+  testing::writeFile(dir / "in.deck", testing::readFile(kSource / "examples" / (base + ".deck")));
+  // Beside the dialogue: the reports and the console as without it.
+  const testing::ProcessResult plain = testing::runTakeoff(dir.path, "in.deck\nq0\nt0\n");
+  const testing::ProcessResult r =
+      testing::runTakeoff(dir.path, "in.deck\nq1\nt1\n", {"--csv", "out.csv"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, plain.out);
+  EXPECT_EQ(testing::readFile(dir / "t1"), testing::readFile(dir / "t0"));
+  EXPECT_EQ(testing::readFile(dir / "out.csv"), kept);
+  EXPECT_EQ(maskClock(testing::readFile(dir / "out.units.csv")), maskClock(keptUnits));
+  // Alone: no dialogue, no report.
+  const testing::ProcessResult alone =
+      testing::runTakeoff(dir.path, "", {"--no-reports", "--csv=alone.csv", "in.deck"});
+  EXPECT_EQ(alone.status, 0) << alone.err;
+  EXPECT_EQ(alone.out, "");
+  EXPECT_EQ(alone.err, "");
+  EXPECT_EQ(testing::readFile(dir / "alone.csv"), kept);
+  EXPECT_EQ(maskClock(testing::readFile(dir / "alone.units.csv")), maskClock(keptUnits));
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleCsv, ::testing::Values("first", "bridge", "errors"));
+
+// A device takes both tables, the units table after an empty record.
+TEST(CsvExportToADevice, BothTablesFollowEachOtherInIt) {
+  testing::TempDir dir;
+  testing::writeFile(dir / "in.deck", testing::readFile(kSource / "examples" / "first.deck"));
+  const testing::ProcessResult r =
+      testing::runTakeoff(dir.path, "", {"--no-reports", "--csv=/dev/stdout", "in.deck"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string kept = testing::readFile(kSource / "examples" / "first.csv");
+  ASSERT_TRUE(r.out.starts_with(kept + "\r\n")) << r.out;
+  EXPECT_EQ(maskClock(r.out.substr(kept.size() + 2)),
+            maskClock(testing::readFile(kSource / "examples" / "first.units.csv")));
+  EXPECT_FALSE(fs::exists("/dev/stdout.units"));
+}
+
+}  // namespace
+}  // namespace takeoff

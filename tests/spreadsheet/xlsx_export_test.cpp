@@ -1,0 +1,220 @@
+// The XLSX export read back from its zip archive: it agrees cell for cell
+// with the CSV export of the same run, numbers as numbers, and it has the
+// bold frozen header, the autofilter, the widths, the number formats and
+// the title a user opens it for.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "spreadsheet/csv_export.h"
+#include "spreadsheet/tables.h"
+#include "support/csv_reader.h"
+#include "support/process.h"
+#if defined(TAKEOFF_TEST_XLSX)
+#include "support/xlsx_reader.h"
+#endif
+
+namespace takeoff {
+namespace {
+
+namespace fs = std::filesystem;
+using spreadsheet::Column;
+using spreadsheet::Shown;
+using spreadsheet::Table;
+
+const fs::path kSource(TAKEOFF_SOURCE_DIR);
+
+#if defined(TAKEOFF_TEST_XLSX)
+
+std::string columnName(std::size_t c) {
+  std::string s;
+  for (++c; c > 0; c = (c - 1) / 26) s.insert(s.begin(), static_cast<char>('A' + (c - 1) % 26));
+  return s;
+}
+
+// The number format of each style index, through styles.xml.
+std::vector<std::string> formatsOfStyles(const std::string& styles) {
+  std::map<std::string, std::string> codes = {{"0", "General"}};
+  for (std::size_t at = 0; (at = styles.find("<numFmt ", at)) != std::string::npos; ++at) {
+    const std::string_view tag(styles.data() + at, styles.find('>', at) - at);
+    codes[*testing::xml::attribute(tag, "numFmtId")] =
+        testing::xml::text(*testing::xml::attribute(tag, "formatCode"));
+  }
+  std::vector<std::string> formats;
+  const std::size_t xfs = styles.find("<cellXfs");
+  const std::size_t end = styles.find("</cellXfs>", xfs);
+  for (std::size_t at = xfs; (at = styles.find("<xf ", at)) < end; ++at) {
+    const std::string_view tag(styles.data() + at, styles.find('>', at) - at);
+    formats.push_back(codes[testing::xml::attribute(tag, "numFmtId").value_or("0")]);
+  }
+  return formats;
+}
+
+// The number format a column's numbers take.
+std::string expectedFormat(Shown shown, const std::string& value) {
+  switch (shown) {
+    case Shown::Text:
+    case Shown::General:
+      return "General";
+    case Shown::Inches:
+      return value.find('.') == std::string::npos ? "#,##0" : "#,##0.00";
+    case Shown::WholePounds:
+      return "#,##0";
+    case Shown::Pounds:
+    case Shown::Dollars:
+      return "#,##0.00";
+    case Shown::CostPerPound:
+      return "0.000";
+  }
+  return "?";
+}
+
+struct Workbook {
+  std::map<std::string, std::string> parts;
+  std::map<std::string, std::string> sheets;
+  std::vector<std::string> formats;
+};
+
+// One sheet against the CSV records meant for it, projected onto its
+// columns by name from `header`.
+void agree(const Workbook& book, Table table, const std::vector<std::string>& header,
+           const std::vector<std::vector<std::string>>& records) {
+  const std::string name(spreadsheet::sheetName(table));
+  SCOPED_TRACE(name);
+  const auto columns = spreadsheet::columnsOf(table);
+  ASSERT_TRUE(book.sheets.count(name));
+  const std::string& xml = book.sheets.at(name);
+  const testing::SheetRows rows = testing::sheetRows(xml);
+  ASSERT_EQ(rows.size(), records.size() + 1);
+
+  // The header: every name, bold, frozen above the rows, with the filter
+  // over every row and column.
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    ASSERT_TRUE(rows[0].count(k));
+    EXPECT_EQ(rows[0].at(k).text, columns[k].name);
+    EXPECT_FALSE(rows[0].at(k).style.empty());
+  }
+  EXPECT_NE(xml.find("<pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" "
+                     "state=\"frozen\"/>"),
+            std::string::npos);
+  EXPECT_NE(xml.find("<autoFilter ref=\"A1:" + columnName(columns.size() - 1) +
+                     std::to_string(records.size() + 1) + "\"/>"),
+            std::string::npos);
+
+  std::vector<double> widths(columns.size(), 0);
+  for (std::size_t at = 0; (at = xml.find("<col ", at)) != std::string::npos; ++at) {
+    const std::string_view tag(xml.data() + at, xml.find('>', at) - at);
+    const std::size_t c = std::stoul(*testing::xml::attribute(tag, "min")) - 1;
+    ASSERT_LT(c, widths.size());
+    widths[c] = std::stod(*testing::xml::attribute(tag, "width"));
+  }
+
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    const auto& cells = rows[r + 1];
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+      const std::size_t at = static_cast<std::size_t>(
+          std::find(header.begin(), header.end(), columns[k].name) - header.begin());
+      ASSERT_LT(at, header.size()) << columns[k].name;
+      const std::string& csv = records[r].at(at);
+      SCOPED_TRACE("row " + std::to_string(r + 2) + " column " + std::string(columns[k].name));
+      if (csv.empty()) {
+        EXPECT_EQ(cells.count(k), 0u);
+        continue;
+      }
+      ASSERT_EQ(cells.count(k), 1u);
+      const testing::SheetCell& cell = cells.at(k);
+      const bool number =
+          columns[k].shown != Shown::Text && csv != "inf" && csv != "-inf" && csv != "nan";
+      EXPECT_EQ(cell.number, number) << csv;
+      if (number) {
+        // The same value: the double each text reads as.
+        EXPECT_EQ(std::strtod(cell.text.c_str(), nullptr), std::strtod(csv.c_str(), nullptr))
+            << cell.text << " against " << csv;
+        const std::size_t style = cell.style.empty() ? 0 : std::stoul(cell.style);
+        ASSERT_LT(style, book.formats.size());
+        EXPECT_EQ(book.formats[style], expectedFormat(columns[k].shown, csv));
+      } else {
+        EXPECT_EQ(cell.text, csv);
+        // As wide as its longest text, counted in characters.
+        const auto chars = static_cast<double>(
+            std::count_if(csv.begin(), csv.end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
+        EXPECT_GE(widths[k], std::min(chars, 72.0)) << csv;
+      }
+    }
+  }
+  for (std::size_t k = 0; k < columns.size(); ++k)
+    EXPECT_GE(widths[k], static_cast<double>(columns[k].name.size())) << columns[k].name;
+}
+
+class XlsxExport : public ::testing::TestWithParam<fs::path> {};
+
+TEST_P(XlsxExport, AgreesCellForCellWithTheCsv) {
+  const fs::path deck = GetParam();
+  testing::TempDir dir;
+  testing::writeFile(dir / deck.filename().string(), testing::readFile(deck));
+  const testing::ProcessResult r = testing::runTakeoff(
+      dir.path, "", {"--no-reports", "--csv=t.csv", "--xlsx", "t.xlsx", deck.filename().string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+
+  Workbook book;
+  const auto parts = testing::zip::parts(testing::readFile(dir / "t.xlsx"));
+  ASSERT_TRUE(parts.has_value()) << "not a zip archive";
+  book.parts = *parts;
+  book.sheets = testing::sheetsByName(book.parts);
+  book.formats = formatsOfStyles(book.parts.at("xl/styles.xml"));
+  EXPECT_NE(book.parts.at("xl/styles.xml").find("<b/>"), std::string::npos);  // a bold font
+  // The sheets in their order, and the title from the deck's name.
+  const std::string& workbook = book.parts.at("xl/workbook.xml");
+  EXPECT_LT(workbook.find("name=\"Bars\""), workbook.find("name=\"Units\""));
+  EXPECT_LT(workbook.find("name=\"Units\""), workbook.find("name=\"Problems\""));
+  EXPECT_NE(book.parts.at("docProps/core.xml")
+                .find("<dc:title>" + deck.filename().string() + "</dc:title>"),
+            std::string::npos);
+
+  const auto bars = testing::readCsv(testing::readFile(dir / "t.csv"));
+  const auto units = testing::readCsv(testing::readFile(dir / "t.units.csv"));
+  ASSERT_TRUE(bars && units);
+  agree(book, Table::Bars, (*bars)[0], {bars->begin() + 1, bars->end()});
+  std::vector<std::vector<std::string>> unitRecords, totalRecords;
+  for (std::size_t k = 1; k < units->size(); ++k)
+    ((*units)[k][0] == "unit" ? unitRecords : totalRecords).push_back((*units)[k]);
+  agree(book, Table::Units, (*units)[0], unitRecords);
+  agree(book, Table::Problems, (*units)[0], totalRecords);
+}
+
+INSTANTIATE_TEST_SUITE_P(Decks, XlsxExport,
+                         ::testing::Values(kSource / "examples" / "first.deck",
+                                           kSource / "examples" / "bridge.deck",
+                                           kSource / "examples" / "errors.deck",
+                                           kSource / "tests" / "decks" / "spreadsheet" /
+                                               "awkward.deck"),
+                         [](const auto& info) { return info.param.stem().string(); });
+
+// A pipe cannot take a zip archive written with seeks: the workbook is made
+// apart and sent to it whole.
+TEST(XlsxExportToAPipe, ArrivesWhole) {
+  testing::TempDir dir;
+  testing::writeFile(dir / "in.deck", testing::readFile(kSource / "examples" / "first.deck"));
+  const std::string command = "cd '" + dir.path.string() + "' && '" + TAKEOFF_BINARY +
+                              "' --no-reports --xlsx=/dev/stdout in.deck | cat > piped.xlsx";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const auto parts = testing::zip::parts(testing::readFile(dir / "piped.xlsx"));
+  ASSERT_TRUE(parts.has_value());
+  EXPECT_EQ(testing::sheetsByName(*parts).size(), 3u);
+}
+
+#else
+
+TEST(XlsxExport, Skipped) { GTEST_SKIP() << TAKEOFF_TEST_NO_XLSX; }
+
+#endif
+
+}  // namespace
+}  // namespace takeoff
