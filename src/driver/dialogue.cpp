@@ -93,8 +93,9 @@ std::string obtainName(int unit, Arguments& args, Console& console) {
 }
 
 // Reads a file name at a prompt; false at the end of input.
-bool askName(Console& console, const FormatList& prompt, std::string& name) {
-  write(console.out, prompt);
+template <const FormatList& Prompt>
+bool askName(Console& console, std::string& name) {
+  records::write<Prompt>(console.out);
   char cells[kNameWidth];
   if (!console.in.read(cells, kNameWidth)) return false;
   name = records::trimBlanks(std::string_view(cells, kNameWidth));
@@ -170,13 +171,13 @@ int dialogueRun(const Options& options, SideOutputs& outputs) {
   Outcome outcome;
   try {
     std::string name;
-    if (askName(console, kDeckPrompt, name)) {
+    if (askName<kDeckPrompt>(console, name)) {
       const std::string deckName = name.empty() ? obtainName(4, args, console) : name;
       deck = std::make_unique<LineReader>(4, deckName, records::openForReading(4, deckName));
-      if (askName(console, kQtyPrompt, name)) {
+      if (askName<kQtyPrompt>(console, name)) {
         qty = openReport(2, name, Carriage::PrinterControl, args, console,
                          copies ? &qtyBytes : nullptr);
-        if (askName(console, kTablePrompt, name)) {
+        if (askName<kTablePrompt>(console, name)) {
           table =
               openReport(3, name, Carriage::Plain, args, console, copies ? &tableBytes : nullptr);
           records::Channels ch{&console.out, qty.get(), table.get(), deck.get()};

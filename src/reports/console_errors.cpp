@@ -6,7 +6,7 @@
 namespace takeoff::reports {
 
 void ConsoleErrors::capacityError(const CapacityError& e) {
-  write(console_, errorMessage(e.error).format);
+  writeError(console_, errorMessage(e.error), {});
 }
 
 }  // namespace takeoff::reports

@@ -3,9 +3,12 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "bars/bar_fault.h"
+#include "records/files/output_channel.h"
 #include "records/text/format_list.h"
+#include "records/text/record_writer.h"
 
 namespace takeoff::reports {
 
@@ -104,6 +107,55 @@ constexpr bool numbered() {
   return true;
 }
 static_assert(numbered());
+
+// Every message's list takes exactly the values it carries: PROBNO (A4),
+// UNITNM (4A4 side by side), ISIZE (I3), MARK (A3).
+constexpr bool bindsWhatItCarries(const ErrorMessage& e) {
+  using records::binds;
+  using records::Joined;
+  using std::string_view;
+  switch (e.carries) {
+    case Carries::Nothing:
+      return binds<>(e.format) && e.format.fieldCount() == 0;
+    case Carries::Problem:
+      return binds<string_view>(e.format);
+    case Carries::ProblemUnit:
+      return binds<string_view, Joined<4>>(e.format);
+    case Carries::ProblemUnitBar:
+      return binds<string_view, Joined<4>, std::int32_t, string_view>(e.format);
+  }
+  return false;
+}
+constexpr bool catalogueBinds() {
+  for (const ErrorMessage& e : kErrors)
+    if (!bindsWhatItCarries(e)) return false;
+  return true;
+}
+static_assert(catalogueBinds());
+
+// The values an error line may carry, as they are at that moment.
+struct Carried {
+  std::string_view PROBNO;  // 4 characters
+  std::string_view UNITNM;  // 16 characters
+  std::int32_t ISIZE = 0;
+  std::string_view MARK;  // 3 characters
+};
+
+// The message's line with the values it carries, bound as catalogueBinds
+// checks.
+inline void writeError(records::OutputChannel& channel, const ErrorMessage& e, const Carried& v) {
+  using records::detail::writeList;
+  switch (e.carries) {
+    case Carries::Nothing:
+      return writeList(channel, e.format);
+    case Carries::Problem:
+      return writeList(channel, e.format, v.PROBNO);
+    case Carries::ProblemUnit:
+      return writeList(channel, e.format, v.PROBNO, records::Joined<4>(v.UNITNM));
+    case Carries::ProblemUnitBar:
+      return writeList(channel, e.format, v.PROBNO, records::Joined<4>(v.UNITNM), v.ISIZE, v.MARK);
+  }
+}
 
 // The number of what refuses a bar card.
 constexpr int errorOf(bars::BarFault fault) {

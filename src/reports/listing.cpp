@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "bars/cards.h"
@@ -15,9 +16,13 @@ namespace takeoff::reports {
 
 namespace {
 
+using bars::BarCard;
+using bars::UnitCard;
 using records::FormatList;
-using records::PlacedRecord;
+using records::Joined;
 using records::Target;
+using records::Word;
+using records::write;
 
 // Records of the listing.
 constexpr FormatList kBarLine{
@@ -31,13 +36,6 @@ constexpr FormatList kCommentLine{"(19A4, A3)"};
 constexpr FormatList kEmptyRecord{"(A1)"};
 constexpr FormatList kTrailer{"(' E', 63X, 'J', 63X, 'S')"};
 
-// Card decodes: bar, recall and vary cards as text; unit cards as text; the
-// skip card's count through the bar card's own list.
-constexpr FormatList kBarText{"(A1, A2, 2A3, A2, A4, 6X, A2, 2A1, 6(2A2, 2A1), 4A2, 2A3)"};
-constexpr FormatList kUnitText{"(A1, 4A4, A2, 4X, 14A4, A1)"};
-constexpr std::size_t kBarTextColumns = 75;
-constexpr std::size_t kUnitTextColumns = 80;
-
 constexpr std::size_t kCardColumns = 80;
 constexpr std::size_t kIdColumns = 4;  // what a skipped card is read for
 
@@ -47,16 +45,11 @@ constexpr std::int32_t kPageLines = 60;
 constexpr std::int32_t kPageLinesBeforeUnit = 59;
 constexpr std::int32_t kTrailerLines = 33;
 
-constexpr std::string_view kBlank = " ";
-constexpr std::string_view kDash = "-";
-constexpr std::string_view kSlash = "/";
-constexpr std::string_view kVaryA = "A";
-
-// A text holder: a card field of up to four columns, left-justified and
-// padded with blanks.
-using Word = std::array<char, 4>;
-
-std::string_view text(const Word& w) { return {w.data(), w.size()}; }
+constexpr Word kBlank = {' ', ' ', ' ', ' '};
+constexpr Word kDash = {'-', ' ', ' ', ' '};
+constexpr Word kSlash = {'/', ' ', ' ', ' '};
+constexpr Word kVaryA = {'A', ' ', ' ', ' '};
+constexpr Word kVaryV = {' ', 'V', ' ', ' '};  // feet punched "VA"
 
 bool isBlank(const Word& w) {
   for (char c : w)
@@ -77,84 +70,32 @@ void zeroFillCount(Word& w) {
 
 bool isVA(const Word& w) { return w[0] == 'V' && w[1] == 'A'; }
 
-std::string_view dashOf(const Word& feet) { return isBlank(feet) ? kBlank : kDash; }
-std::string_view slashOf(const Word& numerator) { return isBlank(numerator) ? kBlank : kSlash; }
+Word dashOf(const Word& feet) { return isBlank(feet) ? kBlank : kDash; }
+Word slashOf(const Word& numerator) { return isBlank(numerator) ? kBlank : kSlash; }
 
-// The text fields of a bar, recall or vary bar card, by their place in
-// kBarText. Each lists exactly as punched, so it is taken straight from its
-// card columns rather than decoded into a holder first.
-constexpr std::size_t kGroups = 6;
-enum BarField : std::size_t {
-  kCode,
-  kSize,
-  kMark,
-  kLengthFt,
-  kLengthIn,
-  kCount,
-  kType,
-  kHook1,
-  kHook2,
-  kGroup0
-};
-constexpr std::size_t feetField(std::size_t g) { return kGroup0 + 4 * g; }
-constexpr std::size_t inchesField(std::size_t g) { return kGroup0 + 4 * g + 1; }
-constexpr std::size_t numeratorField(std::size_t g) { return kGroup0 + 4 * g + 2; }
-constexpr std::size_t denominatorField(std::size_t g) { return kGroup0 + 4 * g + 3; }
-constexpr std::size_t feet78Field(std::size_t d) { return kGroup0 + 4 * kGroups + 2 * d; }
-constexpr std::size_t inches78Field(std::size_t d) { return kGroup0 + 4 * kGroups + 2 * d + 1; }
-constexpr std::size_t kNField = kGroup0 + 4 * kGroups + 4;
-constexpr std::size_t kAngleField = kNField + 1;
-
-static_assert(kBarText.placed() && kBarText.fieldCount() == kAngleField + 1);
-// Every field read as text is at most a holder wide and within the columns read.
-constexpr bool fitsHolders(const FormatList& format, std::size_t columns) {
-  for (std::size_t k = 0; k < format.fieldCount(); ++k)
-    if (format.field(k).op != records::Op::A || format.field(k).w > 4 ||
-        format.field(k).inColumn + format.field(k).w > columns)
-      return false;
+// The bar, recall and vary cards are listed from the bar card's fields as
+// punched, each a holder of its columns; every one the listing shows (not a
+// varying bar's length in columns 16-21) fits a holder.
+constexpr std::size_t kCardColumnsAll = 80;
+constexpr bool fitsHolders() {
+  for (std::size_t k = 0; k < BarCard::End; ++k)
+    if (k != BarCard::VaryLength && BarCard::format.field(k).w > 4) return false;
   return true;
 }
-static_assert(fitsHolders(kBarText, kBarTextColumns));
+static_assert(fitsHolders() && BarCard::columns + 4 <= kCardColumnsAll);
 
-// The unit card's text fields: the name in four words, the number of units,
-// the remark in fourteen words and column 80 in a fifteenth.
-constexpr std::size_t kUnitName = 1;
-constexpr std::size_t kUnits = 5;
-constexpr std::size_t kUnitRemark = 6;
-static_assert(kUnitText.placed() && kUnitText.fieldCount() == kUnitRemark + 15);
-static_assert(fitsHolders(kUnitText, kUnitTextColumns));
-// The card columns of n text fields of `format` from field k on.
-struct Span {
-  std::size_t from;
-  std::size_t size;
-};
-constexpr Span cardSpan(const FormatList& format, std::size_t k, std::size_t n) {
-  const records::Field& last = format.field(k + n - 1);
-  const std::size_t from = format.field(k).inColumn;
-  return {from, std::size_t{last.inColumn} + last.w - from};
+// The unit line's name and remark are runs of the card's columns, each word
+// as wide on the card as in the record (the record side is checked where
+// they are written); a comment's columns 2-80 are the comment line whole.
+constexpr records::Columns kNameColumns =
+    records::cardColumns(UnitCard::format, UnitCard::Name, UnitCard::Name + 3);
+constexpr records::Columns kRemarkColumns =
+    records::cardColumns(UnitCard::format, UnitCard::Remark, UnitCard::RemarkLast);
+static_assert(records::textRun(UnitCard::format, UnitCard::Name, 4, 16, records::RunSide::Card) &&
+              records::textRun(UnitCard::format, UnitCard::Remark, 15, 57, records::RunSide::Card));
+std::string_view columnsOf(std::string_view card, records::Columns c) {
+  return card.substr(c.first - 1u, std::size_t{c.last} - c.first + 1u);
 }
-// The unit line's name and remark are runs of the card's columns, each
-// word as wide on the card as in the record; a comment's columns 2-80 are
-// the comment line whole.
-using records::RunSide;
-using records::textRun;
-constexpr Span kNameColumns = cardSpan(kUnitText, kUnitName, 4);
-constexpr Span kRemarkColumns = cardSpan(kUnitText, kUnitRemark, 15);
-static_assert(textRun(kUnitText, kUnitName, 4, kNameColumns.size, RunSide::Card) &&
-              textRun(kUnitLine, 0, 4, kNameColumns.size, RunSide::Record) &&
-              kNameColumns.size == 16);
-static_assert(textRun(kUnitText, kUnitRemark, 15, kRemarkColumns.size, RunSide::Card) &&
-              textRun(kUnitLine, 5, 15, kRemarkColumns.size, RunSide::Record) &&
-              kRemarkColumns.size == 57);
-static_assert(textRun(kCommentLine, 0, 20, kCardColumns - 1, RunSide::Record));
-
-// Listing records: one record each, a value for every field.
-constexpr bool oneRecord(const FormatList& format, std::size_t fields) {
-  return format.placed() && format.recordCount() == 1 && !format.prompt() &&
-         format.fieldCount() == fields;
-}
-static_assert(oneRecord(kBarLine, 52) && oneRecord(kVaryLine, 58) && oneRecord(kUnitLine, 20) &&
-              oneRecord(kCommentLine, 20));
 
 class SecondPass {
  public:
@@ -234,7 +175,7 @@ class SecondPass {
           break;
         case 'Z':
           if (LINES <= kTrailerLines) {
-            records::write(table_, kTrailer);
+            write<kTrailer>(table_);
             emptyRecord();
           }
           return true;
@@ -246,46 +187,77 @@ class SecondPass {
 
   std::string_view card() const { return {card_.data(), card_.size()}; }
 
-  // Text field k of `format` as a holder: its card columns, then blanks.
+  // Field k of the bar card as a holder: its card columns, then blanks.
   // The loops over fields are unrolled so that every column is a constant.
-  Word holder(const FormatList& format, std::size_t k) const {
-    Word w = {' ', ' ', ' ', ' '};
-    const records::Field& f = format.field(k);
-    for (std::size_t c = 0; c < f.w; ++c) w[c] = card_[f.inColumn + c];
+  Word bar(std::size_t k) const {
+    const records::Field& f = BarCard::format.field(k);
+    // Four columns at once: the fields end by column 75, so all four are
+    // on the card; those past the field become blanks.
+    Word w;
+    std::memcpy(w.data(), card_.data() + f.inColumn, w.size());
+    for (std::size_t c = f.w; c < w.size(); ++c) w[c] = ' ';
     return w;
   }
-  Word bar(std::size_t k) const { return holder(kBarText, k); }
 
   void pageCount(std::int32_t limit) {
     if (LINES >= limit) LINES = 0;
   }
 
+  // A feet or inches text after its zero fill.
+  Word filled(std::size_t k) const {
+    Word w = bar(k);
+    zeroFill(w);
+    return w;
+  }
+
+  // Text i of a bar line after the stored length: the count, the type, the
+  // hooks, the six groups, dimensions 7 and 8, N and the angle.
+  Word barText(std::size_t i) const {
+    if (i == 0) {
+      Word count = bar(BarCard::Count);
+      zeroFillCount(count);
+      return count;
+    }
+    if (i < 4) return bar(i == 1 ? BarCard::Type : i == 2 ? BarCard::Hook1 : BarCard::Hook2);
+    if (i < 4 + 6 * BarCard::groups) {
+      const std::size_t g = (i - 4) / 6;
+      switch ((i - 4) % 6) {
+        case 0:
+          return filled(BarCard::feet(g));
+        case 1:
+          return dashOf(filled(BarCard::feet(g)));
+        case 2:
+          return filled(BarCard::inches(g));
+        case 3:
+          return bar(BarCard::numerator(g));
+        case 4:
+          return slashOf(bar(BarCard::numerator(g)));
+        default:
+          return bar(BarCard::denominator(g));
+      }
+    }
+    if (i < 4 + 6 * BarCard::groups + 6) {
+      const std::size_t d = (i - 4 - 6 * BarCard::groups) / 3;
+      switch ((i - 4 - 6 * BarCard::groups) % 3) {
+        case 0:
+          return filled(BarCard::Dim7Feet + 2 * d);
+        case 1:
+          return dashOf(filled(BarCard::Dim7Feet + 2 * d));
+        default:
+          return filled(BarCard::Dim7Inches + 2 * d);
+      }
+    }
+    return bar(i == 46 ? BarCard::N : BarCard::Angle);
+  }
+
   void barLine() {
     ++NBARS;
-    Word count = bar(kCount);
-    zeroFillCount(count);
-    PlacedRecord r(table_, kBarLine);
-    r.t(text(bar(kSize))).t(text(bar(kMark))).i(storedFeet()).i(storedInches());
-    r.t(text(count)).t(text(bar(kType))).t(text(bar(kHook1))).t(text(bar(kHook2)));
-#pragma GCC unroll 20
-    for (std::size_t g = 0; g < kGroups; ++g) {
-      Word feet = bar(feetField(g)), inches = bar(inchesField(g));
-      const Word numerator = bar(numeratorField(g));
-      zeroFill(feet);
-      zeroFill(inches);
-      r.t(text(feet)).t(dashOf(feet)).t(text(inches));
-      r.t(text(numerator)).t(slashOf(numerator)).t(text(bar(denominatorField(g))));
-    }
-#pragma GCC unroll 20
-    for (std::size_t d = 0; d < 2; ++d) {
-      Word feet = bar(feet78Field(d)), inches = bar(inches78Field(d));
-      zeroFill(feet);
-      zeroFill(inches);
-      r.t(text(feet)).t(dashOf(feet)).t(text(inches));
-    }
-    r.t(text(bar(kNField))).t(text(bar(kAngleField)));
     pageCount(kPageLines);
-    r.emit();
+    write<kBarLine>(table_, records::each<2>([this](std::size_t i) {
+                      return bar(i == 0 ? BarCard::Size : BarCard::Mark);
+                    }),
+                    storedFeet(), storedInches(),
+                    records::each<48>([this](std::size_t i) { return barText(i); }));
     ++LINES;
   }
 
@@ -296,64 +268,69 @@ class SecondPass {
   bool inStore() const { return NBARS >= 1 && NBARS <= book_.NBARS; }
   std::size_t entry() const { return static_cast<std::size_t>(NBARS); }
 
-  // A vary bar has no bar store entry: columns 7-11 stand where the length
-  // would, and nothing is zero-filled.
+  // Text i of a vary line: the card's first eight fields as punched, then
+  // the groups (feet punched "VA" print as " VA" ahead of the inches and the
+  // fraction's two digits), dimensions 7 and 8, N and the angle. A vary bar
+  // has no bar store entry: columns 7-11 stand where the length would, and
+  // nothing is zero-filled.
+  Word varyText(std::size_t i) const {
+    if (i < 8) return bar(BarCard::Size + i + (i >= BarCard::VaryLength - 1 ? 1 : 0));
+    if (i < 8 + 7 * BarCard::groups) {
+      const std::size_t g = (i - 8) / 7;
+      const Word feet = bar(BarCard::feet(g));
+      const bool va = isVA(feet);
+      switch ((i - 8) % 7) {
+        case 0:
+          return va ? kVaryV : feet;
+        case 1:
+          return va ? kVaryA : dashOf(feet);
+        case 2:
+          return bar(BarCard::inches(g));
+        case 3:
+          return va ? bar(BarCard::numerator(g)) : kBlank;
+        case 4:
+          return va ? bar(BarCard::denominator(g)) : bar(BarCard::numerator(g));
+        case 5:
+          return va ? kBlank : slashOf(bar(BarCard::numerator(g)));
+        default:
+          return va ? kBlank : bar(BarCard::denominator(g));
+      }
+    }
+    if (i < 8 + 7 * BarCard::groups + 6) {
+      const std::size_t d = (i - 8 - 7 * BarCard::groups) / 3;
+      const Word feet = bar(BarCard::Dim7Feet + 2 * d);
+      switch ((i - 8 - 7 * BarCard::groups) % 3) {
+        case 0:
+          return isVA(feet) ? kVaryV : feet;
+        case 1:
+          return isVA(feet) ? kVaryA : dashOf(feet);
+        default:
+          return bar(BarCard::Dim7Inches + 2 * d);
+      }
+    }
+    return bar(i == 56 ? BarCard::N : BarCard::Angle);
+  }
+
   void varyLine() {
-    PlacedRecord r(table_, kVaryLine);
-    r.t(text(bar(kSize))).t(text(bar(kMark))).t(text(bar(kLengthFt))).t(text(bar(kLengthIn)));
-    r.t(text(bar(kCount))).t(text(bar(kType))).t(text(bar(kHook1))).t(text(bar(kHook2)));
-#pragma GCC unroll 20
-    for (std::size_t g = 0; g < kGroups; ++g) {
-      Word feet = bar(feetField(g));
-      const Word numerator = bar(numeratorField(g));
-      const Word denominator = bar(denominatorField(g));
-      // Feet punched "VA" print as " VA" ahead of the inches and the
-      // fraction's two digits.
-      if (isVA(feet)) {
-        feet = {' ', 'V', ' ', ' '};
-        r.t(text(feet)).t(kVaryA).t(text(bar(inchesField(g))));
-        r.t(text(numerator)).t(text(denominator)).t(kBlank).t(kBlank);
-      } else {
-        r.t(text(feet)).t(dashOf(feet)).t(text(bar(inchesField(g))));
-        r.t(kBlank).t(text(numerator)).t(slashOf(numerator));
-        r.t(text(denominator));
-      }
-    }
-#pragma GCC unroll 20
-    for (std::size_t d = 0; d < 2; ++d) {
-      Word feet = bar(feet78Field(d));
-      if (isVA(feet)) {
-        feet = {' ', 'V', ' ', ' '};
-        r.t(text(feet)).t(kVaryA);
-      } else {
-        r.t(text(feet)).t(dashOf(feet));
-      }
-      r.t(text(bar(inches78Field(d))));
-    }
-    r.t(text(bar(kNField))).t(text(bar(kAngleField)));
     pageCount(kPageLines);
-    r.emit();
+    write<kVaryLine>(table_, records::each<58>([this](std::size_t i) { return varyText(i); }));
     ++LINES;
   }
 
   // The name in four words, the number of units, the remark in fifteen:
   // each a run of card columns read as words of their own width.
   void unitLine() {
-    PlacedRecord r(table_, kUnitLine);
-    r.run(card().substr(kNameColumns.from, kNameColumns.size), 4);
-    r.t(text(holder(kUnitText, kUnits)));
-    r.run(card().substr(kRemarkColumns.from, kRemarkColumns.size), 15);
+    const records::Columns units = records::cardColumns(UnitCard::format, UnitCard::Count);
     pageCount(kPageLinesBeforeUnit);
-    r.emit();
+    write<kUnitLine>(table_, Joined<4>(columnsOf(card(), kNameColumns)), columnsOf(card(), units),
+                     Joined<15>(columnsOf(card(), kRemarkColumns)));
     ++LINES;
   }
 
   // Columns 2-80 in words: 19 of four and the last three columns.
   void commentLine() {
-    PlacedRecord r(table_, kCommentLine);
-    r.run(card().substr(1), 20);
     pageCount(kPageLines);
-    r.emit();
+    write<kCommentLine>(table_, Joined<20>(card().substr(1)));
     ++LINES;
   }
 
@@ -374,7 +351,7 @@ class SecondPass {
     }
   }
 
-  void emptyRecord() { records::write(table_, kEmptyRecord); }
+  void emptyRecord() { write<kEmptyRecord>(table_); }
 
   records::LineReader& deck_;
   records::OutputChannel& table_;

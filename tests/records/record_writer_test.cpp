@@ -13,13 +13,13 @@ namespace {
 
 std::string editF(float v, unsigned w, unsigned d) {
   std::string s(w, '?');
-  editReal(s.data(), w, d, v);
+  edit::realField(s.data(), w, d, v);
   return s;
 }
 
 std::string editI(std::int32_t v, unsigned w) {
   std::string s(w, '?');
-  editInteger(s.data(), w, v);
+  edit::integerField(s.data(), w, v);
   return s;
 }
 
@@ -108,42 +108,67 @@ struct Channel {
   std::unique_ptr<OutputChannel> channel;
 };
 
+constexpr FormatList kEmpty("(A1)");
+constexpr FormatList kError19("('0', 'ERROR 19, TOO MANY BARS; BREAK INTO TWO RUNS.')");
+constexpr FormatList kBarStart("(21X, A2, A3, 1X, I3)");
+
 TEST(RecordWriter, PlainChannelRecords) {
   Channel c(Carriage::Plain);
-  write(*c.channel, FormatList("(A1)"));  // no values: one empty record
-  write(*c.channel, FormatList("('0', 'ERROR 19, TOO MANY BARS; BREAK INTO TWO RUNS.')"));
-  write(*c.channel, FormatList("(21X, A2, A3, 1X, I3)"), {Text("5 "), Text("A01"), Int(12)});
+  write<kEmpty>(*c.channel);  // no values: one empty record
+  write<kError19>(*c.channel);
+  write<kBarStart>(*c.channel, std::string_view("5 "), std::string_view("A01"), 12);
   EXPECT_EQ(c.bytes(),
             "\r\n"
             "0ERROR 19, TOO MANY BARS; BREAK INTO TWO RUNS.\r\n"
             "                     5 A01  12\r\n");
 }
 
-TEST(RecordWriter, ValuesRunningOutEndTheStatement) {
+constexpr FormatList kTwoRecords("('AB', I2, 'CD', /, 'EF', I2, 'GH')");
+constexpr FormatList kOpensWithField("(I3, 'X', /, 'Y')");
+constexpr FormatList kSkipThenField("(1X, A1)");
+
+// Every data descriptor takes one value of its kind, checked when the
+// statement is compiled; the statements below that do not bind are kept out
+// of the program by that check (tests/compile_fail holds one that is).
+static_assert(binds<std::int32_t, std::int32_t>(kTwoRecords));
+static_assert(!binds<std::int32_t>(kTwoRecords));                              // one too few
+static_assert(!binds<std::int32_t, std::int32_t, std::int32_t>(kTwoRecords));  // one too many
+static_assert(!binds<float, std::int32_t>(kTwoRecords));                       // a real for I2
+static_assert(!binds<std::string_view, std::int32_t>(kTwoRecords));            // a text for I2
+static_assert(!binds<double, std::int32_t>(kTwoRecords));                      // no such kind
+static_assert(!binds<>(kTwoRecords));  // a literal before the first field
+static_assert(binds<>(kOpensWithField) && binds<>(kSkipThenField) && binds<>(kError19));
+static_assert(binds<Joined<4>>(FormatList("(4A4)")) &&
+              !binds<Joined<4>>(FormatList("(2A4, 1X, 2A4)")));
+static_assert(!binds<Words<1>>(FormatList("(A5)")));  // wider than a holder
+
+TEST(RecordWriter, EveryFieldTakesItsValue) {
   Channel c(Carriage::Plain);
-  constexpr FormatList f("('AB', I2, 'CD', /, 'EF', I2, 'GH')");
-  write(*c.channel, f, {Int(1)});          // the second I2 finds no value
-  write(*c.channel, f, {Int(1), Int(2)});  // processed through to its end
-  write(*c.channel, f);                    // stops at the first I2
-  EXPECT_EQ(c.bytes(), "AB 1CD\r\nEF\r\nAB 1CD\r\nEF 2GH\r\nAB\r\n");
+  write<kTwoRecords>(*c.channel, 1, 2);  // processed through to its end
+  EXPECT_EQ(c.bytes(), "AB 1CD\r\nEF 2GH\r\n");
   // A list that opens with a field, given no value: one empty record, on
   // either carriage.
   for (const Carriage carriage : {Carriage::Plain, Carriage::PrinterControl}) {
     Channel e(carriage);
-    write(*e.channel, FormatList("(A1)"));
-    write(*e.channel, FormatList("(I3, 'X', /, 'Y')"));
-    write(*e.channel, FormatList("(1X, A1)"));  // the skip is no character of the record
+    write<kEmpty>(*e.channel);
+    write<kOpensWithField>(*e.channel);
+    write<kSkipThenField>(*e.channel);  // the skip is no character of the record
     e.channel->close();
     EXPECT_EQ(e.bytes(), carriage == Carriage::Plain ? "\r\n\r\n\r\n" : "\r\n\r\n\r\n");
   }
 }
 
+constexpr FormatList kSkips("(' ', 17X, 'TAB', 4X, /, 30X, 'REV', 3X)");
+constexpr FormatList kTrailingBlanks("(2X, A4, 3X)");
+constexpr FormatList kQuote("('IT''S', 1X, 'OK')");
+constexpr FormatList kShortAndLong("(A4, A2)");
+
 TEST(RecordWriter, SkipsNeverExtendARecord) {
   Channel c(Carriage::Plain);
-  write(*c.channel, FormatList("(' ', 17X, 'TAB', 4X, /, 30X, 'REV', 3X)"));
-  write(*c.channel, FormatList("(2X, A4, 3X)"), {Text("AB")});  // trailing field blanks stay
-  write(*c.channel, FormatList("('IT''S', 1X, 'OK')"));
-  write(*c.channel, FormatList("(A4, A2)"), {Text("B06"), Text("B06 ")});
+  write<kSkips>(*c.channel);
+  write<kTrailingBlanks>(*c.channel, std::string_view("AB"));  // trailing field blanks stay
+  write<kQuote>(*c.channel);
+  write<kShortAndLong>(*c.channel, std::string_view("B06"), std::string_view("B06 "));
   EXPECT_EQ(c.bytes(),
             "                  TAB\r\n"
             "                              REV\r\n"
@@ -152,16 +177,42 @@ TEST(RecordWriter, SkipsNeverExtendARecord) {
             " B06B0\r\n");
 }
 
+constexpr FormatList kRuns("(2A2, 1X, 3A1, I2)");
+
+TEST(RecordWriter, RunsWordsAndEach) {
+  Channel c(Carriage::Plain);
+  const Word words[] = {{'A', 'B', 'C', 'D'},
+                        {'E', 'F', ' ', ' '},
+                        {'G', 'H', 'I', 'J'},
+                        {'K', ' ', ' ', ' '},
+                        {'L', ' ', ' ', ' '}};
+  write<kRuns>(*c.channel, records::Joined<2>("WXYZ"), records::Joined<3>("123"), 45);
+  write<kRuns>(*c.channel, Words<2>(words), Words<3>(words + 2), -4);
+  write<kRuns>(*c.channel, each<2>([&](std::size_t i) { return words[4 - i]; }),
+               each<3>([&](std::size_t i) { return words[i]; }), 100);
+  EXPECT_EQ(c.bytes(),
+            "WXYZ 12345\r\n"
+            "ABEF GKL-4\r\n"
+            "L K  AEG**\r\n");
+}
+
+constexpr FormatList kErr2("('0', 'ERROR 2, NO UNIT CARD, PROBLEM ', A4)");
+constexpr FormatList kErr1("('1', 'ERROR 1, NO IDENTIFICATION CARD')");
+constexpr FormatList kEcho("(' ', 'ECHO')");
+constexpr FormatList kHeading("('0', 4X, 'TITLE', /, /, '  NAME')");
+constexpr FormatList kOver("('+', 'OVER')");
+constexpr FormatList kNoCr("('$', 'NOCR')");
+constexpr FormatList kBlankA("(' ', 'A')");
+
 TEST(RecordWriter, PrinterControlBytes) {
   Channel c(Carriage::PrinterControl);
-  constexpr FormatList err2("('0', 'ERROR 2, NO UNIT CARD, PROBLEM ', A4)");
-  write(*c.channel, err2, {Text("P001")});
-  write(*c.channel, err2, {Text("P002")});
-  write(*c.channel, FormatList("('1', 'ERROR 1, NO IDENTIFICATION CARD')"));
-  write(*c.channel, FormatList("(' ', 'ECHO')"));
-  write(*c.channel, FormatList("('0', 4X, 'TITLE', /, /, '  NAME')"));
-  write(*c.channel, FormatList("('+', 'OVER')"));
-  write(*c.channel, FormatList("('$', 'NOCR')"));
+  write<kErr2>(*c.channel, std::string_view("P001"));
+  write<kErr2>(*c.channel, std::string_view("P002"));
+  write<kErr1>(*c.channel);
+  write<kEcho>(*c.channel);
+  write<kHeading>(*c.channel);
+  write<kOver>(*c.channel);
+  write<kNoCr>(*c.channel);
   c.channel->close();
   EXPECT_EQ(c.bytes(),
             "\nERROR 2, NO UNIT CARD, PROBLEM P001\r"
@@ -179,14 +230,14 @@ TEST(RecordWriter, PrinterControlBytes) {
 TEST(RecordWriter, PrinterControlFirstRecordsAndClose) {
   {
     Channel c(Carriage::PrinterControl);
-    write(*c.channel, FormatList("('1', 'ERROR 1, NO IDENTIFICATION CARD')"));
+    write<kErr1>(*c.channel);
     c.channel->close();
     EXPECT_EQ(c.bytes(), "\fERROR 1, NO IDENTIFICATION CARD\r\n");
   }
   {
     Channel c(Carriage::PrinterControl);
-    write(*c.channel, FormatList("(' ', 'A')"));
-    write(*c.channel, FormatList("(A1)"));  // empty record: a blank control
+    write<kBlankA>(*c.channel);
+    write<kEmpty>(*c.channel);  // empty record: a blank control
     c.channel->close();
     EXPECT_EQ(c.bytes(), "A\r\n\r\n");
   }
@@ -232,9 +283,12 @@ TEST(RecordWriter, PrinterControlBytesAcrossBufferFills) {
   EXPECT_EQ(c.bytes(), expected);
 }
 
+constexpr FormatList kPrompt("(' ENTER INPUT FILE NAME                : ', $)");
+constexpr FormatList kX("('X')");
+
 TEST(RecordWriter, PromptsAndConsoleLines) {
   Channel c(Carriage::Plain);
-  write(*c.channel, FormatList("(' ENTER INPUT FILE NAME                : ', $)"));
+  write<kPrompt>(*c.channel);
   EXPECT_EQ(c.mem->bytes, " ENTER INPUT FILE NAME                : ");  // flushed at once
   consoleLine(*c.channel,
               {"OUTPUT FILE ALREADY EXISTS. ", " DO YOU WISH TO DELETE IT [DEFAULT IS N]? (Y/N) "});
@@ -252,7 +306,7 @@ class FailingSink : public ByteSink {
 
 TEST(RecordWriter, FailedWriteEndsTheRunWithStatus38) {
   OutputChannel ch(3, "/dev/full", Carriage::Plain, std::make_unique<FailingSink>());
-  write(ch, FormatList("('X')"));
+  write<kX>(ch);
   try {
     ch.close();
     FAIL() << "close should fail";

@@ -1,6 +1,6 @@
 // The unit, subtotal and grand total lines as the quantities report writes
-// them from the pass's events, built in place, against the generic write
-// statement of the same lists with the same values.
+// them from the pass's events, against their columns laid out by hand: the
+// literals and each value's field edited on its own.
 #include "reports/quantities.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "records/text/edit_fields.h"
 #include "records/text/record_writer.h"
 
 namespace takeoff::reports {
@@ -22,7 +23,6 @@ using records::Carriage;
 using records::MemorySink;
 using records::OutputChannel;
 using records::truncateToInt;
-using records::Values;
 
 struct Pair {
   std::unique_ptr<OutputChannel> placed, generic;
@@ -55,6 +55,25 @@ std::array<char, 16> name(std::mt19937& rng) {
 }
 
 std::string_view sv(const std::array<char, 16>& a) { return {a.data(), a.size()}; }
+
+// A record from its parts, in order.
+template <typename... Parts>
+std::string line(const Parts&... parts) {
+  std::string s;
+  (s.append(parts), ...);
+  return s;
+}
+
+std::string editI(std::int32_t v, unsigned w) {
+  std::string s(w, '?');
+  records::edit::integerField(s.data(), w, v);
+  return s;
+}
+std::string editF(float v, unsigned w, unsigned d) {
+  std::string s(w, '?');
+  records::edit::realField(s.data(), w, d, v);
+  return s;
+}
 
 TEST(QuantityLines, RealsPrintedAsIntegersDropTheirFraction) {
   const struct {
@@ -93,14 +112,11 @@ TEST(QuantityLines, BuiltInPlaceAsTheWriteStatementLaysThem) {
       u.COSTLB = pick(rng);
       u.TOTCST = pick(rng);
       report.unitClosed(u);
-      write(*p.generic, kUnitLine,
-            Values()
-                .words(u.UNITNM, 4)
-                .i(u.UNITLB)
-                .i(truncateToInt(u.NUNITS))
-                .i(truncateToInt(u.TOTWT))
-                .r(u.COSTLB)
-                .r(u.TOTCST));
+      p.generic->emit(
+          line("0", u.UNITNM, editI(u.UNITLB, 9), " LBS.  X  ", editI(truncateToInt(u.NUNITS), 2),
+               "  =", editI(truncateToInt(u.TOTWT), 9), " LBS. AT", editF(u.COSTLB, 6, 3), "  = $",
+               editF(u.TOTCST, 10, 2)),
+          false);
 
       const std::array<char, 16> SUBNM = name(rng);
       SubtotalClosed sub;
@@ -108,14 +124,19 @@ TEST(QuantityLines, BuiltInPlaceAsTheWriteStatementLaysThem) {
       sub.SUBWT = pick(rng);
       sub.SUBCST = pick(rng);
       report.subtotalClosed(sub);
-      write(*p.generic, kSubtotalLine,
-            Values().words(sub.SUBNM, 4).i(truncateToInt(sub.SUBWT)).r(sub.SUBCST));
+      p.generic->emit(line("0", std::string(13, ' '), sub.SUBNM,
+                           " SUBTOTAL =", editI(truncateToInt(sub.SUBWT), 9), " LBS.",
+                           std::string(13, ' '), "$", editF(sub.SUBCST, 10, 2)),
+                      false);
 
       GrandTotal g;
       g.GRDWT = pick(rng);
       g.GRDCST = pick(rng);
       report.grandTotal(g);
-      write(*p.generic, kGrandTotalLine, Values().i(truncateToInt(g.GRDWT)).r(g.GRDCST));
+      p.generic->emit(
+          line("0", std::string(27, ' '), "GRAND TOTAL =", editI(truncateToInt(g.GRDWT), 9),
+               " LBS.", std::string(13, ' '), "$", editF(g.GRDCST, 10, 2)),
+          false);
     }
     p.flush();
     ASSERT_FALSE(p.genericBytes->bytes.empty());

@@ -43,7 +43,7 @@ TEST(Regressions, EveryKeptDeckEndsAsARunMay) {
 
 std::string editF(float v, unsigned w, unsigned d) {
   std::string s(w, '?');
-  records::editReal(s.data(), w, d, v);
+  records::edit::realField(s.data(), w, d, v);
   return s;
 }
 

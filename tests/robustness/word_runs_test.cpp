@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,11 @@ TEST(WordRuns, DecodingIntoConsecutiveWordsMatchesSeparateWords) {
       std::vector<std::array<char, 8>> apart(kWords);
       for (auto& a : apart) a.fill('?');
       std::array<char, 4> pairs{}, pairs2{};
-      std::vector<Target> t1{Target::cell(code)}, t2{Target::cell(code2)};
-      for (std::size_t k = 0; k < kWords; ++k) {
-        t1.push_back(Target::text(joined.data() + 4 * k, 4));
-        t2.push_back(Target::text(apart[k].data(), 4));
-      }
+      // The words as two runs, and one target a word.
+      std::vector<Target> t1{Target::cell(code), Target::run(joined.data(), 16, 4),
+                             Target::run(joined.data() + 16, 4 * (kWords - 4), kWords - 4)};
+      std::vector<Target> t2{Target::cell(code2)};
+      for (std::size_t k = 0; k < kWords; ++k) t2.push_back(Target::text(apart[k].data(), 4));
       t1.push_back(Target::cell(last));
       t2.push_back(Target::cell(last2));
       for (std::size_t k = 0; k < 2; ++k) {  // A2 into 2-character holders, side by side
@@ -70,38 +71,34 @@ TEST(WordRuns, DecodingIntoConsecutiveWordsMatchesSeparateWords) {
   EXPECT_EQ(std::string(name.data(), 16), "FOOTI           ");
 }
 
-std::string written(const FormatList& format, const Values& values) {
+constexpr FormatList kLine("(4A4, 1X, A2, 3X, 14A4, A1)");
+
+template <typename... V>
+std::string written(const V&... values) {
   OutputChannel ch(3, "table", Carriage::Plain, std::make_unique<MemorySink>());
   MemorySink& sink = static_cast<MemorySink&>(ch.sink());
-  write(ch, format, values);
+  write<kLine>(ch, values...);
   ch.close();
   return sink.bytes;
 }
 
-TEST(WordRuns, WritingConsecutiveWordsMatchesSeparateWords) {
-  static constexpr FormatList kList("(4A4, 1X, A2, 3X, 14A4, A1)");
+TEST(WordRuns, WritingARunMatchesSeparateWords) {
   const std::string text = cardOf(80);
-  // The same characters as words of one string, and as copies kept apart.
-  std::vector<std::string> copies;
-  for (std::size_t p = 0; p < 80; p += 4) copies.push_back(text.substr(p, 4));
-  for (std::size_t count = 0; count <= 20; ++count) {
-    Values joined, apart;
-    for (std::size_t k = 0; k < count; ++k) {
-      if (k == 4) {  // the A2 takes a whole word and so its first two characters
-        joined.t(std::string_view(text).substr(16, 4));
-        apart.t(copies[4]);
-        continue;
-      }
-      joined.t(std::string_view(text).substr(4 * k, 4));
-      apart.t(copies[k]);
-    }
-    EXPECT_EQ(written(kList, joined), written(kList, apart)) << count << " values";
-  }
-  // A word shorter or longer than its field is padded or cut on its own.
-  Values mixed;
-  mixed.t("AB").t("CDEFG").t(std::string_view(text).substr(0, 4));
-  mixed.t(std::string_view(text).substr(4, 4));
-  EXPECT_EQ(written(kList, mixed), std::string("  AB") + "CDEF" + text.substr(0, 8) + "\r\n");
+  const std::string_view t(text);
+  // The same characters as runs of one string, and as words kept apart.
+  std::array<Word, 20> words;
+  for (std::size_t k = 0; k < 20; ++k) std::memcpy(words[k].data(), text.data() + 4 * k, 4);
+  const std::string joined = written(records::Joined<4>(t.substr(0, 16)), t.substr(16, 4),
+                                     records::Joined<15>(t.substr(20)));
+  EXPECT_EQ(joined, written(Words<4>(words.data()), t.substr(16, 4), Words<15>(words.data() + 5)));
+  // The A2 takes its word's first two characters, the A1 its first.
+  EXPECT_EQ(joined,
+            text.substr(0, 16) + " " + text.substr(16, 2) + "   " + text.substr(20, 57) + "\r\n");
+  // A text shorter or longer than its field is padded or cut on its own.
+  const std::string_view ab = "AB", cdefg = "CDEFG";
+  EXPECT_EQ(
+      written(ab, cdefg, t.substr(0, 4), t.substr(4, 4), ab, records::Joined<15>(t.substr(20))),
+      std::string("  AB") + "CDEF" + text.substr(0, 8) + " AB   " + text.substr(20, 57) + "\r\n");
 }
 
 }  // namespace

@@ -63,7 +63,9 @@ long MemorySource::read(char* data, std::size_t size) {
 }
 
 LineReader::LineReader(int unit, std::string name, std::unique_ptr<ByteSource> source)
-    : unit_(unit), name_(std::move(name)), source_(std::move(source)),
+    : unit_(unit),
+      name_(std::move(name)),
+      source_(std::move(source)),
       buf_(new char[kCapacity + kSlack]) {
   std::memset(buf_.get(), 0, kSlack);
 }
@@ -84,44 +86,6 @@ bool LineReader::fill() {
   }
   end_ += static_cast<std::size_t>(n);
   std::memset(buf_.get() + end_, 0, kSlack);
-  return true;
-}
-
-bool LineReader::readAny(char* cells, std::size_t n) {
-  if (tie_ != nullptr) tie_->flush();
-  std::size_t filled = 0;  // characters of this line seen so far
-  bool started = false;
-  auto take = [&](const char* p, std::size_t len) {
-    if (filled < n) std::memcpy(cells + filled, p, std::min(len, n - filled));
-    filled += len;
-  };
-  for (;;) {
-    const char* start = buf_.get() + begin_;
-    const std::size_t avail = end_ - begin_;
-    if (const void* lf = std::memchr(start, '\n', avail)) {
-      std::size_t len = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
-      if (len > 0 && start[len - 1] == '\r') --len;  // CR LF
-      take(start, len);
-      begin_ += static_cast<std::size_t>(static_cast<const char*>(lf) - start) + 1;
-      break;
-    }
-    if (avail == kCapacity) {
-      // A line longer than the buffer: keep its last byte back, a CR may
-      // belong to the CR LF that ends it.
-      started = true;
-      take(start, avail - 1);
-      begin_ += avail - 1;
-      continue;
-    }
-    if (!fill()) {
-      if (avail == 0 && !started) return false;
-      take(buf_.get() + begin_, end_ - begin_);  // last line without its LF
-      begin_ = end_ = 0;
-      break;
-    }
-  }
-  if (filled < n) std::memset(cells + filled, ' ', n - filled);
-  ++lines_;
   return true;
 }
 

@@ -65,50 +65,48 @@ class LineReader {
   LineReader(int unit, std::string name, std::unique_ptr<ByteSource> source);
 
   // Fills `n` cells from the next line; false at the end of the file. A
-  // failed system read ends the run (status 39). Inline for the usual case:
-  // no prompt to flush and the whole line in the buffer.
+  // failed system read ends the run (status 39). Inline: a card's line is
+  // found and laid into its cells where it stands in the buffer; a line the
+  // buffer does not hold whole, or the end of the buffer, is the branch that
+  // reads more.
   bool read(char* cells, std::size_t n) {
-    if (tie_ == nullptr) {
+    if (tie_ != nullptr) tie_->flush();  // a prompt shows before its answer
+    std::size_t filled = 0;              // characters of a long line taken so far
+    bool started = false;
+    for (;;) {
       const char* start = buf_.get() + begin_;
       std::size_t len = lineEnd(start);
       if (len != kNoLineEnd) {
         begin_ += len + 1;
         if (len > 0 && start[len - 1] == '\r') --len;  // CR LF
-#if defined(__SSE2__)
-        if (n <= kSlack) {
-          // Sixteen cells at a time, each its byte of the line or a blank
-          // past the line's end: no copy of a varying length, which would
-          // cost a string instruction's start for every card.
-          alignas(16) char line[kSlack];
-          const __m128i end = _mm_set1_epi8(static_cast<char>(len < 127 ? len : 127));
-          for (std::size_t k = 0; k < n; k += 16) {
-            const __m128i column =
-                _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                             _mm_set1_epi8(static_cast<char>(k)));
-            const __m128i inside = _mm_cmplt_epi8(column, end);
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + k));
-            const __m128i cellsOf = _mm_or_si128(_mm_and_si128(inside, bytes),
-                                                 _mm_andnot_si128(inside, _mm_set1_epi8(' ')));
-            // Whole steps of sixteen go straight to the cells.
-            if (n % 16 == 0)
-              _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + k), cellsOf);
-            else
-              _mm_store_si128(reinterpret_cast<__m128i*>(line + k), cellsOf);
-          }
-          if (n % 16 != 0) std::memcpy(cells, line, n);
-        } else
-#endif
-            if (len >= n) {
-          std::memcpy(cells, start, n);
-        } else {
-          std::memcpy(cells, start, len);
-          std::memset(cells + len, ' ', n - len);
-        }
-        ++lines_;
-        return true;
+        if (started)
+          take(cells, n, filled, start, len);
+        else
+          lay(cells, n, start, len);
+        break;
+      }
+      const std::size_t avail = end_ - begin_;
+      if (avail == kCapacity) {
+        // A line longer than the buffer: keep its last byte back, a CR may
+        // belong to the CR LF that ends it.
+        started = true;
+        take(cells, n, filled, start, avail - 1);
+        begin_ += avail - 1;
+        continue;
+      }
+      if (!fill()) {
+        if (avail == 0 && !started) return false;
+        // The last line, without its LF.
+        if (started)
+          take(cells, n, filled, buf_.get() + begin_, end_ - begin_);
+        else
+          lay(cells, n, buf_.get() + begin_, end_ - begin_);
+        begin_ = end_ = 0;
+        break;
       }
     }
-    return readAny(cells, n);
+    ++lines_;
+    return true;
   }
   // Like read, but the end of the file ends the run (status 24). Inline, as
   // the listing reads every card of a problem this way.
@@ -152,7 +150,45 @@ class LineReader {
                          : static_cast<std::size_t>(static_cast<const char*>(lf) - start);
   }
 
-  bool readAny(char* cells, std::size_t n);
+  // The cells of a line of `len` bytes at `start`: its bytes, then blanks.
+  static void lay(char* cells, std::size_t n, const char* start, std::size_t len) {
+#if defined(__SSE2__)
+    if (n <= kSlack) {
+      // Sixteen cells at a time, each its byte of the line or a blank past
+      // the line's end: no copy of a varying length, which would cost a
+      // string instruction's start for every card. The bytes past the line
+      // are in the buffer's slack.
+      alignas(16) char line[kSlack];
+      const __m128i end = _mm_set1_epi8(static_cast<char>(len < 127 ? len : 127));
+      for (std::size_t k = 0; k < n; k += 16) {
+        const __m128i column =
+            _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                         _mm_set1_epi8(static_cast<char>(k)));
+        const __m128i inside = _mm_cmplt_epi8(column, end);
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + k));
+        const __m128i cellsOf = _mm_or_si128(_mm_and_si128(inside, bytes),
+                                             _mm_andnot_si128(inside, _mm_set1_epi8(' ')));
+        // Whole steps of sixteen go straight to the cells.
+        if (n % 16 == 0)
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + k), cellsOf);
+        else
+          _mm_store_si128(reinterpret_cast<__m128i*>(line + k), cellsOf);
+      }
+      if (n % 16 != 0) std::memcpy(cells, line, n);
+      return;
+    }
+#endif
+    std::size_t filled = 0;
+    take(cells, n, filled, start, len);
+    if (filled < n) std::memset(cells + filled, ' ', n - filled);
+  }
+  // More of a long line: the bytes that still have a cell.
+  static void take(char* cells, std::size_t n, std::size_t& filled, const char* p,
+                   std::size_t len) {
+    if (filled < n) std::memcpy(cells + filled, p, len < n - filled ? len : n - filled);
+    filled += len;
+    if (filled < n) std::memset(cells + filled, ' ', n - filled);
+  }
   [[noreturn]] void endOfFile();
   bool fill();
 

@@ -14,10 +14,6 @@
 
 namespace takeoff::records {
 
-// The longest record a channel builds in place; the system's longest is 130
-// characters.
-inline constexpr std::size_t kMaxRecordLength = 512;
-
 // A channel's buffer. Its bytes are not set when it is made or grown, so
 // the pages of a buffer that a small report never reaches are never
 // touched.
@@ -82,34 +78,26 @@ class OutputChannel {
   OutputChannel(const OutputChannel&) = delete;
   OutputChannel& operator=(const OutputChannel&) = delete;
 
-  // Emits one finished record; a prompt gets no line terminator and is flushed.
-  // Inline for the usual plain or printer-control record that fits the buffer's slack.
+  // Emits one finished record; a prompt gets no line terminator and is
+  // flushed. Inline: a plain record is its bytes and CR LF; on the
+  // printer-control file the record's first character chooses the bytes
+  // before and after the rest of it.
   void emit(std::string_view record, bool prompt) {
-    if (carriage_ == Carriage::Plain && !prompt && used_ + record.size() + 2 <= buffer_.size()) {
-      char* out = buffer_.data() + used_;
-      if (!record.empty())
-        std::memcpy(out, record.data(), record.size());  // an empty one may be null
-      out[record.size()] = '\r';
-      out[record.size() + 1] = '\n';
-      used_ += record.size() + 2;
-      if (used_ >= flushAt_) flush();
-      return;
+    char* const start = reserve(record.size() + 3);
+    char* out = start;
+    if (carriage_ == Carriage::Plain) {
+      if (!record.empty()) std::memcpy(out, record.data(), record.size());  // {} may be null
+      out += record.size();
+      if (!prompt) {
+        out[0] = '\r';
+        out[1] = '\n';
+        out += 2;
+      }
+    } else {
+      out = printerControl(out, record);
     }
-    // The report's usual records: a blank line before ('0') or none (' ').
-    if (carriage_ == Carriage::PrinterControl && !prompt && !record.empty() &&
-        (record[0] == '0' || record[0] == ' ') && used_ + record.size() + 3 <= buffer_.size()) {
-      char* out = buffer_.data() + used_;
-      if (record[0] == '0') *out++ = '\n';
-      if (linePending_) *out++ = '\n';
-      std::memcpy(out, record.data() + 1, record.size() - 1);
-      out += record.size() - 1;
-      *out++ = '\r';
-      used_ = static_cast<std::size_t>(out - buffer_.data());
-      linePending_ = true;
-      if (used_ >= flushAt_) flush();
-      return;
-    }
-    emitAny(record, prompt);
+    used_ += static_cast<std::size_t>(out - start);
+    if (used_ >= flushAt_ || prompt) flush();
   }
   // Hands the buffered bytes to the sink; a failed write ends the run
   // (status 38), here or, for a sink that writes behind, at a later flush
@@ -124,12 +112,7 @@ class OutputChannel {
 
   int unit() const { return unit_; }
   const std::string& name() const { return name_; }
-  bool wroteRecord() const { return linePending_; }
-  bool closed() const { return closed_; }
   ByteSink& sink() { return *sink_; }
-  std::string& scratch() { return scratch_; }
-  // Room for one record built in place, as long as the longest placed record.
-  char* recordRoom() { return room_.data(); }
 
  private:
   int unit_;
@@ -137,13 +120,52 @@ class OutputChannel {
   Carriage carriage_;
   std::unique_ptr<ByteSink> sink_;
   std::size_t flushAt_;  // flushed when it holds this much
-  void emitAny(std::string_view record, bool prompt);
-  char* reserve(std::size_t n);
+  // Room for n more bytes. The buffer is flushed at flushAt_, so the slack
+  // behind it holds any record but one longer than the slack, for which it
+  // grows.
+  char* reserve(std::size_t n) {
+    if (used_ + n > buffer_.size()) buffer_.grow(used_ + n, used_);
+    return buffer_.data() + used_;
+  }
+  // A record's bytes on the printer-control file, from `out`: the prefix its
+  // control character and the pending line call for, the rest of the
+  // record, the suffix. An empty record counts as a blank one.
+  char* printerControl(char* out, std::string_view record) {
+    const char control = record.empty() ? ' ' : record[0];
+    bool suffix = true;
+    switch (control) {
+      case '0':
+        *out++ = '\n';
+        if (linePending_) *out++ = '\n';
+        break;
+      case ' ':
+        if (linePending_) *out++ = '\n';
+        break;
+      case '1':
+        *out++ = '\f';
+        break;
+      case '+':
+        break;
+      case '$':
+        if (linePending_) *out++ = '\n';
+        suffix = false;
+        break;
+      case '\0':
+        suffix = false;
+        break;
+      default:
+        if (linePending_) *out++ = '\n';
+        break;
+    }
+    if (record.size() > 1) std::memcpy(out, record.data() + 1, record.size() - 1);
+    if (!record.empty()) out += record.size() - 1;
+    if (suffix) *out++ = '\r';
+    linePending_ = true;
+    return out;
+  }
 
   ByteBuffer buffer_;  // bytes [0, used_) wait for the sink, which may swap it for another
   std::size_t used_ = 0;
-  std::string scratch_;  // the record being built, reused across statements
-  std::array<char, kMaxRecordLength> room_{};
   bool linePending_ = false;
   bool failed_ = false;
   bool closed_ = false;

@@ -120,32 +120,34 @@ inline void realDigits(char* field, unsigned w, unsigned d, Unsigned mag, bool n
 inline constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3,  1e4,  1e5, 1e6,
                                     1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
 
-// Fw.d into exactly w characters where v times 10^d lies below 10^18, so
-// that its digits come from a 64-bit integer; false, with the field
-// untouched, for any other value (not finite, or larger), which takes the
-// long way. Blanks as for integerField.
+// Fw.d of a finite value whose digits do not fit 64 bits, or with more than
+// 12 decimals: its exact decimal digits. Apart, so that the usual field pays
+// for none of it.
+[[gnu::cold, gnu::noinline]] void longRealField(char* field, unsigned w, unsigned d, float v);
+
+// Fw.d into exactly w characters: the value rounded half to even on its
+// exact binary value to d decimals, right-justified; stars when it does not
+// fit and for an infinity or a NaN. Where v times 10^d lies below 10^18 its
+// digits come from a 64-bit integer, laid from the right; past that the
+// long branch. Blanks as for integerField.
 template <bool blank = true>
-inline bool realField(char* field, unsigned w, unsigned d, float v) {
-  if (d > 12) return false;
+inline void realField(char* field, unsigned w, unsigned d, float v) {
+  if (!std::isfinite(v)) return stars(field, w);
   // v times 10^d is exact in a double for the decimals used here, so the
   // rounding below decides on the exact binary value, ties to even.
-  const double scaled = std::fabs(static_cast<double>(v)) * kPow10[d];
-  if (!(scaled < 1e18)) return false;
+  const double scaled = d <= 12 ? std::fabs(static_cast<double>(v)) * kPow10[d] : 1e18;
+  if (!(scaled < 1e18)) return longRealField(field, w, d, v);
   // Half to even on the magnitude, which is the same as on the signed value:
   // below 2^52, adding 2^52 leaves a sum whose unit is 1, so the addition
   // itself rounds; from 2^52 up every double is whole already.
   const double rounded = scaled < 0x1p52 ? (scaled + 0x1p52) - 0x1p52 : scaled;
   const bool negative = v < 0 && rounded != 0;
   std::uint64_t mag = static_cast<std::uint64_t>(static_cast<std::int64_t>(rounded));
-  if (d + 1 + (negative ? 1 : 0) > w) {
-    stars(field, w);
-    return true;
-  }
+  if (d + 1 + (negative ? 1 : 0) > w) return stars(field, w);
   if (mag <= 0xFFFFFFFFU)
     realDigits<blank>(field, w, d, static_cast<std::uint32_t>(mag), negative);
   else
     realDigits<blank>(field, w, d, mag, negative);
-  return true;
 }
 
 }  // namespace takeoff::records::edit

@@ -184,45 +184,4 @@ void decodeField(const Field& f, std::string_view card, std::size_t limit, const
   store(f, std::string_view(blanks, w), target);
 }
 
-void decodeItemByItem(const FormatList& format, std::string_view card, std::size_t n,
-                      const Target* targets, std::size_t count) {
-  std::size_t column = 0;  // 0-based
-  std::size_t next = 0;
-  const std::size_t limit = std::min(n, card.size());
-  for (const Item *item = format.begin(), *end = format.end(); item != end; ++item) {
-    if (item->op == Op::Skip) {
-      column += item->w;
-      continue;
-    }
-    if (item->op != Op::A && item->op != Op::I && item->op != Op::F) continue;
-    if (next >= count) return;
-    const Target& target = targets[next++];
-    // A run of A fields filling consecutive holders of their own width, as a
-    // name or a title held in words, is one copy of the card's columns.
-    if (item->op == Op::A && target.len == item->w && column + item->w <= limit) {
-      char* p = static_cast<char*>(target.p);
-      const std::size_t w = item->w;
-      std::size_t run = w;
-      while (item + 1 != end && item[1].op == Op::A && item[1].w == w && next < count &&
-             targets[next].kind == Target::Kind::Text && targets[next].len == w &&
-             static_cast<char*>(targets[next].p) == p + run && column + run + w <= limit) {
-        ++item;
-        ++next;
-        run += w;
-      }
-      copySmall(p, card.data() + column, run);
-      column += run;
-      continue;
-    }
-    Field f;
-    f.op = item->op;
-    f.d = item->d;
-    f.w = item->w;
-    // Far past any card, a field reads blanks wherever it starts.
-    f.inColumn = static_cast<std::uint16_t>(std::min<std::size_t>(column, 0xFFFF));
-    decodeField(f, card, limit, target);
-    column += item->w;
-  }
-}
-
 }  // namespace takeoff::records

@@ -16,29 +16,32 @@ namespace takeoff::records {
 // A numeric field holds a character that cannot be part of a number.
 struct ConversionError {};
 
-// Where one data descriptor's value goes.
+// Where a data descriptor's value goes: one field's, or for a run the
+// values of `fields` A fields side by side on the card, each word as wide as
+// its field, `len` characters in all.
 struct Target {
-  enum class Kind : std::uint8_t { Int, Real, Text };
+  enum class Kind : std::uint8_t { Int, Real, Text, Run };
   // No default values: a card's list of targets is filled in full before
   // the decode, and zeroing it first would cost as much as the decode.
   Kind kind;
+  std::uint8_t fields;
   void* p;
-  std::size_t len;  // length of a text item
+  std::size_t len;  // length of a text item or a run
 
-  static Target of(std::int32_t& v) { return {Kind::Int, &v, 0}; }
-  static Target of(float& v) { return {Kind::Real, &v, 0}; }
-  static Target text(char* p, std::size_t len) { return {Kind::Text, p, len}; }
+  static Target of(std::int32_t& v) { return {Kind::Int, 1, &v, 0}; }
+  static Target of(float& v) { return {Kind::Real, 1, &v, 0}; }
+  static Target text(char* p, std::size_t len) { return {Kind::Text, 1, p, len}; }
   template <std::size_t N>
   static Target text(std::array<char, N>& a) {
-    return {Kind::Text, a.data(), N};
+    return {Kind::Text, 1, a.data(), N};
   }
-  static Target cell(char& c) { return {Kind::Text, &c, 1}; }
+  static Target cell(char& c) { return {Kind::Text, 1, &c, 1}; }
+  // The caller checks at compile time that the fields are a run of `len`
+  // columns on the card (textRun).
+  static Target run(char* p, std::size_t len, std::size_t fields) {
+    return {Kind::Run, static_cast<std::uint8_t>(fields), p, len};
+  }
 };
-
-// The same decode interpreted item by item; `decode` reads the placed
-// fields instead, to the same effect.
-void decodeItemByItem(const FormatList& format, std::string_view card, std::size_t n,
-                      const Target* targets, std::size_t count);
 
 // One placed field the whole way: numbers with signs, points or exponents,
 // fields past the card's end, holders of another width. Throws
@@ -93,26 +96,36 @@ inline bool plainReal(const char* p, std::size_t w, unsigned d, float& out) {
 }
 
 // Decodes from the first `n` columns of `card` (columns past `n` or past the
-// card's end read as blanks). Decoding stops at the first data descriptor
-// left without a target. Throws ConversionError for a malformed I or F field.
-// Each field is read straight from its placed columns. Inline and unrolled:
-// where the list and the targets are constants, so is every column.
-//
-// From field `first` on, where given, the targets are those of the fields
-// from there (a placed list only): a field before it is left unread.
+// card's end read as blanks), one target after the other from the list's
+// first data descriptor. Decoding stops at the first data descriptor left
+// without a target. Throws ConversionError for a malformed I or F field.
+// Each field is read straight from its placed columns; a field of blanks,
+// digits and a point is read at once, anything else (signs, exponents,
+// fields past the card's end, holders of another width) by decodeField.
+// Inline and unrolled: where the list and the targets are constants, so is
+// every column. The list must be placed.
 inline void decode(const FormatList& format, std::string_view card, std::size_t n,
-                   const Target* targets, std::size_t count, std::size_t first = 0) {
-  if (!format.placed()) {
-    decodeItemByItem(format, card, n, targets, count);
-    return;
-  }
+                   const Target* targets, std::size_t count) {
   const std::size_t limit = n < card.size() ? n : card.size();
-  const std::size_t left = format.fieldCount() > first ? format.fieldCount() - first : 0;
-  const std::size_t fields = count < left ? count : left;
+  std::size_t k = 0;
 #pragma GCC unroll 64
-  for (std::size_t k = 0; k < fields; ++k) {
-    const Field& f = format.field(first + k);
-    const Target& target = targets[k];
+  for (std::size_t t = 0; t < count; ++t) {
+    const Target& target = targets[t];
+    if (k + target.fields > format.fieldCount()) return;
+    const Field& f = format.field(k);
+    k += target.fields;
+    if (target.kind == Target::Kind::Run) {
+      const std::size_t from = f.inColumn;
+      char* to = static_cast<char*>(target.p);
+      if (from + target.len <= limit) {
+        std::memcpy(to, card.data() + from, target.len);
+      } else {
+        const std::size_t have = limit > from ? limit - from : 0;
+        std::memcpy(to, card.data() + from, have);
+        std::memset(to + have, ' ', target.len - have);
+      }
+      continue;
+    }
     if (f.inColumn + f.w <= limit) {
       const char* p = card.data() + f.inColumn;
       if (f.op == Op::A) {
@@ -139,25 +152,8 @@ inline void decode(const FormatList& format, std::string_view card, std::size_t 
 }
 
 inline void decode(const FormatList& format, std::string_view card, std::size_t n,
-                   std::initializer_list<Target> targets, std::size_t first = 0) {
-  decode(format, card, n, targets.begin(), targets.size(), first);
-}
-
-// Reads the run of A fields that starts at field `first` into `size`
-// characters, each word into a holder of its own width, as decode would:
-// one copy, columns past the first n (or the card's end) as blanks. The
-// caller checks textRun on the card at compile time.
-inline void readRun(const FormatList& format, std::string_view card, std::size_t n,
-                    std::size_t first, char* to, std::size_t size) {
-  const std::size_t limit = n < card.size() ? n : card.size();
-  const std::size_t from = format.field(first).inColumn;
-  if (from + size <= limit) {
-    std::memcpy(to, card.data() + from, size);
-    return;
-  }
-  const std::size_t have = limit > from ? limit - from : 0;
-  std::memcpy(to, card.data() + from, have);
-  std::memset(to + have, ' ', size - have);
+                   std::initializer_list<Target> targets) {
+  decode(format, card, n, targets.begin(), targets.size());
 }
 
 // Single fields, as the descriptors Iw and Fw.d read them. Return false for a

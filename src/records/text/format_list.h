@@ -39,6 +39,7 @@ struct Field {
   std::uint16_t w = 0;
   std::uint16_t record = 0;    // record of the statement, from 0
   std::uint16_t column = 0;    // 0-based column in that record
+  std::uint16_t at = 0;        // offset in the layout of all the records
   std::uint16_t inColumn = 0;  // 0-based card column when read
 };
 
@@ -74,14 +75,29 @@ class FormatList {
 
   // The layout, placed once. A statement that has a value for every data
   // descriptor writes exactly these records; `placed()` is false for a list
-  // too long to be placed, which is then always interpreted item by item.
+  // too long to be placed, which can be neither written nor read.
   constexpr bool placed() const { return placed_; }
   constexpr std::size_t fieldCount() const { return fieldCount_; }
   constexpr const Field& field(std::size_t i) const { return fields_[i]; }
   constexpr std::size_t recordCount() const { return recordCount_; }
   constexpr const Shape& shape(std::size_t r) const { return shapes_[r]; }
   constexpr const char* layout() const { return layout_.data(); }
+  // Bytes of the layout of all the records, one after the other.
+  constexpr std::size_t layoutSize() const {
+    return recordCount_ == 0 ? 0
+                             : shapes_[recordCount_ - 1].start + shapes_[recordCount_ - 1].length;
+  }
   constexpr bool prompt() const { return dollar_; }
+  // True when the first data descriptor comes before any literal or slash:
+  // a statement that gives it no value writes one empty record.
+  constexpr bool opensWithField() const {
+    for (std::size_t i = 0; i < size_; ++i) {
+      const Op op = items_[i].op;
+      if (op == Op::A || op == Op::I || op == Op::F) return true;
+      if (op == Op::Literal || op == Op::Slash) return false;
+    }
+    return false;
+  }
 
   static constexpr std::size_t kMaxRecords = 8;
   static constexpr std::size_t kMaxLayout = 1024;  // template bytes of all records
@@ -282,6 +298,7 @@ class FormatList {
                                          item.w,
                                          static_cast<std::uint16_t>(record),
                                          static_cast<std::uint16_t>(pos),
+                                         static_cast<std::uint16_t>(start + pos),
                                          static_cast<std::uint16_t>(inColumn)};
           pos += item.w;
           inColumn += item.w;

@@ -1,5 +1,18 @@
 // The record writer: lays values out by a format list into records and
 // hands each finished record to an output channel.
+//
+// A statement binds its values to the list's data descriptors in order, and
+// the binding is checked at compile time, in count and in kind:
+//
+//   write<kUnitLine>(qty, Joined<4>(UNITNM), UNITLB, units, weight, COSTLB, TOTCST);
+//
+// A std::string_view takes one A field, Joined<N> the N A fields that stand side
+// by side in one record (a name held in words, a card's columns), Words<N>
+// N A fields each from a four-character holder, each<N>(fn) N A fields from
+// the holders fn(0) to fn(N - 1), a std::int32_t an I field and a float an
+// F field. Every data descriptor takes exactly one value; a
+// statement with no values at all for a list that opens with a data
+// descriptor writes one empty record.
 #pragma once
 
 #include <array>
@@ -7,146 +20,211 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
-#include <memory>
-#include <string>
 #include <string_view>
 
 #include "records/files/output_channel.h"
 #include "records/text/edit_fields.h"
 #include "records/text/format_list.h"
+#include "records/text/short_copy.h"
 
 namespace takeoff::records {
 
-// A channel's record room holds the longest record a list places.
-static_assert(FormatList::kMaxRecordLength <= kMaxRecordLength);
+// A text holder of four characters.
+using Word = std::array<char, 4>;
 
-// One value of a write statement.
-// Trivially constructible, so that a statement's value list costs nothing
-// until it is filled.
-struct Value {
-  enum class Kind : std::uint8_t { Int, Real, Text };
-  Kind kind;
-  std::int32_t i;
-  float f;
-  const char* data;  // text item
-  std::size_t size;
-  std::string_view text() const { return {data, size}; }
+// N A fields side by side in one record, given the text of all of them: it
+// must hold at least as many characters as the fields are wide.
+template <std::size_t N>
+struct Joined {
+  explicit constexpr Joined(std::string_view t) : text(t) {}
+  std::string_view text;
 };
 
-constexpr Value Int(std::int32_t v) { return Value{Value::Kind::Int, v, 0, nullptr, 0}; }
-constexpr Value Real(float v) { return Value{Value::Kind::Real, 0, v, nullptr, 0}; }
-constexpr Value Text(std::string_view v) {
-  return Value{Value::Kind::Text, 0, 0, v.data(), v.size()};
-}
-
-// The values of one write statement, gathered without allocation.
-class Values {
- public:
-  static constexpr std::size_t kCapacity = 160;
-  // User-provided, so that `Values()` does not zero the whole array first.
-  Values() {}  // NOLINT(modernize-use-equals-default)
-  Values(std::initializer_list<Value> init) {
-    for (const Value& v : init) add(v);
-  }
-  Values& add(const Value& v) {
-    if (n_ < kCapacity) items_[n_++] = v;
-    return *this;
-  }
-  Values& i(std::int32_t v) { return add(Int(v)); }
-  Values& r(float v) { return add(Real(v)); }
-  Values& t(std::string_view v) { return add(Text(v)); }
-  // A run of text items of `width` characters each (an array of words).
-  Values& words(std::string_view v, std::size_t width) {
-    for (std::size_t p = 0; p < v.size(); p += width) add(Text(v.substr(p, width)));
-    return *this;
-  }
-  Values& cells(std::string_view v) { return words(v, 1); }
-  const Value* data() const { return items_.data(); }
-  std::size_t size() const { return n_; }
-
- private:
-  std::array<Value, kCapacity> items_;  // filled up to n_ only
-  std::size_t n_ = 0;
+// N A fields, each the first characters of its own holder.
+template <std::size_t N>
+struct Words {
+  explicit constexpr Words(const Word* w) : words(w) {}
+  const Word* words;
 };
 
-// The write statement: the values fill the data descriptors in order; a
-// descriptor reached with no value left ends the statement there.
-void write(OutputChannel& channel, const FormatList& format, const Value* values,
-           std::size_t count);
-inline void write(OutputChannel& channel, const FormatList& format, const Values& values) {
-  write(channel, format, values.data(), values.size());
+// N A fields, field i taking the first characters of the holder fn(i):
+// where the calls are unrolled, every i is a constant.
+template <std::size_t N, typename Fn>
+struct Each {
+  Fn fn;
+};
+template <std::size_t N, typename Fn>
+constexpr Each<N, Fn> each(Fn fn) {
+  return {fn};
 }
-inline void write(OutputChannel& channel, const FormatList& format,
-                  std::initializer_list<Value> values = {}) {
-  write(channel, format, values.begin(), values.size());
-}
 
-// The same statement interpreted item by item, whatever the list's layout;
-// `write` takes this way only where values run out.
-void writeItemByItem(OutputChannel& channel, const FormatList& format, const Value* values,
-                     std::size_t count);
+namespace binding {
 
-// Field editing into exactly `w` characters.
-void editInteger(char* field, unsigned w, std::int32_t v);
-void editReal(char* field, unsigned w, unsigned d, float v);
-void editText(char* field, unsigned w, std::string_view v);
+// How a value binds: how many data descriptors it takes, of which kind.
+template <typename V>
+struct Of {
+  static constexpr bool known = false;
+};
+template <>
+struct Of<std::string_view> {
+  static constexpr bool known = true, run = false, holders = false;
+  static constexpr std::size_t fields = 1;
+  static constexpr Op op = Op::A;
+};
+template <std::size_t N>
+struct Of<Joined<N>> {
+  static constexpr bool known = true, run = true, holders = false;
+  static constexpr std::size_t fields = N;
+  static constexpr Op op = Op::A;
+};
+template <std::size_t N>
+struct Of<Words<N>> {
+  static constexpr bool known = true, run = false, holders = true;
+  static constexpr std::size_t fields = N;
+  static constexpr Op op = Op::A;
+};
+template <std::size_t N, typename Fn>
+struct Of<Each<N, Fn>> {
+  static constexpr bool known = true, run = false, holders = true;
+  static constexpr std::size_t fields = N;
+  static constexpr Op op = Op::A;
+};
+template <>
+struct Of<std::int32_t> {
+  static constexpr bool known = true, run = false, holders = false;
+  static constexpr std::size_t fields = 1;
+  static constexpr Op op = Op::I;
+};
+template <>
+struct Of<float> {
+  static constexpr bool known = true, run = false, holders = false;
+  static constexpr std::size_t fields = 1;
+  static constexpr Op op = Op::F;
+};
 
-// One record of a one-record list, built in place in the channel's record
-// room: each value goes straight into its field's columns over the list's
-// template, in the list's order, as `write` lays a statement that has a
-// value for every field. A text goes to an A field, an integer to an I
-// field, a real to an F field. All of it is inline and the record holds no pointer to itself, so
-// where the list is a constant and the calls are unrolled, every column and
-// width is a constant too.
-class PlacedRecord {
- public:
-  PlacedRecord(OutputChannel& channel, const FormatList& format)
-      : channel_(channel), format_(format), buf_(channel.recordRoom()) {
-    const Shape shape = format.shape(0);
-    std::memcpy(buf_, format.layout() + shape.start, shape.length);
-  }
-  PlacedRecord& t(std::string_view v) {
-    const Field& f = format_.field(next_++);
-    char* p = buf_ + f.column;
-    // Fields here are one to four characters: a byte loop beats a call.
-    if (f.w > v.size()) {
-      p += f.w - v.size();
-      for (std::size_t k = 0; k < v.size(); ++k) p[k] = v[k];
-    } else {
-      for (std::size_t k = 0; k < f.w; ++k) p[k] = v[k];
+// Takes the value's fields from field k on; false when they do not fit.
+template <typename V>
+constexpr bool take(const FormatList& f, std::size_t& k) {
+  using B = Of<V>;
+  if constexpr (!B::known) {
+    return false;
+  } else {
+    if (k + B::fields > f.fieldCount()) return false;
+    for (std::size_t i = 0; i < B::fields; ++i) {
+      const Field& field = f.field(k + i);
+      if (field.op != B::op) return false;
+      if (B::holders && field.w > 4) return false;
+      if (B::run && i > 0 && field.at != f.field(k + i - 1).at + f.field(k + i - 1).w) return false;
     }
-    return *this;
+    k += B::fields;
+    return true;
   }
-  // The next n fields take the characters of v in turn, each as many as its
-  // width, as n calls of t would: one copy, for fields that textRun finds to
-  // be a run of v's size in the record (the caller checks that at compile
-  // time).
-  PlacedRecord& run(std::string_view v, std::size_t n) {
-    std::memcpy(buf_ + format_.field(next_).column, v.data(), v.size());
-    next_ += n;
-    return *this;
-  }
-  PlacedRecord& i(std::int32_t v) {
-    const Field& f = format_.field(next_++);
-    edit::integerField<false>(buf_ + f.column, f.w, v);  // over the template's blanks
-    return *this;
-  }
-  PlacedRecord& r(float v) {
-    const Field& f = format_.field(next_++);
-    if (!edit::realField<false>(buf_ + f.column, f.w, f.d, v))
-      editReal(buf_ + f.column, f.w, f.d, v);
-    return *this;
-  }
-  std::size_t filled() const { return next_; }
-  std::string_view record() const { return {buf_, format_.shape(0).length}; }
-  void emit() { channel_.emit(record(), false); }
+}
 
- private:
-  OutputChannel& channel_;
-  const FormatList& format_;
-  char* buf_;
-  std::size_t next_ = 0;
-};
+}  // namespace binding
+
+// True when values of types V... bind to the data descriptors of `f`, one
+// for one in count and kind, and `f` can be written.
+template <typename... V>
+constexpr bool binds(const FormatList& f) {
+  if (!f.placed()) return false;
+  if constexpr (sizeof...(V) == 0) {
+    return f.fieldCount() == 0 || f.opensWithField();
+  } else {
+    std::size_t k = 0;
+    const bool fit = (binding::take<V>(f, k) && ...);
+    return fit && k == f.fieldCount();
+  }
+}
+
+namespace detail {
+
+// Each value into its fields' columns; the layout's blanks are under every
+// field already.
+[[gnu::always_inline]] inline void place(char* buf, const FormatList& f, std::size_t& k,
+                                         std::string_view v) {
+  const Field& field = f.field(k++);
+  char* p = buf + field.at;
+  // Fields are one to four characters mostly: a byte loop beats a call.
+  if (field.w > v.size()) {
+    p += field.w - v.size();
+    for (std::size_t c = 0; c < v.size(); ++c) p[c] = v[c];
+  } else {
+    for (std::size_t c = 0; c < field.w; ++c) p[c] = v[c];
+  }
+}
+template <std::size_t N>
+[[gnu::always_inline]] inline void place(char* buf, const FormatList& f, std::size_t& k,
+                                         const Joined<N>& v) {
+  const Field& first = f.field(k);
+  const Field& last = f.field(k + N - 1);
+  k += N;
+  const std::size_t width = std::size_t{last.at} + last.w - first.at;
+  // One copy of a constant size: the text must be as wide as the fields.
+  std::memcpy(buf + first.at, v.text.data(), width);
+}
+template <std::size_t N>
+[[gnu::always_inline]] inline void place(char* buf, const FormatList& f, std::size_t& k,
+                                         const Words<N>& v) {
+#pragma GCC unroll 64
+  for (std::size_t i = 0; i < N; ++i) {
+    const Field& field = f.field(k + i);
+    copySmall(buf + field.at, v.words[i].data(), field.w);
+  }
+  k += N;
+}
+template <std::size_t N, typename Fn>
+[[gnu::always_inline]] inline void place(char* buf, const FormatList& f, std::size_t& k,
+                                         const Each<N, Fn>& v) {
+#pragma GCC unroll 64
+  for (std::size_t i = 0; i < N; ++i) {
+    const Field& field = f.field(k + i);
+    const Word w = v.fn(i);
+    copySmall(buf + field.at, w.data(), field.w);
+  }
+  k += N;
+}
+[[gnu::always_inline]] inline void place(char* buf, const FormatList& f, std::size_t& k,
+                                         std::int32_t v) {
+  const Field& field = f.field(k++);
+  edit::integerField<false>(buf + field.at, field.w, v);
+}
+[[gnu::always_inline]] inline void place(char* buf, const FormatList& f, std::size_t& k, float v) {
+  const Field& field = f.field(k++);
+  edit::realField<false>(buf + field.at, field.w, field.d, v);
+}
+
+// The statement: the records' layout, each value edited into its columns,
+// then every record emitted. Inline, so that where the list is a constant
+// every column and width is one too. The binding is the caller's to check.
+template <typename... V>
+[[gnu::always_inline]] inline void writeList(OutputChannel& channel, const FormatList& f,
+                                             const V&... values) {
+  if constexpr (sizeof...(V) == 0) {
+    if (f.fieldCount() != 0) {  // values ran out at the first descriptor
+      channel.emit({}, false);
+      return;
+    }
+  }
+  char buf[FormatList::kMaxLayout];
+  std::memcpy(buf, f.layout(), f.layoutSize());
+  [[maybe_unused]] std::size_t k = 0;
+  (place(buf, f, k, values), ...);
+  const std::size_t records = f.recordCount();
+  for (std::size_t r = 0; r < records; ++r) {
+    const Shape shape = f.shape(r);
+    channel.emit(std::string_view(buf + shape.start, shape.length), r + 1 == records && f.prompt());
+  }
+}
+
+}  // namespace detail
+
+// The write statement, its binding checked at compile time.
+template <const FormatList& F, typename... V>
+[[gnu::always_inline]] inline void write(OutputChannel& channel, const V&... values) {
+  static_assert(binds<V...>(F), "the values do not bind to the format list's data descriptors");
+  detail::writeList(channel, F, values...);
+}
 
 // The console line statement: a blank, the texts, the line terminator.
 void consoleLine(OutputChannel& channel, std::initializer_list<std::string_view> texts);
