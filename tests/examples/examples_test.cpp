@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "driver/run.h"
@@ -47,6 +48,8 @@ std::string maskClock(std::string qty) {
 struct ExampleDeck {
   std::string base;
 };
+// Shown by its name in test listings, not as the bytes of the struct.
+void PrintTo(const ExampleDeck& deck, std::ostream* out) { *out << deck.base << ".deck"; }
 
 class ExampleDeckTest : public ::testing::TestWithParam<ExampleDeck> {};
 
