@@ -1,6 +1,10 @@
 #include "spreadsheet/csv_export.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "records/files/file_identity.h"
 
@@ -40,17 +44,32 @@ static_assert(allPlaced(kUnitsPlaces) && allPlaced(kProblemsPlaces));
 
 // A field as RFC 4180 writes it: in double quotes, with its quotes
 // doubled, when it holds a comma, a quote or a line break.
-void appendField(std::string& line, std::string_view v) {
-  if (v.find_first_of(",\"\r\n") == std::string_view::npos) {
-    line.append(v);
-    return;
+constexpr std::array<bool, 256> kQuoted = [] {
+  std::array<bool, 256> q{};
+  for (unsigned char c : {',', '"', '\r', '\n'}) q[c] = true;
+  return q;
+}();
+
+// True when the field holds a comma, a quote or a line break.
+bool needsQuotes(std::string_view v) {
+  return std::any_of(v.begin(), v.end(),
+                     [](char c) { return kQuoted[static_cast<unsigned char>(c)]; });
+}
+
+// A field as RFC 4180 writes it, at p: in double quotes, with its quotes
+// doubled, when it holds a comma, a quote or a line break.
+char* putField(char* p, std::string_view v) {
+  if (!needsQuotes(v)) {
+    std::memcpy(p, v.data(), v.size());
+    return p + v.size();
   }
-  line += '"';
+  *p++ = '"';
   for (char c : v) {
-    if (c == '"') line += '"';
-    line += c;
+    if (c == '"') *p++ = '"';
+    *p++ = c;
   }
-  line += '"';
+  *p++ = '"';
+  return p;
 }
 
 template <typename Names>
@@ -92,66 +111,99 @@ bool unitsInCsvFile(const std::string& csvName) {
 
 CsvExport::CsvExport(const std::string& name) : bars_(name, "CSV export") {
   if (!unitsInCsvFile(name)) units_.emplace(unitsFileName(name), "CSV units file");
-  emit(bars_, barsHeader());
+  emit(barsOut_, bars_, barsHeader());
   heldUnits_ = headerOf(kUnitsFileColumns);
   if (units_) {
-    emit(*units_, heldUnits_);
+    emit(unitsOut_, *units_, heldUnits_);
     heldUnits_.clear();
   }
 }
 
-void CsvExport::emit(records::ReplacementFile& file, const std::string& bytes) {
-  if (failed_) return;
+void CsvExport::emit(Output& out, records::ReplacementFile& file, std::string_view bytes) {
+  if (out.failed) return;
   try {
     file.write(bytes);
   } catch (const records::RunEnd& end) {
-    failed_ = end;
+    out.failed = end;
   }
 }
 
 void CsvExport::row(Table table, const Row& row) {
-  line_.clear();
+  // The longest record of the row: every cell quoted with each of its
+  // characters doubled, the separators, the kind and CR LF.
+  const std::size_t longest = 2 * row.chars() + 3 * Row::kMaxCells + 8;
+  Output& out = table == Table::Bars ? barsOut_ : unitsOut_;
+  if (out.line.size() < longest) out.line.resize(longest);
+  char* const start = out.line.data();
+  char* p = start;
   auto field = [&](std::size_t k) {
-    if (row.kind(k) != CellKind::Empty) appendField(line_, row.value(k));
+    const CellKind kind = row.kind(k);
+    if (kind == CellKind::Empty) return;
+    const std::string_view v = row.value(k);
+    // A number is digits, a sign and a point, never quoted.
+    p = kind == CellKind::Number ? std::copy(v.begin(), v.end(), p) : putField(p, v);
   };
   if (table == Table::Bars) {
     for (std::size_t k = 0; k < kBarsColumns.size(); ++k) {
-      if (k != 0) line_ += ',';
+      if (k != 0) *p++ = ',';
       field(k);
     }
-    line_.append(kEnd);
-    emit(bars_, line_);
+    *p++ = '\r';
+    *p++ = '\n';
+    emit(out, bars_, std::string_view(start, static_cast<std::size_t>(p - start)));
     return;
   }
   // A units or total record: each cell at its column of the units file.
   const bool unit = table == Table::Units;
   const std::size_t* at = unit ? kUnitsPlaces.data() : kProblemsPlaces.data();
   const std::size_t cells = unit ? kUnitsPlaces.size() : kProblemsPlaces.size();
-  line_ += unit ? "unit" : "total";
+  const std::string_view kind = unit ? "unit" : "total";
+  std::memcpy(p, kind.data(), kind.size());
+  p += kind.size();
   std::size_t next = 0;  // the next cell of the row, in units-file order
   for (std::size_t col = 1; col < kUnitsFileColumns.size(); ++col) {
-    line_ += ',';
+    *p++ = ',';
     if (next < cells && at[next] == col) field(next++);
   }
-  line_.append(kEnd);
+  *p++ = '\r';
+  *p++ = '\n';
+  const std::string_view record(start, static_cast<std::size_t>(p - start));
   if (units_)
-    emit(*units_, line_);
+    emit(out, *units_, record);
   else
-    heldUnits_ += line_;
+    heldUnits_.append(record);
 }
 
 void CsvExport::finish(const reports::FinishedRun&) {
   handOnHeld();
   if (!units_) {
     // One file: the units table after an empty record.
-    emit(bars_, std::string(kEnd) + heldUnits_);
+    emit(barsOut_, bars_, std::string(kEnd) + heldUnits_);
     heldUnits_.clear();
   }
-  if (failed_) throw *failed_;
+  if (barsOut_.failed) throw *barsOut_.failed;
+  if (unitsOut_.failed) throw *unitsOut_.failed;
   bars_.complete();
-  if (units_) units_->complete();
-  bars_.commit();
-  if (units_) units_->commit();
+  if (!units_) return bars_.commit();
+  units_->complete();
+  // Replacing a file frees the former one's blocks, which takes the file
+  // system a while for a large file: both are put in place at once.
+  std::optional<records::RunEnd> unitsFailed;
+  std::thread other([&] {
+    try {
+      units_->commit();
+    } catch (const records::RunEnd& end) {
+      unitsFailed = end;
+    }
+  });
+  try {
+    bars_.commit();
+  } catch (...) {
+    other.join();
+    throw;
+  }
+  other.join();
+  if (unitsFailed) throw *unitsFailed;
 }
 
 }  // namespace takeoff::spreadsheet

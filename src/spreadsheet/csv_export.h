@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "records/ends/run_end.h"
 #include "records/files/replace_file.h"
@@ -46,23 +47,31 @@ class CsvExport : public TableExport {
   // or a folder that cannot take them ends the run before anything is
   // written.
   explicit CsvExport(const std::string& name);
+  ~CsvExport() override { stopRows(); }
 
   // Writes the last rows and puts both files in place together.
   void finish(const reports::FinishedRun& run) override;
 
  protected:
   void row(Table table, const Row& row) override;
+  // The two files are written apart, each on a thread of its own.
+  bool tablesApart() const override { return true; }
 
  private:
-  void emit(records::ReplacementFile& file, const std::string& bytes);
+  // One file and what its thread keeps.
+  struct Output {
+    std::string line;  // room for the longest record
+    // A failed write during the run: it ends the run once the reports are
+    // complete, not in the middle of them.
+    std::optional<records::RunEnd> failed;
+  };
+  void emit(Output& out, records::ReplacementFile& file, std::string_view bytes);
 
   records::ReplacementFile bars_;
   std::optional<records::ReplacementFile> units_;
   std::string heldUnits_;  // the units table, when it follows the bars table in FILE
-  std::string line_;
-  // A failed write during the run: it ends the run once the reports are
-  // complete, not in the middle of them.
-  std::optional<records::RunEnd> failed_;
+  Output barsOut_;
+  Output unitsOut_;
 };
 
 }  // namespace takeoff::spreadsheet

@@ -1,8 +1,11 @@
 #include "spreadsheet/row.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
+#include "records/text/edit_fields.h"
 #include "records/text/record_writer.h"
 
 namespace takeoff::spreadsheet {
@@ -40,33 +43,54 @@ std::size_t notANumber(char* out, float v) {
 
 }  // namespace
 
-void appendCardText(std::string& out, std::string_view bytes) {
+std::size_t showCardText(char* out, std::string_view bytes) {
   std::size_t first = 0;
   std::size_t last = bytes.size();
   auto blank = [](char c) { return c == ' ' || c == '\0'; };
   while (first < last && blank(bytes[first])) ++first;
   while (last > first && blank(bytes[last - 1])) --last;
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  char* q = out;
   for (std::size_t k = first; k < last;) {
     const unsigned char b = p[k];
     if (b < 0x80) {
-      if (b != 0) out += static_cast<char>(b);
+      if (b != 0) *q++ = static_cast<char>(b);
       ++k;
       continue;
     }
     if (const std::size_t n = utf8Sequence(p + k, last - k); n != 0) {
-      out.append(bytes.data() + k, n);
+      std::memcpy(q, p + k, n);
+      q += n;
       k += n;
       continue;
     }
-    out += static_cast<char>(0xC0 | (b >> 6));
-    out += static_cast<char>(0x80 | (b & 0x3F));
+    *q++ = static_cast<char>(0xC0 | (b >> 6));
+    *q++ = static_cast<char>(0x80 | (b & 0x3F));
     ++k;
   }
+  return static_cast<std::size_t>(q - out);
+}
+
+void appendCardText(std::string& out, std::string_view bytes) {
+  const std::size_t at = out.size();
+  out.resize(at + 2 * bytes.size());
+  out.resize(at + showCardText(out.data() + at, bytes));
 }
 
 std::size_t realText(char* out, float v) {
   if (!std::isfinite(v)) return notANumber(out, v);
+  // A whole number below 2^24 in magnitude: every whole number is a single
+  // there, so its own digits are the fewest.
+  if (std::fabs(v) < 0x1p24f && v == std::trunc(v) && !(v == 0 && std::signbit(v))) {
+    const auto r = std::to_chars(out, out + kRealTextMax, static_cast<std::int32_t>(v));
+    return static_cast<std::size_t>(r.ptr - out);
+  }
+  // Below 2^24 the fixed form is the shortest digits with the point in its
+  // place; from there up it would give a whole number's every digit.
+  if (std::fabs(v) < 0x1p24f) {
+    const auto r = std::to_chars(out, out + kRealTextMax, v, std::chars_format::fixed);
+    return static_cast<std::size_t>(r.ptr - out);
+  }
   // The shortest digits come in scientific form, d.ddde+XX; they are laid
   // out again with the point in its place.
   char sci[32];
@@ -101,57 +125,55 @@ std::size_t realText(char* out, float v) {
 
 std::size_t printedText(char* out, float v, unsigned decimals) {
   if (!std::isfinite(v)) return notANumber(out, v);
-  // Wide enough for the largest single with its decimals: never stars.
-  constexpr unsigned kWidth = 48;
-  static_assert(kWidth <= kRealTextMax);
-  char field[kWidth];
-  records::editReal(field, kWidth, decimals, v);
+  // Digits of a 64-bit integer fit the narrow field; a larger value takes a
+  // field wide enough for the largest single with its decimals. Neither
+  // ever turns to stars.
+  char field[48];
+  unsigned width = 24;
+  std::memset(field, ' ', width);
+  if (!records::edit::realField<false>(field, width, decimals, v)) {
+    width = sizeof field;
+    records::editReal(field, width, decimals, v);
+  }
   std::size_t k = 0;
-  while (k < kWidth && field[k] == ' ') ++k;
-  std::string_view(field + k, kWidth - k).copy(out, kWidth - k);
-  return kWidth - k;
+  while (k < width && field[k] == ' ') ++k;
+  std::memcpy(out, field + k, width - k);
+  return width - k;
 }
 
-void Row::set(std::size_t column, CellKind kind, std::size_t at) {
+void Row::set(std::size_t column, CellKind kind, std::size_t size) {
   cells_[column] =
-      Cell{kind, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(chars_.size() - at)};
-  if (cells_[column].size == 0) cells_[column].kind = CellKind::Empty;
+      Cell{size == 0 ? CellKind::Empty : kind, static_cast<std::uint32_t>(size), end()};
+  size_ += size;
+  total_ += size;
 }
 
 void Row::text(std::size_t column, std::string_view cardBytes) {
-  const std::size_t at = chars_.size();
-  appendCardText(chars_, cardBytes);
-  set(column, CellKind::Text, at);
+  // Card text of one field: at most 80 columns.
+  set(column, CellKind::Text, showCardText(end(), cardBytes.substr(0, kMaxCellChars / 2)));
 }
 
-void Row::word(std::size_t column, std::string_view ascii) {
-  const std::size_t at = chars_.size();
-  chars_.append(ascii);
-  set(column, CellKind::Text, at);
+void Row::plain(std::size_t column, std::string_view text) {
+  cells_[column] = Cell{text.empty() ? CellKind::Empty : CellKind::Text,
+                        static_cast<std::uint32_t>(text.size()), text.data()};
+  total_ += text.size();
 }
 
-void Row::number(std::size_t column, const char* digits, std::size_t size) {
-  const std::size_t at = chars_.size();
-  chars_.append(digits, size);
+void Row::number(std::size_t column, std::size_t size) {
   // inf, -inf and nan are no numbers a spreadsheet reads.
-  const char last = digits[size - 1];
-  set(column, last >= '0' && last <= '9' ? CellKind::Number : CellKind::Text, at);
+  const char last = end()[size - 1];
+  set(column, last >= '0' && last <= '9' ? CellKind::Number : CellKind::Text, size);
 }
 
 void Row::integer(std::size_t column, std::int64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  number(column, buf, static_cast<std::size_t>(r.ptr - buf));
+  const auto r = std::to_chars(end(), end() + kMaxCellChars, v);
+  number(column, static_cast<std::size_t>(r.ptr - end()));
 }
 
-void Row::real(std::size_t column, float v) {
-  char buf[kRealTextMax];
-  number(column, buf, realText(buf, v));
-}
+void Row::real(std::size_t column, float v) { number(column, realText(end(), v)); }
 
 void Row::printed(std::size_t column, float v, unsigned decimals) {
-  char buf[kRealTextMax];
-  number(column, buf, printedText(buf, v, decimals));
+  number(column, printedText(end(), v, decimals));
 }
 
 }  // namespace takeoff::spreadsheet

@@ -19,6 +19,9 @@ enum class CellKind : std::uint8_t { Empty, Text, Number };
 // Latin-1 character of that value, so that the text is always valid UTF-8
 // and XML can hold it.
 void appendCardText(std::string& out, std::string_view bytes);
+// The same into `out`, which has room for twice the bytes; returns the
+// number of characters written.
+std::size_t showCardText(char* out, std::string_view bytes);
 
 // The fewest significant digits that read back as the same single-precision
 // value, in plain decimal notation (no exponent): 133.6, 100000, -0.25.
@@ -34,36 +37,49 @@ std::size_t printedText(char* out, float v, unsigned decimals);
 class Row {
  public:
   static constexpr std::size_t kMaxCells = 20;
+  // Room for the characters of every cell: card text of at most 80
+  // columns, each at most two bytes of UTF-8, or a number.
+  static constexpr std::size_t kMaxCellChars = 2 * 80;
+  static_assert(kMaxCellChars >= kRealTextMax);
 
   void clear() {
-    chars_.clear();
+    size_ = 0;
+    total_ = 0;
     for (Cell& c : cells_) c = Cell{};
   }
   // Card bytes, as appendCardText shows them; empty text is an empty cell.
   void text(std::size_t column, std::string_view cardBytes);
-  // Text of the program's own (yes, unit, a date): ASCII, as it is.
-  void word(std::size_t column, std::string_view ascii);
+  // Text as it is: the program's own words (yes, a date), or card text
+  // already shown by appendCardText. Not copied: it must stay as it is
+  // until the row has been handed on.
+  void plain(std::size_t column, std::string_view text);
   void integer(std::size_t column, std::int64_t v);
   // realText; a value that is not a number is a text cell.
   void real(std::size_t column, float v);
   // printedText; a value that is not finite is a text cell.
   void printed(std::size_t column, float v, unsigned decimals);
 
+  // The characters of all its cells together.
+  std::size_t chars() const { return total_; }
   CellKind kind(std::size_t column) const { return cells_[column].kind; }
   std::string_view value(std::size_t column) const {
-    return std::string_view(chars_).substr(cells_[column].at, cells_[column].size);
+    return std::string_view(cells_[column].data, cells_[column].size);
   }
 
  private:
   struct Cell {
     CellKind kind = CellKind::Empty;
-    std::uint32_t at = 0;
     std::uint32_t size = 0;
+    const char* data = nullptr;
   };
-  void set(std::size_t column, CellKind kind, std::size_t at);
-  void number(std::size_t column, const char* digits, std::size_t size);
+  // The cell of the `size` characters just laid at end().
+  void set(std::size_t column, CellKind kind, std::size_t size);
+  void number(std::size_t column, std::size_t size);
+  char* end() { return chars_.data() + size_; }
 
-  std::string chars_;
+  std::array<char, kMaxCells * kMaxCellChars> chars_;
+  std::size_t size_ = 0;   // of chars_
+  std::size_t total_ = 0;  // of all cells
   std::array<Cell, kMaxCells> cells_{};
 };
 

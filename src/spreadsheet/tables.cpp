@@ -81,8 +81,11 @@ static_assert(kMarked + 1 == kProblemsColumns.size());
 
 TableExport::TableExport() {
   // Before any unit card the name is zero bytes and the count zero.
-  inForce_.push_back(UnitInForce{{}, 0});
+  problem_.inForce.push_back(UnitInForce{{}, 0});
+  problem_.serial = ++serial_;
 }
+
+TableExport::~TableExport() { stopRows(); }
 
 reports::EventSet TableExport::wanted() const {
   using reports::Event;
@@ -93,10 +96,9 @@ reports::EventSet TableExport::wanted() const {
 
 void TableExport::problemOpened(const reports::ProblemOpened& e) {
   handOnProblem();
-  problem_ = Problem{};
   problem_.number = e.problem;
-  copyText(problem_.PROBNO, e.PROBNO);
-  copyText(problem_.TITLE, e.TITLE);
+  appendCardText(problem_.PROBNO, e.PROBNO);
+  appendCardText(problem_.TITLE, e.TITLE);
   problem_.date = e.date;
   problem_.time = e.time;
   problem_.opened = true;
@@ -106,7 +108,7 @@ void TableExport::unitOpened(const reports::UnitOpened& e) {
   UnitInForce u;
   copyText(u.UNITNM, e.UNITNM);
   u.NUNITS = e.NUNITS;
-  inForce_.push_back(u);
+  problem_.inForce.push_back(u);
 }
 
 void TableExport::weightAdded(const reports::WeightAdded& e) {
@@ -128,8 +130,8 @@ void TableExport::weightAdded(const reports::WeightAdded& e) {
   }
   b.BARWT = e.BARWT;
   b.countMissing = e.countMissing;
-  b.unit = static_cast<std::uint32_t>(inForce_.size() - 1);
-  bars_.push_back(b);
+  b.unit = static_cast<std::uint32_t>(problem_.inForce.size() - 1);
+  problem_.bars.push_back(b);
 }
 
 void TableExport::unitClosed(const reports::UnitClosed& e) {
@@ -141,12 +143,13 @@ void TableExport::unitClosed(const reports::UnitClosed& e) {
   u.COSTLB = e.COSTLB;
   u.TOTCST = e.TOTCST;
   u.SUBNM.fill(' ');
-  units_.push_back(u);
+  problem_.units.push_back(u);
 }
 
 void TableExport::subtotalClosed(const reports::SubtotalClosed& e) {
-  for (std::size_t k = ungrouped_; k < units_.size(); ++k) copyText(units_[k].SUBNM, e.SUBNM);
-  ungrouped_ = units_.size();
+  auto& units = problem_.units;
+  for (std::size_t k = ungrouped_; k < units.size(); ++k) copyText(units[k].SUBNM, e.SUBNM);
+  ungrouped_ = units.size();
 }
 
 void TableExport::grandTotal(const reports::GrandTotal& e) {
@@ -163,17 +166,105 @@ void TableExport::prematureEnd(const reports::PrematureEnd& e) {
   if (e.problem == problem_.number) problem_.marked = true;
 }
 
-void TableExport::handOnHeld() { handOnProblem(); }
+void TableExport::handOnProblem() {
+  Problem& p = problem_;
+  const bool any = !p.bars.empty() || !p.units.empty() || p.totalled;
+  // The next problem starts with the unit in force, and with room for as
+  // many rows as this one had.
+  Problem next;
+  next.serial = ++serial_;
+  next.inForce.reserve(p.inForce.size());
+  next.inForce.push_back(p.inForce.back());
+  next.bars.reserve(p.bars.size());
+  next.units.reserve(p.units.size());
+  ungrouped_ = 0;
+  if (!p.opened && !any) {
+    problem_ = std::move(next);
+    return;
+  }
+  auto held = std::make_shared<const Problem>(std::move(problem_));
+  problem_ = std::move(next);
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (laneCount_ == 0) {
+    laneCount_ = tablesApart() ? 2 : 1;
+    if (laneCount_ == 2) {
+      lanes_[0].others = false;
+      lanes_[1].bars = false;
+    }
+    for (std::size_t k = 0; k < laneCount_; ++k)
+      lanes_[k].thread = std::thread(&TableExport::writeRows, this, std::ref(lanes_[k]));
+  }
+  auto full = [&] {
+    for (std::size_t k = 0; k < laneCount_; ++k)
+      if (lanes_[k].waiting.size() >= kWaiting) return true;
+    return false;
+  };
+  changed_.wait(lock, [&] { return !full(); });
+  for (std::size_t k = 0; k < laneCount_; ++k) lanes_[k].waiting.push_back(held);
+  changed_.notify_all();
+}
 
-void TableExport::barRow(const HeldBar& b) {
+void TableExport::writeRows(Lane& lane) {
+  for (;;) {
+    std::shared_ptr<const Problem> p;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [&] { return !lane.waiting.empty() || closed_; });
+      if (lane.waiting.empty() || dropped_) return;
+      p = std::move(lane.waiting.front());
+      lane.waiting.pop_front();
+      changed_.notify_all();
+    }
+    if (lane.failed) continue;  // only this thread sets it until it ends
+    try {
+      if (lane.bars)
+        for (const HeldBar& b : p->bars) barRow(lane, *p, b);
+      if (lane.others) otherRows(lane.row, *p);
+    } catch (...) {
+      lane.failed = std::current_exception();
+    }
+  }
+}
+
+void TableExport::handOnHeld() {
+  handOnProblem();
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = true;
+    changed_.notify_all();
+  }
+  for (Lane& lane : lanes_)
+    if (lane.thread.joinable()) lane.thread.join();
+  for (Lane& lane : lanes_)
+    if (lane.failed) std::rethrow_exception(lane.failed);
+}
+
+void TableExport::stopRows() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = true;
+    dropped_ = true;
+    changed_.notify_all();
+  }
+  for (Lane& lane : lanes_)
+    if (lane.thread.joinable()) lane.thread.join();
+}
+
+void TableExport::barRow(Lane& lane, const Problem& p, const HeldBar& b) {
   using namespace bars;
   using reports::CardKind;
-  const UnitInForce& unit = inForce_[b.unit];
-  Row& r = row_;
+  const UnitInForce& unit = p.inForce[b.unit];
+  if (lane.unitOf != p.serial || lane.unit != b.unit) {
+    lane.unitOf = p.serial;
+    lane.unit = b.unit;
+    lane.unitName.clear();
+    appendCardText(lane.unitName, sv(unit.UNITNM));
+  }
+  Row& r = lane.row;
   r.clear();
-  r.text(kProblem, sv(problem_.PROBNO));
-  r.text(kTitle, sv(problem_.TITLE));
-  r.text(kUnit, sv(unit.UNITNM));
+  r.plain(kProblem, p.PROBNO);
+  r.plain(kTitle, p.TITLE);
+  r.plain(kUnit, lane.unitName);
   r.real(kUnits, unit.NUNITS);
   r.integer(kLine, b.line);
   r.text(kCode, std::string_view(&b.code, 1));
@@ -199,53 +290,39 @@ void TableExport::barRow(const HeldBar& b) {
   r.real(kWeight, b.BARWT);
   r.real(kUnitWeight, static_cast<float>(static_cast<double>(b.BARWT) * unit.NUNITS));
   if (b.countMissing) r.integer(kError, 14);
-  r.word(kMarked, yesNo(problem_.marked));
+  r.plain(kMarked, yesNo(p.marked));
   row(Table::Bars, r);
 }
 
-void TableExport::handOnProblem() {
-  const bool any = !bars_.empty() || !units_.empty() || problem_.totalled;
-  if (problem_.opened || any) {
-    for (const HeldBar& b : bars_) barRow(b);
-    for (const HeldUnit& u : units_) {
-      using namespace units;
-      Row& r = row_;
-      r.clear();
-      r.text(kProblem, sv(problem_.PROBNO));
-      r.text(kUnit, sv(u.UNITNM));
-      r.integer(kWeight, u.UNITLB);
-      r.integer(kUnits, records::truncateToInt(u.NUNITS));
-      r.integer(kTotalWeight, records::truncateToInt(u.TOTWT));
-      r.printed(kCostPerLb, u.COSTLB, 3);
-      r.printed(kTotalCost, u.TOTCST, 2);
-      r.text(kSubtotal, sv(u.SUBNM));
-      r.word(kMarked, yesNo(problem_.marked));
-      row(Table::Units, r);
-    }
-    using namespace problems;
-    Row& r = row_;
+void TableExport::otherRows(Row& r, const Problem& p) {
+  for (const HeldUnit& u : p.units) {
+    using namespace units;
     r.clear();
-    r.text(kProblem, sv(problem_.PROBNO));
-    r.text(kTitle, sv(problem_.TITLE));
-    if (problem_.opened) {
-      r.word(kDate, sv(problem_.date));
-      r.word(kTime, sv(problem_.time));
-    }
-    if (problem_.totalled) {
-      r.integer(kTotalWeight, records::truncateToInt(problem_.GRDWT));
-      r.printed(kTotalCost, problem_.GRDCST, 2);
-    }
-    r.word(kMarked, yesNo(problem_.marked));
-    row(Table::Problems, r);
+    r.plain(kProblem, p.PROBNO);
+    r.text(kUnit, sv(u.UNITNM));
+    r.integer(kWeight, u.UNITLB);
+    r.integer(kUnits, records::truncateToInt(u.NUNITS));
+    r.integer(kTotalWeight, records::truncateToInt(u.TOTWT));
+    r.printed(kCostPerLb, u.COSTLB, 3);
+    r.printed(kTotalCost, u.TOTCST, 2);
+    r.text(kSubtotal, sv(u.SUBNM));
+    r.plain(kMarked, yesNo(p.marked));
+    row(Table::Units, r);
   }
-  bars_.clear();
-  units_.clear();
-  ungrouped_ = 0;
-  // The unit in force goes on into the next problem.
-  const UnitInForce last = inForce_.back();
-  inForce_.assign(1, last);
-  problem_.opened = false;
-  problem_.totalled = false;
+  using namespace problems;
+  r.clear();
+  r.plain(kProblem, p.PROBNO);
+  r.plain(kTitle, p.TITLE);
+  if (p.opened) {
+    r.plain(kDate, sv(p.date));  // held by the problem
+    r.plain(kTime, sv(p.time));
+  }
+  if (p.totalled) {
+    r.integer(kTotalWeight, records::truncateToInt(p.GRDWT));
+    r.printed(kTotalCost, p.GRDCST, 2);
+  }
+  r.plain(kMarked, yesNo(p.marked));
+  row(Table::Problems, r);
 }
 
 }  // namespace takeoff::spreadsheet

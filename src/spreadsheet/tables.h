@@ -6,10 +6,17 @@
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <span>
+#include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "records/clock/clock.h"
@@ -120,9 +127,15 @@ static_assert(kBarsColumns.size() <= Row::kMaxCells);
 // order: its Bars rows, its Units rows, its Problems row. The rows of cards
 // read before the first problem stand in a problem of their own with no
 // number, handed on only when it holds anything.
+//
+// The rows are made and written by a thread of the export's own, one
+// problem at a time, while the run goes on with the next (at most a few
+// problems wait); an export whose tables are written apart has a thread
+// for the Bars table and one for the others.
 class TableExport : public reports::SideOutput {
  public:
   TableExport();
+  ~TableExport() override;
 
   reports::EventSet wanted() const override;
   void problemOpened(const reports::ProblemOpened& e) override;
@@ -135,10 +148,18 @@ class TableExport : public reports::SideOutput {
   void prematureEnd(const reports::PrematureEnd& e) override;
 
  protected:
-  // Hands on the rows still held: the run is over.
+  // Hands on the rows still held and waits until every row is written: the
+  // run is over. What row() threw is thrown here.
   void handOnHeld();
-  // One finished row of `table`, its cells in the table's column order.
+  // Stops the thread, dropping the rows not yet written: every derived
+  // export calls it first thing in its destructor, while row() still works.
+  void stopRows();
+  // One finished row of `table`, its cells in the table's column order;
+  // called on the export's threads only, one table's rows on one thread.
   virtual void row(Table table, const Row& row) = 0;
+  // True when row() may be called for the Bars table and for the others at
+  // the same time.
+  virtual bool tablesApart() const { return false; }
 
  private:
   // One weight added, as the first pass added it.
@@ -146,6 +167,7 @@ class TableExport : public reports::SideOutput {
     std::int64_t line;
     reports::CardKind kind;
     char code;
+    bool countMissing;
     std::array<char, 3> MARK;
     std::int32_t ISIZE;
     float NUMBAR;
@@ -156,8 +178,7 @@ class TableExport : public reports::SideOutput {
     std::int32_t IHK1;
     std::int32_t IHK2;
     float BARWT;
-    bool countMissing;
-    std::uint32_t unit;  // index into units_ of its unit's name and count
+    std::uint32_t unit;  // index into the problem's units in force
   };
   struct UnitInForce {
     std::array<char, 16> UNITNM;
@@ -172,10 +193,12 @@ class TableExport : public reports::SideOutput {
     float TOTCST;
     std::array<char, 16> SUBNM;  // its subtotal group, once a subtotal names it
   };
+  // A problem and everything held for it.
   struct Problem {
-    std::int32_t number = 0;  // NPROB; 0 before the first
-    std::array<char, 4> PROBNO{};
-    std::array<char, 68> TITLE{};
+    std::uint64_t serial = 0;  // of the problems handed on, from 1
+    std::int32_t number = 0;   // NPROB; 0 before the first
+    std::string PROBNO;        // as shown
+    std::string TITLE;
     records::DateText date{};
     records::TimeText time{};
     bool opened = false;  // by an identification card
@@ -183,19 +206,44 @@ class TableExport : public reports::SideOutput {
     float GRDWT = 0;
     float GRDCST = 0;
     bool marked = false;
+    std::vector<HeldBar> bars;
+    std::vector<HeldUnit> units;
+    // The unit cards' names and counts, the one in force first; it carries
+    // over into the next problem, as the pass's own does.
+    std::vector<UnitInForce> inForce;
+  };
+
+  // A thread that makes rows, and the problems waiting for it.
+  struct Lane {
+    std::deque<std::shared_ptr<const Problem>> waiting;
+    std::exception_ptr failed;
+    std::thread thread;
+    Row row;
+    // The unit of the Bars row before, as shown: the rows of a unit
+    // follow each other.
+    std::uint64_t unitOf = 0;  // its problem's serial
+    std::uint32_t unit = 0;
+    std::string unitName;
+    bool bars = true;    // it makes the Bars rows
+    bool others = true;  // it makes the Units and Problems rows
   };
 
   void handOnProblem();
-  void barRow(const HeldBar& b);
+  void writeRows(Lane& lane);  // on the lane's thread
+  void barRow(Lane& lane, const Problem& p, const HeldBar& b);
+  void otherRows(Row& r, const Problem& p);
 
   Problem problem_;
-  std::vector<HeldBar> bars_;
-  std::vector<HeldUnit> units_;
-  std::size_t ungrouped_ = 0;  // the first unit of units_ that no subtotal has named
-  // The unit cards' names and counts of the problem, the one in force last;
-  // it carries over into the next problem, as the pass's own does.
-  std::vector<UnitInForce> inForce_;
-  Row row_;
+  std::uint64_t serial_ = 0;
+  std::size_t ungrouped_ = 0;  // the first of the problem's units no subtotal has named
+
+  static constexpr std::size_t kWaiting = 4;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::array<Lane, 2> lanes_;
+  std::size_t laneCount_ = 0;  // 0 until the first problem is handed on
+  bool closed_ = false;        // no more problems follow
+  bool dropped_ = false;       // rows not yet written are not wanted
 };
 
 }  // namespace takeoff::spreadsheet

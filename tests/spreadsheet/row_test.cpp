@@ -131,7 +131,7 @@ TEST(Row, NumbersThatAreNoNumbersAreTextAndEmptyTextIsAnEmptyCell) {
   r.real(1, std::numeric_limits<float>::infinity());
   r.integer(2, -2147483648LL);
   r.printed(3, 1.5f, 2);
-  r.word(4, "yes");
+  r.plain(4, "yes");
   EXPECT_EQ(r.kind(0), CellKind::Empty);
   EXPECT_EQ(r.kind(1), CellKind::Text);
   EXPECT_EQ(r.value(1), "inf");

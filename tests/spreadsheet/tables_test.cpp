@@ -20,6 +20,7 @@ using reports::CardKind;
 // Every row handed on, as the cells' texts; "~" marks a number.
 class Captured : public TableExport {
  public:
+  ~Captured() override { stopRows(); }
   void finish(const reports::FinishedRun&) override { handOnHeld(); }
   std::vector<std::map<std::string, std::string>> rows[kTables];
   // Rows handed on so far, by table.
@@ -171,14 +172,13 @@ TEST(TakeoffTables, AProblemsRowsWaitUntilItsMarkIsFinal) {
   p.reject(5, 1);  // a "*" card that fails its test, after the end card
   EXPECT_EQ(p.out.count(Table::Bars), 0u);
   p.open(6, "P002", "SECOND");
-  ASSERT_EQ(p.out.count(Table::Bars), 1u);
-  EXPECT_EQ(p.out.at(Table::Bars, 0).at("marked"), "yes");
-  EXPECT_EQ(p.out.at(Table::Units, 0).at("marked"), "yes");
-  EXPECT_EQ(p.out.at(Table::Problems, 0).at("marked"), "yes");
   // The unit in force goes on into the next problem, as the pass's does.
   p.weight(7, CardKind::Lump, 'W', 0, "", 1, 0, 0, 0, 7);
   p.end();
   ASSERT_EQ(p.out.count(Table::Bars), 2u);
+  EXPECT_EQ(p.out.at(Table::Bars, 0).at("marked"), "yes");
+  EXPECT_EQ(p.out.at(Table::Units, 0).at("marked"), "yes");
+  EXPECT_EQ(p.out.at(Table::Problems, 0).at("marked"), "yes");
   EXPECT_EQ(p.out.at(Table::Bars, 1).at("problem"), "P002");
   EXPECT_EQ(p.out.at(Table::Bars, 1).at("unit"), "U1");
   EXPECT_EQ(p.out.at(Table::Bars, 1).at("marked"), "no");

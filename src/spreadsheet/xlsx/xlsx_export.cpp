@@ -94,7 +94,10 @@ class XlsxExport : public TableExport {
     }
   }
 
-  ~XlsxExport() override { release(); }
+  ~XlsxExport() override {
+    stopRows();
+    release();
+  }
 
   void finish(const reports::FinishedRun& run) override {
     handOnHeld();
