@@ -268,6 +268,34 @@ TEST(DeckGuide, ShownDecksAndReportsAreTheExamples) {
   EXPECT_GE(shownReports, 4u);
 }
 
+// CSV shown in the README and the guide is part of an example's kept export.
+TEST(DeckGuide, ShownCsvIsTheExamplesExport) {
+  const std::filesystem::path examples = std::filesystem::path(TAKEOFF_SOURCE_DIR) / "examples";
+  std::vector<std::string> exports;
+  for (const auto& entry : std::filesystem::directory_iterator(examples)) {
+    if (entry.path().extension() != ".csv") continue;
+    std::string text = testing::readFile(entry.path());
+    std::erase(text, '\r');
+    exports.push_back(text);
+  }
+  std::size_t shown = 0;
+  for (const auto& file :
+       {std::filesystem::path(TAKEOFF_SOURCE_DIR) / "README.md", kDocs / "deck-format.md"}) {
+    for (const std::vector<std::string>& block : fencedBlocks(file)) {
+      if (block.empty() || (block.front().rfind("problem,title,", 0) != 0 &&
+                            block.front().rfind("kind,problem,", 0) != 0))
+        continue;
+      ++shown;
+      const std::string text = joined(block);
+      SCOPED_TRACE(file.filename().string() + ":\n" + text);
+      EXPECT_TRUE(std::any_of(exports.begin(), exports.end(), [&](const std::string& e) {
+        return e.find(text) != std::string::npos;
+      }));
+    }
+  }
+  EXPECT_GE(shown, 2u);
+}
+
 // The numbers a text gives as exit statuses.
 std::set<int> numbersIn(const std::string& text) {
   std::set<int> found;
