@@ -212,7 +212,7 @@ TEST(XlsxExportToAPipe, ArrivesWhole) {
 
 #else
 
-TEST(XlsxExport, Skipped) { GTEST_SKIP() << TAKEOFF_TEST_NO_XLSX; }
+TEST(XlsxExport, Skipped) { GTEST_SKIP() << TAKEOFF_TEST_NO_XLSX_READER; }
 
 #endif
 

@@ -1,0 +1,202 @@
+// What an export does when its file cannot be made or written: a clear
+// diagnostic naming the export and the file, a non-zero status, and no file
+// lost, neither a report nor a former export.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/csv_reader.h"
+#include "support/deck_text.h"
+#include "support/process.h"
+
+namespace takeoff {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kExamples = fs::path(TAKEOFF_SOURCE_DIR) / "examples";
+
+struct Fault {
+  const char* name;
+  std::vector<std::string> args;  // the deck is "in.deck"
+  int status;
+  std::string diagnostic;  // the whole line on standard error
+};
+
+class ExportFault : public ::testing::TestWithParam<Fault> {};
+
+// Alone, without the dialogue: the export's file is made before anything
+// is read, or written once the run is over.
+// Skips a test of the XLSX export in a build without it, saying why.
+#if defined(TAKEOFF_TEST_NO_XLSX)
+#define SKIP_WITHOUT_XLSX() GTEST_SKIP() << TAKEOFF_TEST_NO_XLSX
+#else
+#define SKIP_WITHOUT_XLSX() (void)0
+#endif
+
+bool asksXlsx(const std::vector<std::string>& args) {
+  return std::any_of(args.begin(), args.end(),
+                     [](const std::string& a) { return a.rfind("--xlsx", 0) == 0; });
+}
+
+TEST_P(ExportFault, ClearDiagnosticAndNothingLeft) {
+  const Fault& f = GetParam();
+  if (asksXlsx(f.args)) SKIP_WITHOUT_XLSX();
+  testing::TempDir dir;
+  testing::writeFile(dir / "in.deck", testing::readFile(kExamples / "first.deck"));
+  fs::create_directory(dir / "sub");
+  const testing::ProcessResult r = testing::runTakeoff(dir.path, "", f.args);
+  EXPECT_EQ(r.status, f.status);
+  EXPECT_EQ(r.err, "takeoff: " + f.diagnostic + "\n");
+  EXPECT_EQ(r.out, "");
+  // Only what was there: the deck and the folder, no temporary file.
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir.path)) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"in.deck", "sub"}));
+  EXPECT_TRUE(fs::is_empty(dir / "sub"));
+}
+
+const std::string kLong(300, 'x');
+// With the 16 characters of its temporary name, the CSV's name fits, the
+// units file's does not.
+const std::string kNearlyLong(232, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Alone, ExportFault,
+    ::testing::Values(
+        Fault{"NoSuchFolder",
+              {"--no-reports", "--csv=no/such/x.csv", "in.deck"},
+              29,
+              "file not found, CSV export, file no/such/x.csv: No such file or directory"},
+        Fault{"AFolder",
+              {"--no-reports", "--csv=sub", "in.deck"},
+              30,
+              "open failure, CSV export, file sub: Is a directory"},
+        Fault{"NameTooLong",
+              {"--no-reports", "--csv=" + kLong + ".csv", "in.deck"},
+              43,
+              "file name specification error, CSV export, file " + kLong +
+                  ".csv: File name too long"},
+        Fault{"UnitsNameTooLong",
+              {"--no-reports", "--csv=" + kNearlyLong + ".csv", "in.deck"},
+              43,
+              "file name specification error, CSV units file, file " + kNearlyLong +
+                  ".units.csv: File name too long"},
+        Fault{"FullDevice",
+              {"--no-reports", "--csv=/dev/full", "in.deck"},
+              38,
+              "error during write, CSV export, file /dev/full: No space left on device"},
+        Fault{"XlsxNoSuchFolder",
+              {"--no-reports", "--xlsx=no/such/x.xlsx", "in.deck"},
+              29,
+              "file not found, XLSX export, file no/such/x.xlsx: No such file or directory"},
+        Fault{"XlsxFullDevice",
+              {"--no-reports", "--xlsx=/dev/full", "in.deck"},
+              38,
+              "error during write, XLSX export, file /dev/full: No space left on device"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Beside the dialogue: an export's file that cannot be made ends the run
+// before anything is asked; one that cannot be written ends it once the
+// reports are complete, and they are.
+TEST(ExportFaultBesideTheReports, NoSuchFolderAsksNothingAndTouchesNoReport) {
+  testing::TempDir dir;
+  testing::writeFile(dir / "in.deck", testing::readFile(kExamples / "first.deck"));
+  testing::writeFile(dir / "q", "former quantities");
+  testing::writeFile(dir / "t", "former listing");
+  const testing::ProcessResult r =
+      testing::runTakeoff(dir.path, "in.deck\nq\ny\nt\ny\n", {"--csv=no/x.csv"});
+  EXPECT_EQ(r.status, 29);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "takeoff: file not found, CSV export, file no/x.csv: No such file or directory\n");
+  EXPECT_EQ(testing::readFile(dir / "q"), "former quantities");
+  EXPECT_EQ(testing::readFile(dir / "t"), "former listing");
+}
+
+TEST(ExportFaultBesideTheReports, AFullDeviceFailsAfterTheReportsAreComplete) {
+  testing::TempDir dir;
+  testing::writeFile(dir / "in.deck", testing::readFile(kExamples / "first.deck"));
+  for (const std::string option : {"--csv=/dev/full", "--xlsx=/dev/full"}) {
+    SCOPED_TRACE(option);
+    if (asksXlsx({option})) SKIP_WITHOUT_XLSX();
+    fs::remove(dir / "q");
+    fs::remove(dir / "t");
+    const testing::ProcessResult r = testing::runTakeoff(dir.path, "in.deck\nq\nt\n", {option});
+    EXPECT_EQ(r.status, 38);
+    EXPECT_NE(r.err.find(": No space left on device\n"), std::string::npos) << r.err;
+    EXPECT_EQ(testing::readFile(dir / "t"), testing::readFile(kExamples / "first.tbl.expected"));
+    EXPECT_EQ(testing::readFile(dir / "q").size(),
+              testing::readFile(kExamples / "first.qty.expected").size());
+  }
+}
+
+// A run that fails keeps the former exports, both files of the CSV.
+TEST(ExportFaultBesideTheReports, AFailedRunKeepsTheFormerExports) {
+  SKIP_WITHOUT_XLSX();
+  testing::TempDir dir;
+  // A letter in a lump weight card's count: the input conversion failure.
+  testing::writeFile(dir / "in.deck", testing::deck({"*B06P001", "UFOOTING F1       1",
+                                                     "W             X 10.00", "Z"}));
+  testing::writeFile(dir / "x.csv", "former bars");
+  testing::writeFile(dir / "x.units.csv", "former units");
+  testing::writeFile(dir / "x.xlsx", "former workbook");
+  const testing::ProcessResult r = testing::runTakeoff(
+      dir.path, "", {"--no-reports", "--csv=x.csv", "--xlsx=x.xlsx", "in.deck"});
+  EXPECT_EQ(r.status, 64);
+  EXPECT_EQ(testing::readFile(dir / "x.csv"), "former bars");
+  EXPECT_EQ(testing::readFile(dir / "x.units.csv"), "former units");
+  EXPECT_EQ(testing::readFile(dir / "x.xlsx"), "former workbook");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 4);
+}
+
+TEST(ExportFaultBesideTheReports, AFolderRefusingAccess) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write in any folder";
+  testing::TempDir dir;
+  testing::writeFile(dir / "in.deck", testing::readFile(kExamples / "first.deck"));
+  fs::create_directory(dir / "locked");
+  fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  const testing::ProcessResult r =
+      testing::runTakeoff(dir.path, "", {"--no-reports", "--csv=locked/x.csv", "in.deck"});
+  fs::permissions(dir / "locked", fs::perms::owner_all);
+  EXPECT_EQ(r.status, 9);
+  EXPECT_EQ(r.err,
+            "takeoff: permission to access file denied, CSV export, file locked/x.csv: "
+            "Permission denied\n");
+}
+
+// A run ended by ERROR 19 has its exports: what the reports hold.
+TEST(ExportOfACapacityEnd, HoldsTheBarsBeforeIt) {
+  std::vector<std::string> cards = {"*B06P001", "UFOOTING F1       1"};
+  for (int k = 0; k < 2001; ++k) cards.push_back("  5A01 10 0   1");
+  cards.push_back("Z");
+  std::string d;
+  for (const auto& c : cards) d += c + "\n";
+  testing::TempDir dir;
+  testing::writeFile(dir / "in.deck", d);
+  const testing::ProcessResult r =
+      testing::runTakeoff(dir.path, "", {"--no-reports", "--csv=x.csv", "in.deck"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "0ERROR 19, TOO MANY BARS; BREAK INTO TWO RUNS.\r\n");
+  const std::string bars = testing::readFile(dir / "x.csv");
+  EXPECT_EQ(std::count(bars.begin(), bars.end(), '\n'), 1 + 2000);
+  // No unit line and no grand total were printed: the problem's total
+  // record has no totals.
+  const auto units = testing::readCsv(testing::readFile(dir / "x.units.csv"));
+  ASSERT_TRUE(units.has_value());
+  ASSERT_EQ(units->size(), 2u);
+  const std::vector<std::string>& total = (*units)[1];
+  EXPECT_EQ(total[0], "total");
+  EXPECT_EQ(total[1], "P001");
+  EXPECT_EQ(total[8], "");   // total_weight_lb
+  EXPECT_EQ(total[10], "");  // total_cost
+  EXPECT_EQ(total[12], "no");
+}
+
+}  // namespace
+}  // namespace takeoff
