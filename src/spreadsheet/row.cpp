@@ -125,16 +125,12 @@ std::size_t realText(char* out, float v) {
 
 std::size_t printedText(char* out, float v, unsigned decimals) {
   if (!std::isfinite(v)) return notANumber(out, v);
-  // Digits of a 64-bit integer fit the narrow field; a larger value takes a
-  // field wide enough for the largest single with its decimals. Neither
-  // ever turns to stars.
+  // A field wide enough that it never turns to stars: a narrow one for the
+  // usual values, one for the largest single with its decimals.
   char field[48];
-  unsigned width = 24;
+  const unsigned width = std::fabs(v) < 1e15f && decimals <= 3 ? 24 : sizeof field;
   std::memset(field, ' ', width);
-  if (!records::edit::realField<false>(field, width, decimals, v)) {
-    width = sizeof field;
-    records::editReal(field, width, decimals, v);
-  }
+  records::edit::realField<false>(field, width, decimals, v);
   std::size_t k = 0;
   while (k < width && field[k] == ' ') ++k;
   std::memcpy(out, field + k, width - k);
