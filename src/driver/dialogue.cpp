@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "deck/first_pass.h"
+#include "driver/check_run.h"
 #include "driver/options.h"
 #include "driver/run.h"
 #include "driver/side_outputs.h"
@@ -247,7 +248,7 @@ int mainEntry(int argc, char** argv) {
   const Options& options = std::get<Options>(parsed);
   if (options.help) return writeStandardOutput(helpText());
   if (options.version) return writeStandardOutput("takeoff " TAKEOFF_VERSION "\n");
-  if (options.check) return notBuilt("--check");
+  if (options.check) return checkRun(options);
   if (!canMake(options)) {
     const std::string why = becomeSiblingFor(options, argv);
     std::fprintf(stderr, "takeoff: %s\n", why.c_str());

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "check/rules.h"
+
 namespace takeoff::driver {
 
 namespace {
@@ -163,6 +165,12 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
         break;
       }
       case Id::NoWarn:
+        if (value != check::kAllRules && !check::ruleNamed(value)) {
+          std::string valid = quoted(check::kAllRules);
+          for (const check::RuleInfo& r : check::kRules) valid += ", " + quoted(r.name);
+          return UsageError{"invalid argument " + quoted(value) +
+                            " for '--no-warn' (valid arguments: " + valid + ")"};
+        }
         o.noWarn.push_back(value);
         break;
       case Id::Csv:

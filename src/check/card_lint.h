@@ -1,0 +1,40 @@
+// The warnings one line of a deck earns on its own: what the line holds
+// (length, tabs, bytes outside 7-bit ASCII, control characters, nothing at
+// all) and what its fields hold as the card kind reads them (numbers not
+// right-justified or with blanks inside, given inches of 12 or more,
+// unusual fractions, text where nothing is read, fields the bar type does
+// not use).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "check/diagnostic.h"
+#include "check/rules.h"
+#include "reports/events.h"
+
+namespace takeoff::check {
+
+// Appends the line's warnings, in column order. `line` is the line's bytes
+// as in the file (without the CR of a CR LF), `card` its 80 columns as the
+// pass read them, `kind` how the pass took it. The diagnostics' sources
+// point into `line` or `card`, which must outlive them.
+void lintCard(std::int64_t number, std::string_view line, std::string_view card,
+              reports::CardKind kind, const RuleSet& rules, std::vector<Diagnostic>& out);
+
+// The first number field of a card of that kind, in the order the pass
+// reads them, that is not a number; false when every one is. A card that
+// ended the run with an input conversion error has one.
+struct BadNumber {
+  int first = 0;
+  int last = 0;
+  std::string message;
+};
+bool findBadNumber(std::string_view card, reports::CardKind kind, BadNumber& found);
+
+// A card's text quoted in a message: blanks kept, a byte that is not a
+// printable 7-bit character shown as '?', and a long text cut with "...".
+std::string quoted(std::string_view text);
+
+}  // namespace takeoff::check

@@ -1,0 +1,234 @@
+#include "check/deck_check.h"
+
+#include <cstring>
+#include <utility>
+
+#include "check/notes.h"
+#include "records/files/output_channel.h"
+#include "records/text/record_writer.h"
+#include "reports/errors.h"
+
+namespace takeoff::check {
+
+namespace {
+
+using reports::CardKind;
+
+constexpr std::string_view kPrematureEnd = "PREMATURE END OF FILE";
+
+std::string_view view(const std::array<char, 80>& card) { return {card.data(), card.size()}; }
+
+std::string withoutTrailingBlanks(std::string_view s) {
+  const std::size_t last = s.find_last_not_of(' ');
+  return std::string(last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1));
+}
+
+}  // namespace
+
+ErrorLines::ErrorLines() {
+  auto sink = std::make_unique<records::MemorySink>();
+  bytes_ = sink.get();
+  channel_ =
+      std::make_unique<records::OutputChannel>(0, "", records::Carriage::Plain, std::move(sink));
+}
+
+ErrorLines::~ErrorLines() = default;
+
+std::string ErrorLines::text(int error, const reports::Current& c) {
+  const reports::ErrorMessage& e = reports::errorMessage(error);
+  records::Values v;
+  if (e.carries != reports::Carries::Nothing) v.t(c.PROBNO);
+  if (e.carries == reports::Carries::ProblemUnit || e.carries == reports::Carries::ProblemUnitBar)
+    v.words(c.UNITNM, 4);
+  if (e.carries == reports::Carries::ProblemUnitBar) v.i(c.ISIZE).t(c.MARK);
+  bytes_->bytes.clear();
+  records::write(*channel_, e.format, v);
+  channel_->flush();
+  // One plain record: its carriage control first, CR LF last.
+  std::string_view record = bytes_->bytes;
+  record.remove_suffix(2);
+  return withoutTrailingBlanks(record.substr(1));
+}
+
+DeckCheck::DeckCheck(std::string_view deck, const RuleSet& rules, DiagnosticWriter& out)
+    : deck_(deck), rules_(rules), out_(out) {}
+
+// The deck's lines as the pass reads them: an LF ends a line, a CR right
+// before it is not part of it, and a last line may lack its LF.
+void DeckCheck::advanceTo(std::int64_t line) {
+  while (lines_ < line && next_ < deck_.size()) {
+    const std::string_view rest = deck_.substr(next_);
+    const void* lf = std::memchr(rest.data(), '\n', rest.size());
+    std::size_t length = rest.size();
+    if (lf != nullptr) {
+      length = static_cast<std::size_t>(static_cast<const char*>(lf) - rest.data());
+      next_ += length + 1;
+      if (length > 0 && rest[length - 1] == '\r') --length;
+    } else {
+      next_ = deck_.size();
+    }
+    line_ = rest.substr(0, length);
+    ++lines_;
+  }
+  if (lines_ < line) line_ = {};
+}
+
+void DeckCheck::flushWarnings() {
+  for (const Diagnostic& d : pending_) out_.write(d);
+  pending_.clear();
+}
+
+void DeckCheck::error(Diagnostic d) {
+  d.severity = Severity::Error;
+  ++errors_;
+  out_.write(d);
+}
+
+void DeckCheck::warn(Rule rule, int first, int last, std::string message) {
+  if (!rules_.on(rule)) return;
+  Diagnostic d;
+  d.line = cardLine_;
+  d.column = first;
+  d.endColumn = last;
+  d.severity = Severity::Warning;
+  d.rule = rule;
+  d.message = std::move(message);
+  d.note = ruleNote(rule);
+  d.source = view(card_);
+  pending_.push_back(std::move(d));
+}
+
+void DeckCheck::cardRead(const reports::CardSeen& card, CardKind kind) {
+  flushWarnings();
+  advanceTo(card.line);
+  cardLine_ = card.line;
+  kind_ = kind;
+  std::memcpy(card_.data(), card.image.data(), std::min(card.image.size(), card_.size()));
+  if (card.image.size() < card_.size())
+    std::memset(card_.data() + card.image.size(), ' ', card_.size() - card.image.size());
+
+  if (rules_.anyOn()) lintCard(card.line, line_, view(card_), kind, rules_, pending_);
+
+  if (afterEnd_) {
+    afterEnd_ = false;
+    if (kind != CardKind::Identification) {
+      const std::string& p = probno_[static_cast<std::size_t>(endProblem_)];
+      warn(Rule::AfterEnd, 1, 1,
+           "this card stands between the end card" + (p.empty() ? "" : " of problem " + p) +
+               " (line " + std::to_string(endLine_) +
+               ") and the next identification card: it is taken as a card of that problem, "
+               "after its grand total");
+    }
+  }
+
+  // The listing reads a listed problem's cards from its identification card
+  // to its end card; a skip card's count there must read as a number.
+  if (listed_ != 0) {
+    if (card_[0] == 'K') {
+      BadNumber bad;
+      if (findBadNumber(view(card_), CardKind::Skip, bad))
+        badSkips_.push_back({listed_, card.line, card_});
+    } else if (card_[0] == 'Z') {
+      listed_ = 0;
+    }
+  }
+}
+
+void DeckCheck::problemOpened(const reports::ProblemOpened& p) {
+  probno_.push_back(shownLine(p.PROBNO));
+  marked_.push_back(false);
+  listed_ = p.problem;
+  if (p.card.line == 1) firstCardOpened_ = true;
+  if (!firstCardOpened_) {
+    warn(Rule::NotListed, 1, 1,
+         "problem " + probno_.back() +
+             " will not be listed: the bar table listing lists nothing when the deck's first "
+             "line is not an identification card that opens a problem");
+  }
+}
+
+void DeckCheck::grandTotal(const reports::GrandTotal& g) {
+  afterEnd_ = true;
+  endLine_ = g.card.line;
+  endProblem_ = g.problem;
+}
+
+void DeckCheck::cardRejected(const reports::CardRejected& r) {
+  if (static_cast<std::size_t>(r.problem) < marked_.size())
+    marked_[static_cast<std::size_t>(r.problem)] = true;
+  Diagnostic d;
+  d.line = r.card.line;
+  d.column = r.columns.first == 0 ? 1 : r.columns.first;
+  d.endColumn = r.columns.first == 0 ? 1 : r.columns.last;
+  d.error = r.error;
+  d.message = errorLines_.text(r.error, r.current);
+  d.note = errorNote(r.error);
+  d.source = view(card_);
+  error(std::move(d));
+  flushWarnings();
+}
+
+void DeckCheck::prematureEnd(const reports::PrematureEnd& e) {
+  if (static_cast<std::size_t>(e.problem) < marked_.size())
+    marked_[static_cast<std::size_t>(e.problem)] = true;
+  flushWarnings();
+  Diagnostic d;
+  d.line = e.line;
+  d.message = std::string(kPrematureEnd);
+  d.note = prematureEndNote();
+  d.showSource = false;
+  error(std::move(d));
+}
+
+void DeckCheck::capacityError(const reports::CapacityError& e) {
+  Diagnostic d;
+  d.line = e.card.line;
+  d.error = e.error;
+  d.message = errorLines_.text(e.error, reports::Current{});
+  d.note = errorNote(e.error);
+  d.source = view(card_);
+  error(std::move(d));
+  flushWarnings();
+}
+
+void DeckCheck::badNumber(const std::array<char, 80>& card, std::int64_t line, CardKind kind,
+                          std::string_view what) {
+  BadNumber bad;
+  Diagnostic d;
+  d.line = line;
+  if (findBadNumber(view(card), kind, bad)) {
+    d.column = bad.first;
+    d.endColumn = bad.last;
+    d.message = "input conversion error: " + bad.message + std::string(what);
+  } else {
+    d.message = "input conversion error" + std::string(what);
+  }
+  d.note = conversionNote();
+  d.source = view(card);
+  error(std::move(d));
+}
+
+void DeckCheck::conversionFailed() {
+  badNumber(card_, cardLine_, kind_, "; the run ends here");
+  flushWarnings();
+}
+
+void DeckCheck::passEnded() {
+  flushWarnings();
+  // The second pass lists the problems without a mark, and only when the
+  // deck's first card opened problem 1; the first bad skip card it reads
+  // ends the run.
+  if (!firstCardOpened_) return;
+  for (const BadSkip& s : badSkips_) {
+    if (marked_[static_cast<std::size_t>(s.problem)]) continue;
+    listingFails_ = true;
+    badNumber(s.card, s.line, CardKind::Skip,
+              "; the run ends here, while it lists problem " +
+                  probno_[static_cast<std::size_t>(s.problem)]);
+    return;
+  }
+}
+
+void DeckCheck::finish() { flushWarnings(); }
+
+}  // namespace takeoff::check

@@ -1,0 +1,112 @@
+// The deck check as a consumer of the first pass: every error the
+// quantities report would show, at its card's line and the columns of the
+// field at fault, with a note on how to mend it; the warnings of each line;
+// and what the bar table listing would meet (a problem it leaves out, a
+// skip card whose count ends the run).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/card_lint.h"
+#include "check/diagnostic.h"
+#include "check/rules.h"
+#include "reports/events.h"
+
+namespace takeoff::records {
+class OutputChannel;
+class MemorySink;
+}  // namespace takeoff::records
+
+namespace takeoff::check {
+
+// The text of an error's line as the quantities report (or the console)
+// prints it, laid out by the error catalogue: without its carriage control,
+// trailing blanks removed.
+class ErrorLines {
+ public:
+  ErrorLines();
+  ~ErrorLines();
+  std::string text(int error, const reports::Current& current);
+
+ private:
+  records::MemorySink* bytes_;  // owned by the channel
+  std::unique_ptr<records::OutputChannel> channel_;
+};
+
+class DeckCheck final : public reports::PassEvents {
+ public:
+  // `deck` is every byte of the deck, the lines the pass reads.
+  DeckCheck(std::string_view deck, const RuleSet& rules, DiagnosticWriter& out);
+
+  void cardRead(const reports::CardSeen& card, reports::CardKind kind) override;
+  void problemOpened(const reports::ProblemOpened& p) override;
+  void grandTotal(const reports::GrandTotal& g) override;
+  void cardRejected(const reports::CardRejected& r) override;
+  void prematureEnd(const reports::PrematureEnd& e) override;
+  void capacityError(const reports::CapacityError& e) override;
+  void passEnded() override;
+
+  // The pass ended at the last card read: one of its numbers cannot be read
+  // (the run's input conversion error).
+  void conversionFailed();
+  // Shows what is still held back; call once the pass is over, however it
+  // ended.
+  void finish();
+
+  std::int64_t errors() const { return errors_; }
+  // After the pass: a skip card of a problem the listing lists holds a count
+  // that cannot be read, so a run ends there (input conversion error).
+  bool listingFails() const { return listingFails_; }
+
+ private:
+  void advanceTo(std::int64_t line);
+  void flushWarnings();
+  void error(Diagnostic d);
+  void warn(Rule rule, int first, int last, std::string message);
+  void badNumber(const std::array<char, 80>& card, std::int64_t line, reports::CardKind kind,
+                 std::string_view what);
+
+  std::string_view deck_;
+  std::size_t next_ = 0;    // first byte of the next line
+  std::int64_t lines_ = 0;  // lines passed so far
+  const RuleSet& rules_;
+  DiagnosticWriter& out_;
+
+  // The card being read: its line, its 80 columns, how the pass took it.
+  std::int64_t cardLine_ = 0;
+  std::string_view line_;
+  std::array<char, 80> card_{};
+  reports::CardKind kind_ = reports::CardKind::Illegal;
+  std::vector<Diagnostic> pending_;  // its warnings, shown after its error
+  std::int64_t errors_ = 0;
+
+  // The problems: their numbers as printed, whether marked, whether the
+  // listing can list any of them (the deck's first card opened problem 1).
+  std::vector<std::string> probno_{""};
+  std::vector<bool> marked_{false};
+  bool firstCardOpened_ = false;
+  // After an end card, until the next card.
+  bool afterEnd_ = false;
+  std::int64_t endLine_ = 0;
+  std::int32_t endProblem_ = 0;
+
+  // Skip cards the listing reads (those from a problem's identification card
+  // to its end card) whose count cannot be read.
+  std::int32_t listed_ = 0;
+  struct BadSkip {
+    std::int32_t problem;
+    std::int64_t line;
+    std::array<char, 80> card;
+  };
+  std::vector<BadSkip> badSkips_;
+  bool listingFails_ = false;
+
+  ErrorLines errorLines_;
+};
+
+}  // namespace takeoff::check

@@ -1,0 +1,193 @@
+#include "check/diagnostic.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+
+namespace takeoff::check {
+
+namespace {
+
+// The colours compilers use: a bold locus, red errors, magenta warnings,
+// cyan notes and a green caret.
+constexpr std::string_view kBold = "\033[01m\033[K";
+constexpr std::string_view kRed = "\033[01;31m\033[K";
+constexpr std::string_view kMagenta = "\033[01;35m\033[K";
+constexpr std::string_view kCyan = "\033[01;36m\033[K";
+constexpr std::string_view kGreen = "\033[01;32m\033[K";
+constexpr std::string_view kReset = "\033[m\033[K";
+
+void appendNumber(std::string& out, std::int64_t v) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+  out.append(digits, end);
+}
+
+std::string_view withoutTrailingBlanks(std::string_view s) {
+  const std::size_t last = s.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1);
+}
+
+// A JSON string of the bytes: one byte is one character, so a byte outside
+// 7-bit ASCII stands for the character of the same number.
+void appendJsonString(std::string& out, std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c >= 0x7f) {
+      out += "\\u00";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  out += '"';
+}
+
+}  // namespace
+
+std::string shownLine(std::string_view line) {
+  std::string shown(withoutTrailingBlanks(line));
+  for (char& ch : shown) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c >= 0x7f) ch = '?';
+  }
+  return shown;
+}
+
+void DiagnosticWriter::write(const Diagnostic& d) {
+  if (format_ == Format::Json)
+    json(d);
+  else
+    text(d);
+  constexpr std::size_t kFlushAt = std::size_t{1} << 16;
+  if (fd_ >= 0 && out_.size() >= kFlushAt) flush();
+}
+
+bool DiagnosticWriter::flush() {
+  if (fd_ < 0) return !failed_;
+  const char* p = out_.data();
+  std::size_t left = failed_ ? 0 : out_.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd_, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failed_ = true;
+      errno_ = n < 0 ? errno : EIO;
+      break;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  out_.clear();
+  return !failed_;
+}
+
+void DiagnosticWriter::paint(std::string_view sgr) {
+  if (color_) out_ += sgr;
+}
+
+void DiagnosticWriter::plain() { paint(kReset); }
+
+void DiagnosticWriter::locus(const Diagnostic& d) {
+  paint(kBold);
+  out_ += file_;
+  out_ += ':';
+  appendNumber(out_, d.line);
+  out_ += ':';
+  appendNumber(out_, d.column);
+  out_ += ':';
+  plain();
+  out_ += ' ';
+}
+
+void DiagnosticWriter::text(const Diagnostic& d) {
+  locus(d);
+  const bool error = d.severity == Severity::Error;
+  paint(error ? kRed : kMagenta);
+  out_ += error ? "error:" : "warning:";
+  plain();
+  out_ += ' ';
+  out_ += d.message;
+  if (!error) {
+    out_ += " [";
+    paint(kMagenta);
+    out_ += "-W";
+    out_ += ruleName(d.rule);
+    plain();
+    out_ += ']';
+  }
+  out_ += '\n';
+
+  if (d.showSource) {
+    std::string number;
+    appendNumber(number, d.line);
+    const std::size_t width = std::max<std::size_t>(5, number.size() + 1);
+    out_.append(width - number.size(), ' ');
+    out_ += number;
+    out_ += " | ";
+    out_ += shownLine(d.source);
+    out_ += '\n';
+    out_.append(width, ' ');
+    out_ += " | ";
+    out_.append(static_cast<std::size_t>(std::max(d.column, 1) - 1), ' ');
+    paint(kGreen);
+    out_ += '^';
+    if (d.endColumn > d.column) out_.append(static_cast<std::size_t>(d.endColumn - d.column), '~');
+    plain();
+    out_ += '\n';
+  }
+
+  if (!d.note.empty()) {
+    locus(d);
+    paint(kCyan);
+    out_ += "note:";
+    plain();
+    out_ += ' ';
+    out_ += d.note;
+    out_ += '\n';
+  }
+}
+
+void DiagnosticWriter::json(const Diagnostic& d) {
+  out_ += "{\"file\":";
+  appendJsonString(out_, file_);
+  out_ += ",\"line\":";
+  appendNumber(out_, d.line);
+  out_ += ",\"column\":";
+  appendNumber(out_, d.column);
+  out_ += ",\"endColumn\":";
+  appendNumber(out_, std::max(d.endColumn, d.column));
+  const bool error = d.severity == Severity::Error;
+  out_ += error ? ",\"severity\":\"error\",\"error\":" : ",\"severity\":\"warning\",\"error\":";
+  if (error && d.error != 0)
+    appendNumber(out_, d.error);
+  else
+    out_ += "null";
+  out_ += ",\"rule\":";
+  if (error)
+    out_ += "null";
+  else
+    appendJsonString(out_, ruleName(d.rule));
+  out_ += ",\"message\":";
+  appendJsonString(out_, d.message);
+  out_ += ",\"note\":";
+  if (d.note.empty())
+    out_ += "null";
+  else
+    appendJsonString(out_, d.note);
+  out_ += "}\n";
+}
+
+}  // namespace takeoff::check

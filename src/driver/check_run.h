@@ -1,0 +1,32 @@
+// --check: each deck named is read by the first pass with the deck check as
+// its only consumer; nothing is written but the diagnostics, nothing asked.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "check/diagnostic.h"
+#include "check/rules.h"
+#include "driver/options.h"
+
+namespace takeoff::driver {
+
+// How the check of one deck ended.
+struct DeckChecked {
+  std::int64_t errors = 0;  // error diagnostics shown
+  int status = 0;           // a failure's status, 0 when the deck could be read
+  std::string message;      // the failure's diagnostic
+};
+
+// Checks a deck held in memory, its diagnostics into `out` under `name`.
+DeckChecked checkDeck(const std::string& name, std::string_view bytes, const check::RuleSet& rules,
+                      check::DiagnosticWriter& out);
+
+// Checks every deck of `options.names` in turn and returns the exit status:
+// the status of the first deck that could not be read, if any (its
+// diagnostic on standard error, the other decks still checked); else 1 when
+// a deck has an error, 0 when none has.
+int checkRun(const Options& options);
+
+}  // namespace takeoff::driver
