@@ -45,20 +45,6 @@ std::string listed(const std::vector<std::string>& items, std::string_view last 
   return s;
 }
 
-Diagnostic warning(Rule rule, std::int64_t number, int first, int last, std::string message,
-                   std::string_view source) {
-  Diagnostic d;
-  d.line = number;
-  d.column = first;
-  d.endColumn = last;
-  d.severity = Severity::Warning;
-  d.rule = rule;
-  d.message = std::move(message);
-  d.note = ruleNote(rule);
-  d.source = source;
-  return d;
-}
-
 // ---- what the line holds
 
 void lexical(std::int64_t number, std::string_view line, std::string_view card,
@@ -85,7 +71,7 @@ void lexical(std::int64_t number, std::string_view line, std::string_view card,
                       ", which an editor with tab stops every 8 columns shows as column " +
                       std::to_string(shown);
       if (tabs > 1) m += "; the card holds " + std::to_string(tabs) + " tabs";
-      out.push_back(warning(Rule::Tab, number, tab, tab, std::move(m), card));
+      out.push_back(warningAt(Rule::Tab, number, tab, tab, std::move(m), card));
     }
     if (highs > 0 && rules.on(Rule::NonAscii)) {
       int end = high;
@@ -109,7 +95,7 @@ void lexical(std::int64_t number, std::string_view line, std::string_view card,
             "bytes takes several columns";
       }
       if (highs > end - high + 1) m += "; the card holds " + std::to_string(highs) + " such bytes";
-      out.push_back(warning(Rule::NonAscii, number, high, end, std::move(m), card));
+      out.push_back(warningAt(Rule::NonAscii, number, high, end, std::move(m), card));
     }
     if (controls > 0 && rules.on(Rule::ControlChar)) {
       const auto ch = static_cast<unsigned char>(card[static_cast<std::size_t>(control - 1)]);
@@ -120,7 +106,7 @@ void lexical(std::int64_t number, std::string_view line, std::string_view card,
                           : "control character " + hexByte(ch) + " in column " +
                                 std::to_string(control) + " is read as a character of the card";
       if (controls > 1) m += "; the card holds " + std::to_string(controls) + " of them";
-      out.push_back(warning(Rule::ControlChar, number, control, control, std::move(m), card));
+      out.push_back(warningAt(Rule::ControlChar, number, control, control, std::move(m), card));
     }
   }
 
@@ -132,17 +118,18 @@ void lexical(std::int64_t number, std::string_view line, std::string_view card,
       std::string m = "the line holds text past column 80: " + columnsText(kCardColumns + 1, last) +
                       " (" + quoted(tail.substr(0, lastText + 1)) +
                       ") are cut off; a card has 80 columns";
-      out.push_back(warning(Rule::LongLine, number, kCardColumns + 1, last, std::move(m),
-                            line.substr(0, std::min(line.size(), kShownLength))));
+      out.push_back(warningAt(Rule::LongLine, number, kCardColumns + 1, last, std::move(m),
+                              line.substr(0, std::min(line.size(), kShownLength))));
     }
   }
 
-  if (line.find_first_not_of(' ') == std::string_view::npos && rules.on(Rule::EmptyLine)) {
+  if (!masks.nonblank().any() && line.find_first_not_of(' ') == std::string_view::npos &&
+      rules.on(Rule::EmptyLine)) {
     out.push_back(
-        warning(Rule::EmptyLine, number, 1, 1,
-                std::string(line.empty() ? "the line is empty" : "the line holds only blanks") +
-                    ": it is read as a bar card with every column blank",
-                card));
+        warningAt(Rule::EmptyLine, number, 1, 1,
+                  std::string(line.empty() ? "the line is empty" : "the line holds only blanks") +
+                      ": it is read as a bar card with every column blank",
+                  card));
   }
 }
 
@@ -219,18 +206,15 @@ void numberField(std::int64_t number, std::string_view card, const NumberField& 
           : "";
   if (inside) {
     if (rules.on(Rule::NumberBlanks))
-      out.push_back(warning(Rule::NumberBlanks, number, f.first, f.last,
-                            where + " has a blank inside it: " + reads + listing, card));
+      out.push_back(warningAt(Rule::NumberBlanks, number, f.first, f.last,
+                              where + " has a blank inside it: " + reads + listing, card));
   } else if (lastText + 1 < text.size() && !point && rules.on(Rule::NumberJustify)) {
-    out.push_back(warning(Rule::NumberJustify, number, f.first, f.last,
-                          where + " is not right-justified: " + reads + listing, card));
+    out.push_back(warningAt(Rule::NumberJustify, number, f.first, f.last,
+                            where + " is not right-justified: " + reads + listing, card));
   }
 }
 
 // ---- bar cards
-
-constexpr Cols kBarNumeric = Cols::range(2, 3) | Cols::range(7, 75);
-constexpr Cols kGivenLength = Cols::range(7, 11);
 
 int digitsValue(std::string_view text) {
   int v = 0;
@@ -247,7 +231,7 @@ std::string fieldName(const BarFieldInfo& f) {
 std::string usedText(std::uint16_t used) {
   auto uses = [&](BarField f) { return (used >> static_cast<int>(f) & 1) != 0; };
   std::vector<std::string> names;
-  for (const BarFieldInfo& f : kBarFieldInfo)
+  for (const BarFieldInfo& f : barFields())
     if (f.field >= BarField::D1 && f.field <= BarField::D8 && uses(f.field))
       names.emplace_back(f.name);
   if (uses(BarField::Hook1) && uses(BarField::Hook2))
@@ -272,18 +256,23 @@ std::string ratioText(int n, int d) {
 
 void barCard(std::int64_t number, std::string_view card, const CardMasks& masks,
              const RuleSet& rules, std::vector<Diagnostic>& out) {
+  const BarColumns& at = barColumns();
   // A card that fails the numeric field check is refused before anything
   // of it is read.
-  if (((masks.nonblank() & ~masks.digit) & kBarNumeric).any()) return;
+  if (((masks.nonblank() & ~masks.digit) & at.numeric).any()) return;
   const Cols valued = masks.valued();
-  const int type = digitsValue(field(card, 22, 23));
+  const int type = digitsValue(field(card, at.typeFirst, at.typeLast));
 
-  if ((valued & kGivenLength).any()) {
-    const int feet = digitsValue(field(card, 7, 9));
-    const int inches = digitsValue(field(card, 10, 11));
+  if ((valued & at.given).any()) {
+    const bool typeUnused = type != 0 && type != 1 && type != 12;
+    if (!typeUnused && !(valued & at.shape).any() &&
+        (card[static_cast<std::size_t>(at.givenInchesFirst - 1)] < '1'))
+      return;  // nothing past the length, and inches below 10
+    const int feet = digitsValue(field(card, at.givenFeetFirst, at.givenFeetLast));
+    const int inches = digitsValue(field(card, at.givenInchesFirst, at.givenInchesLast));
     if (inches >= 12 && rules.on(Rule::Inches)) {
-      out.push_back(warning(
-          Rule::Inches, number, 10, 11,
+      out.push_back(warningAt(
+          Rule::Inches, number, at.givenInchesFirst, at.givenInchesLast,
           "the given length is " + std::to_string(feet) + " feet " + std::to_string(inches) +
               " inches: inches of 12 or more are not carried into the feet, so the bar is " +
               std::to_string(12 * feet + inches) + " inches long and the listing shows it as " +
@@ -291,75 +280,94 @@ void barCard(std::int64_t number, std::string_view card, const CardMasks& masks,
           card));
     }
     if (!rules.on(Rule::UnusedField)) return;
+    // A bar type of 1 or 12 says the length is given.
     std::vector<std::string> unused;
     int first = 0, last = 0;
-    if (type != 0 && type != 1 && type != 12) {
+    if (typeUnused) {
       unused.push_back("the bar type " + std::to_string(type));
-      first = 22;
-      last = 23;
+      first = at.typeFirst;
+      last = at.typeLast;
     }
-    for (const BarFieldInfo& f : kBarFieldInfo) {
-      if (!(valued & Cols::range(f.first, f.last)).any()) continue;
+    for (const BarFieldInfo& f : barFields()) {
+      if (!(valued & f.cols).any()) continue;
       unused.push_back(fieldName(f));
       if (first == 0) first = f.first;
     }
     if (unused.empty()) return;
-    last = std::max(last, (valued & Cols::range(24, 75)).last());
-    out.push_back(warning(Rule::UnusedField, number, first, last,
-                          "the bar's length is given in columns 7-11, so " + listed(unused) +
-                              (unused.size() == 1 ? " is" : " are") + " not used",
-                          card));
+    last = std::max(last, (valued & at.shape).last());
+    out.push_back(warningAt(
+        Rule::UnusedField, number, first, last,
+        "the bar's length is given in " + columnsText(at.givenFeetFirst, at.givenInchesLast) +
+            ", so " + listed(unused) + (unused.size() == 1 ? " is" : " are") + " not used",
+        card));
     return;
   }
 
   if (type < 2 || type > 59 || type == 12) return;
+  const auto t = static_cast<std::size_t>(type);
+  const bool unusedPunched = (valued & at.unusedBy[t]).any();
+  if (!unusedPunched && !(valued & at.fractionsOf[t]).any()) return;
   const std::uint16_t used = fieldsUsedBy(type);
-  if (rules.on(Rule::UnusedField)) {
+  if (unusedPunched && rules.on(Rule::UnusedField)) {
     // The caret marks the first of them in column order.
     std::vector<std::string> unused;
-    int first = 81, last = 0;
-    for (const BarFieldInfo& f : kBarFieldInfo) {
+    int first = 0, last = 0;
+    for (const BarFieldInfo& f : barFields()) {
       if ((used >> static_cast<int>(f.field) & 1) != 0) continue;
-      if (!(valued & Cols::range(f.first, f.last)).any()) continue;
+      if (!(valued & f.cols).any()) continue;
       unused.push_back(fieldName(f));
-      if (f.first < first) {
+      if (first == 0) {
         first = f.first;
         last = f.last;
       }
     }
     if (!unused.empty())
-      out.push_back(warning(Rule::UnusedField, number, first, last,
-                            "bar type " + std::to_string(type) + " uses " + usedText(used) +
-                                " only: " + listed(unused) + (unused.size() == 1 ? " is" : " are") +
-                                " punched but not used",
-                            card));
+      out.push_back(warningAt(Rule::UnusedField, number, first, last,
+                              "bar type " + std::to_string(type) + " uses " + usedText(used) +
+                                  " only: " + listed(unused) +
+                                  (unused.size() == 1 ? " is" : " are") + " punched but not used",
+                              card));
   }
 
-  for (int k = 0; k < 6; ++k) {
+  for (std::size_t k = 0; k < at.fraction.size(); ++k) {
     if ((used >> k & 1) == 0) continue;
-    const int at = 30 + 6 * k;
-    const char n = card[static_cast<std::size_t>(at - 1)];
-    const char d = card[static_cast<std::size_t>(at)];
+    const int col = at.fraction[k];
+    const char n = card[static_cast<std::size_t>(col - 1)];
+    const char d = card[static_cast<std::size_t>(col)];
     if (n < '1' || n > '9' || d < '1' || d > '9') continue;
     const std::string fraction = std::string(1, n) + "/" + d + " of D" + std::to_string(k + 1) +
-                                 " (" + columnsText(at, at + 1) + ")";
+                                 " (" + columnsText(col, col + 1) + ")";
     if (n >= d && rules.on(Rule::Fraction)) {
-      out.push_back(warning(Rule::Fraction, number, at, at + 1,
-                            "the fraction " + fraction + " is not less than one inch: it adds " +
-                                ratioText(n - '0', d - '0') + (n == d ? " inch" : " inches") +
-                                "; a fraction is punched numerator first, '12' for 1/2",
-                            card));
+      out.push_back(warningAt(Rule::Fraction, number, col, col + 1,
+                              "the fraction " + fraction + " is not less than one inch: it adds " +
+                                  ratioText(n - '0', d - '0') + (n == d ? " inch" : " inches") +
+                                  "; a fraction is punched numerator first, '12' for 1/2",
+                              card));
     } else if (d != '2' && d != '4' && d != '8' && rules.on(Rule::Denominator)) {
-      out.push_back(warning(Rule::Denominator, number, at, at + 1,
-                            "the fraction " + fraction +
-                                " has a denominator that no fraction of an inch uses: halves, "
-                                "quarters and eighths are punched over 2, 4 and 8",
-                            card));
+      out.push_back(warningAt(Rule::Denominator, number, col, col + 1,
+                              "the fraction " + fraction +
+                                  " has a denominator that no fraction of an inch uses: halves, "
+                                  "quarters and eighths are punched over 2, 4 and 8",
+                              card));
     }
   }
 }
 
 }  // namespace
+
+Diagnostic warningAt(Rule rule, std::int64_t number, int first, int last, std::string message,
+                     std::string_view source) {
+  Diagnostic d;
+  d.line = number;
+  d.column = first;
+  d.endColumn = last;
+  d.severity = Severity::Warning;
+  d.rule = rule;
+  d.message = std::move(message);
+  d.note = ruleNote(rule);
+  d.source = source;
+  return d;
+}
 
 std::string quoted(std::string_view text) {
   constexpr std::size_t kLongest = 32;
@@ -376,31 +384,40 @@ void lintCard(std::int64_t number, std::string_view line, std::string_view card,
               const RuleSet& rules, std::vector<Diagnostic>& out) {
   const std::size_t from = out.size();
   const CardMasks masks(card);
-  lexical(number, line, card, masks, rules, out);
+  const Cols nonblank = masks.nonblank();
+  // Most cards hold nothing to warn of: a few word operations tell.
+  if (masks.special.any() || line.size() > static_cast<std::size_t>(kCardColumns) ||
+      !nonblank.any())
+    lexical(number, line, card, masks, rules, out);
 
   const CardLayout& layout = layoutOf(kind);
-  const Cols nonblank = masks.nonblank();
   if ((nonblank & masks.blank.nextColumn() & layout.pairs).any() &&
       (rules.on(Rule::NumberBlanks) || rules.on(Rule::NumberJustify))) {
     for (const NumberField& f : layout.numbers)
       if (f.last > f.first) numberField(number, card, f, rules, out);
   }
-  if ((nonblank & layout.unreadCols).any() && rules.on(Rule::UnreadColumns)) {
-    for (const Region& r : layout.unread) {
-      const Cols text = nonblank & Cols::range(r.first, r.last);
+  if ((nonblank & layout.unread).any() && rules.on(Rule::UnreadColumns)) {
+    // One warning for each run of unread columns that holds text.
+    for (int c = 1; c <= kCardColumns; ++c) {
+      if (!layout.unread.has(c)) continue;
+      int end = c;
+      while (end < kCardColumns && layout.unread.has(end + 1)) ++end;
+      const Cols text = nonblank & Cols::range(c, end);
+      c = end;
       if (!text.any()) continue;
       const int first = text.first(), last = text.last();
-      out.push_back(warning(Rule::UnreadColumns, number, first, last,
-                            std::string(layout.card) + " does not read " +
-                                columnsText(first, last) + " (" + quoted(field(card, first, last)) +
-                                "): it reads " + std::string(layout.reads),
-                            card));
+      out.push_back(warningAt(Rule::UnreadColumns, number, first, last,
+                              std::string(layout.card) + " does not read " +
+                                  columnsText(first, last) + " (" +
+                                  quoted(field(card, first, last)) + "): it reads " + layout.reads,
+                              card));
     }
   }
   if (kind == CardKind::Bar) barCard(number, card, masks, rules, out);
 
-  std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(),
-                   [](const Diagnostic& a, const Diagnostic& b) { return a.column < b.column; });
+  if (out.size() - from > 1)
+    std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(),
+                     [](const Diagnostic& a, const Diagnostic& b) { return a.column < b.column; });
 }
 
 bool findBadNumber(std::string_view card, CardKind kind, BadNumber& found) {

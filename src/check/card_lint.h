@@ -33,6 +33,10 @@ struct BadNumber {
 };
 bool findBadNumber(std::string_view card, reports::CardKind kind, BadNumber& found);
 
+// A warning of `rule` at the columns of a line, with the rule's note.
+Diagnostic warningAt(Rule rule, std::int64_t number, int first, int last, std::string message,
+                     std::string_view source);
+
 // A card's text quoted in a message: blanks kept, a byte that is not a
 // printable 7-bit character shown as '?', and a long text cut with "...".
 std::string quoted(std::string_view text);

@@ -1,5 +1,6 @@
 #include "check/deck_check.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -17,6 +18,9 @@ using reports::CardKind;
 constexpr std::string_view kPrematureEnd = "PREMATURE END OF FILE";
 
 std::string_view view(const std::array<char, 80>& card) { return {card.data(), card.size()}; }
+
+// A digit or a blank: a skip card's count of these always reads.
+bool isCount(char c) { return c == ' ' || (c >= '0' && c <= '9'); }
 
 std::string withoutTrailingBlanks(std::string_view s) {
   const std::size_t last = s.find_last_not_of(' ');
@@ -50,30 +54,22 @@ std::string ErrorLines::text(int error, const reports::Current& c) {
   return withoutTrailingBlanks(record.substr(1));
 }
 
-DeckCheck::DeckCheck(std::string_view deck, const RuleSet& rules, DiagnosticWriter& out)
-    : deck_(deck), rules_(rules), out_(out) {}
+DeckCheck::DeckCheck(RawLines& lines, const RuleSet& rules, DiagnosticWriter& out)
+    : raw_(lines), rules_(rules), out_(out) {}
 
-// The deck's lines as the pass reads them: an LF ends a line, a CR right
-// before it is not part of it, and a last line may lack its LF.
+// The pass reads every line in turn, so the raw lines keep in step with it.
 void DeckCheck::advanceTo(std::int64_t line) {
-  while (lines_ < line && next_ < deck_.size()) {
-    const std::string_view rest = deck_.substr(next_);
-    const void* lf = std::memchr(rest.data(), '\n', rest.size());
-    std::size_t length = rest.size();
-    if (lf != nullptr) {
-      length = static_cast<std::size_t>(static_cast<const char*>(lf) - rest.data());
-      next_ += length + 1;
-      if (length > 0 && rest[length - 1] == '\r') --length;
-    } else {
-      next_ = deck_.size();
-    }
-    line_ = rest.substr(0, length);
+  while (lines_ < line) {
+    line_ = raw_.next();
     ++lines_;
   }
-  if (lines_ < line) line_ = {};
 }
 
+// A card's warnings in column order, after its error.
 void DeckCheck::flushWarnings() {
+  if (pending_.empty()) return;
+  std::stable_sort(pending_.begin(), pending_.end(),
+                   [](const Diagnostic& a, const Diagnostic& b) { return a.column < b.column; });
   for (const Diagnostic& d : pending_) out_.write(d);
   pending_.clear();
 }
@@ -86,16 +82,14 @@ void DeckCheck::error(Diagnostic d) {
 
 void DeckCheck::warn(Rule rule, int first, int last, std::string message) {
   if (!rules_.on(rule)) return;
-  Diagnostic d;
-  d.line = cardLine_;
-  d.column = first;
-  d.endColumn = last;
-  d.severity = Severity::Warning;
-  d.rule = rule;
-  d.message = std::move(message);
-  d.note = ruleNote(rule);
-  d.source = view(card_);
-  pending_.push_back(std::move(d));
+  pending_.push_back(warningAt(rule, cardLine_, first, last, std::move(message), view(card_)));
+}
+
+reports::EventSet DeckCheck::wanted() const {
+  using reports::Event;
+  return reports::eventSet({Event::CardRead, Event::ProblemOpened, Event::GrandTotal,
+                            Event::CardRejected, Event::PrematureEnd, Event::CapacityError,
+                            Event::PassEnded});
 }
 
 void DeckCheck::cardRead(const reports::CardSeen& card, CardKind kind) {
@@ -124,7 +118,7 @@ void DeckCheck::cardRead(const reports::CardSeen& card, CardKind kind) {
   // The listing reads a listed problem's cards from its identification card
   // to its end card; a skip card's count there must read as a number.
   if (listed_ != 0) {
-    if (card_[0] == 'K') {
+    if (card_[0] == 'K' && !(isCount(card_[1]) && isCount(card_[2]))) {
       BadNumber bad;
       if (findBadNumber(view(card_), CardKind::Skip, bad))
         badSkips_.push_back({listed_, card.line, card_});

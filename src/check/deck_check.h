@@ -14,6 +14,7 @@
 
 #include "check/card_lint.h"
 #include "check/diagnostic.h"
+#include "check/raw_lines.h"
 #include "check/rules.h"
 #include "reports/events.h"
 
@@ -40,9 +41,10 @@ class ErrorLines {
 
 class DeckCheck final : public reports::PassEvents {
  public:
-  // `deck` is every byte of the deck, the lines the pass reads.
-  DeckCheck(std::string_view deck, const RuleSet& rules, DiagnosticWriter& out);
+  // `lines` are fed with the bytes the pass reads (TeeSource).
+  DeckCheck(RawLines& lines, const RuleSet& rules, DiagnosticWriter& out);
 
+  reports::EventSet wanted() const override;
   void cardRead(const reports::CardSeen& card, reports::CardKind kind) override;
   void problemOpened(const reports::ProblemOpened& p) override;
   void grandTotal(const reports::GrandTotal& g) override;
@@ -71,8 +73,7 @@ class DeckCheck final : public reports::PassEvents {
   void badNumber(const std::array<char, 80>& card, std::int64_t line, reports::CardKind kind,
                  std::string_view what);
 
-  std::string_view deck_;
-  std::size_t next_ = 0;    // first byte of the next line
+  RawLines& raw_;
   std::int64_t lines_ = 0;  // lines passed so far
   const RuleSet& rules_;
   DiagnosticWriter& out_;

@@ -67,6 +67,10 @@ std::string shownLine(std::string_view line) {
 }
 
 void DiagnosticWriter::write(const Diagnostic& d) {
+  if (kept_ != nullptr) {
+    kept_->push_back(d);
+    kept_->back().source = {};
+  }
   if (format_ == Format::Json)
     json(d);
   else

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "check/rules.h"
 
@@ -47,6 +48,8 @@ class DiagnosticWriter {
   int writeError() const { return errno_; }
 
   std::string& buffer() { return out_; }
+  // Keeps a copy of every diagnostic written, without its source line.
+  void keep(std::vector<Diagnostic>* into) { kept_ = into; }
 
  private:
   void text(const Diagnostic& d);
@@ -59,6 +62,7 @@ class DiagnosticWriter {
   bool color_;
   std::string file_;
   std::string out_;
+  std::vector<Diagnostic>* kept_ = nullptr;
   int fd_ = -1;
   bool failed_ = false;
   int errno_ = 0;

@@ -1,183 +1,294 @@
 #include "check/layouts.h"
 
 #include "bars/bar_types.h"
+#include "bars/cards.h"
 
 namespace takeoff::check {
 
 namespace {
 
+using bars::BarCard;
+using bars::IdentCard;
+using bars::LumpCard;
+using bars::UnitCard;
+using bars::VaryCard;
+using records::FormatList;
+using records::Op;
 using reports::CardKind;
 
-constexpr Cols pairsOf(std::span<const NumberField> fields) {
+constexpr int kCardColumns = 80;
+
+Cols columnsOf(const FormatList& format, std::size_t k) {
+  const records::Columns c = records::cardColumns(format, k);
+  return Cols::range(c.first, c.last);
+}
+
+// The columns a card's list reads within its first `n`, the fields in
+// `skipped` aside.
+Cols readBy(const FormatList& format, std::size_t n, std::initializer_list<std::size_t> skipped) {
+  Cols read;
+  for (std::size_t k = 0; k < format.fieldCount(); ++k) {
+    const records::Field& f = format.field(k);
+    if (f.inColumn + f.w > n) break;
+    bool skip = false;
+    for (std::size_t s : skipped) skip = skip || s == k;
+    if (!skip) read = read | columnsOf(format, k);
+  }
+  return read;
+}
+
+// "columns 1-15 and 22-75", "column 1".
+std::string rangesText(Cols set) {
+  std::vector<std::string> ranges;
+  for (int c = 1; c <= kCardColumns; ++c) {
+    if (!set.has(c)) continue;
+    int end = c;
+    while (end < kCardColumns && set.has(end + 1)) ++end;
+    ranges.push_back(c == end ? std::to_string(c) : std::to_string(c) + "-" + std::to_string(end));
+    c = end;
+  }
+  std::string s =
+      ranges.size() == 1 && ranges[0].find('-') == std::string::npos ? "column " : "columns ";
+  for (std::size_t i = 0; i < ranges.size(); ++i)
+    s += (i == 0 ? "" : i + 1 == ranges.size() ? " and " : ", ") + ranges[i];
+  return s;
+}
+
+// A name for each number field of a list, by the field's place in it.
+using Namer = std::string (*)(std::size_t k);
+
+std::vector<NumberField> numbersOf(const FormatList& format, std::size_t n, Namer name,
+                                   std::initializer_list<std::size_t> skipped = {},
+                                   std::initializer_list<std::size_t> zeroFilled = {}) {
+  std::vector<NumberField> out;
+  for (std::size_t k = 0; k < format.fieldCount(); ++k) {
+    const records::Field& f = format.field(k);
+    if (f.inColumn + f.w > n) break;
+    if (f.op == Op::A) continue;
+    bool skip = false, fill = false;
+    for (std::size_t s : skipped) skip = skip || s == k;
+    for (std::size_t z : zeroFilled) fill = fill || z == k;
+    if (skip) continue;
+    const records::Columns c = records::cardColumns(format, k);
+    out.push_back({c.first, c.last, f.d, f.op == Op::I, fill, name(k)});
+  }
+  return out;
+}
+
+Cols pairsOf(const std::vector<NumberField>& fields) {
   Cols s;
   for (const NumberField& f : fields)
     for (int c = f.first; c < f.last; ++c) s.add(c);
   return s;
 }
 
-constexpr Cols unreadOf(std::span<const Region> regions) {
-  Cols s;
-  for (const Region& r : regions) s = s | Cols::range(r.first, r.last);
-  return s;
+CardLayout layout(std::string_view card, std::vector<NumberField> numbers, Cols read, Cols shown,
+                  std::string_view remark) {
+  CardLayout l;
+  l.card = card;
+  l.pairs = pairsOf(numbers);
+  l.numbers = std::move(numbers);
+  l.unread = ~(read | shown | Cols::range(1, 1));
+  l.reads = rangesText(read) + std::string(remark);
+  return l;
 }
 
-constexpr NumberField I(int first, int last, std::string_view name) {
-  return {static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(last), 0, true, false, name};
-}
-constexpr NumberField F(int first, int last, int decimals, std::string_view name,
-                        bool zeroFilled = false) {
-  return {static_cast<std::uint8_t>(first),
-          static_cast<std::uint8_t>(last),
-          static_cast<std::uint8_t>(decimals),
-          false,
-          zeroFilled,
-          name};
-}
-
-// The bar card by its format list (A1, I2, A3, F3.0, F2.0, F4.0, F6.2, I2,
-// 2I1, 6(2F2.0, 2F1.0), 4F2.0, 2F3.0); columns 16-21 mean nothing on it.
-constexpr std::array kBarNumbers = {
-    I(2, 3, "the bar size"),
-    F(7, 9, 0, "the given feet"),
-    F(10, 11, 0, "the given inches"),
-    F(12, 15, 0, "the number of bars", true),
-    I(22, 23, "the bar type"),
-    I(24, 24, "the hook style at the first end"),
-    I(25, 25, "the hook style at the second end"),
-    F(26, 27, 0, "the feet of D1", true),
-    F(28, 29, 0, "the inches of D1", true),
-    F(30, 30, 0, "the numerator of D1"),
-    F(31, 31, 0, "the denominator of D1"),
-    F(32, 33, 0, "the feet of D2", true),
-    F(34, 35, 0, "the inches of D2", true),
-    F(36, 36, 0, "the numerator of D2"),
-    F(37, 37, 0, "the denominator of D2"),
-    F(38, 39, 0, "the feet of D3", true),
-    F(40, 41, 0, "the inches of D3", true),
-    F(42, 42, 0, "the numerator of D3"),
-    F(43, 43, 0, "the denominator of D3"),
-    F(44, 45, 0, "the feet of D4", true),
-    F(46, 47, 0, "the inches of D4", true),
-    F(48, 48, 0, "the numerator of D4"),
-    F(49, 49, 0, "the denominator of D4"),
-    F(50, 51, 0, "the feet of D5", true),
-    F(52, 53, 0, "the inches of D5", true),
-    F(54, 54, 0, "the numerator of D5"),
-    F(55, 55, 0, "the denominator of D5"),
-    F(56, 57, 0, "the feet of D6", true),
-    F(58, 59, 0, "the inches of D6", true),
-    F(60, 60, 0, "the numerator of D6"),
-    F(61, 61, 0, "the denominator of D6"),
-    F(62, 63, 0, "the feet of D7", true),
-    F(64, 65, 0, "the inches of D7", true),
-    F(66, 67, 0, "the feet of D8", true),
-    F(68, 69, 0, "the inches of D8", true),
-    F(70, 72, 0, "N"),
-    F(73, 75, 0, "the angle"),
-};
-constexpr std::array kBarUnread = {Region{16, 21}};
-
-// Recall cards read (A1, I2, A3, 5X, F4.0); the listing prints their
-// columns 22-75 as a bar card's and their count with its zero fill.
-constexpr std::array kRecallNumbers = {
-    I(2, 3, "the bar size"),
-    F(12, 15, 0, "the number of bars", true),
-};
-constexpr std::array kRecallUnread = {Region{7, 11}, Region{16, 21}};
-
-// Vary bar cards: (A1, I2, A3, 5X, F4.0, F6.2); the listing prints columns
-// 7-11 and 22-75 as punched.
-constexpr std::array kVaryNumbers = {
-    I(2, 3, "the bar size"),
-    F(12, 15, 0, "the number of bars"),
-    F(16, 21, 2, "the length in feet"),
-};
-
-// Lump weight cards: (A1, 10X, F4.0, F6.2); the listing prints nothing.
-constexpr std::array kLumpNumbers = {
-    F(12, 15, 0, "the number of lumps"),
-    F(16, 21, 2, "the weight of one lump"),
-};
-constexpr std::array kLumpUnread = {Region{2, 11}, Region{22, 80}};
-
-constexpr std::array kIdentNumbers = {F(9, 12, 3, "the default cost per pound")};
-constexpr std::array kUnitNumbers = {
-    F(18, 19, 0, "the number of units"),
-    F(20, 23, 3, "the cost per pound"),
-};
-constexpr std::array kSubtotalUnread = {Region{18, 80}};
-constexpr std::array kEndUnread = {Region{2, 80}};
-// The listing reads a skip card's count with the bar card's I2 of columns 2-3.
-constexpr std::array kSkipNumbers = {I(2, 3, "the number of blank lines")};
-constexpr std::array kSkipUnread = {Region{4, 80}};
-
-constexpr CardLayout layout(std::string_view card, std::span<const NumberField> numbers,
-                            std::span<const Region> unread, std::string_view reads) {
-  return {card, numbers, unread, reads, pairsOf(numbers), unreadOf(unread)};
+std::string barName(std::size_t k) {
+  switch (k) {
+    case BarCard::Size:
+      return "the bar size";
+    case BarCard::GivenFeet:
+      return "the given feet";
+    case BarCard::GivenInches:
+      return "the given inches";
+    case BarCard::Count:
+      return "the number of bars";
+    case BarCard::Type:
+      return "the bar type";
+    case BarCard::Hook1:
+      return "the hook style at the first end";
+    case BarCard::Hook2:
+      return "the hook style at the second end";
+    case BarCard::Dim7Feet:
+      return "the feet of D7";
+    case BarCard::Dim7Inches:
+      return "the inches of D7";
+    case BarCard::Dim8Feet:
+      return "the feet of D8";
+    case BarCard::Dim8Inches:
+      return "the inches of D8";
+    case BarCard::N:
+      return "N";
+    case BarCard::Angle:
+      return "the angle";
+    default:
+      break;
+  }
+  static constexpr std::string_view kParts[] = {"the feet of D", "the inches of D",
+                                                "the numerator of D", "the denominator of D"};
+  const std::size_t g = (k - BarCard::Group) / 4;
+  return std::string(kParts[(k - BarCard::Group) % 4]) + std::to_string(g + 1);
 }
 
-constexpr CardLayout kBar = layout("a bar card", kBarNumbers, kBarUnread,
-                                   "columns 1-15 and 22-75 (76-80 are free for notes)");
-constexpr CardLayout kRecall =
-    layout("a recall card", kRecallNumbers, kRecallUnread,
-           "columns 1-6 and 12-15 (the listing shows 22-75 as punched; 76-80 are free "
-           "for notes)");
-constexpr CardLayout kVary = layout("a vary bar card", kVaryNumbers, {},
-                                    "columns 1-6 and 12-21 (the listing shows 7-11 and 22-75)");
-constexpr CardLayout kLump =
-    layout("a lump weight card", kLumpNumbers, kLumpUnread, "columns 1 and 12-21");
-constexpr CardLayout kIdent = layout("an identification card", kIdentNumbers, {}, "columns 1-80");
-constexpr CardLayout kUnit = layout("a unit card", kUnitNumbers, {}, "columns 1-80");
-constexpr CardLayout kSubtotal = layout("a subtotal card", {}, kSubtotalUnread, "columns 1-17");
-constexpr CardLayout kEnd = layout("an end card", {}, kEndUnread, "column 1 only");
-constexpr CardLayout kComment = layout("a comment card", {}, {}, "columns 1-80");
-constexpr CardLayout kSkip = layout("a skip card", kSkipNumbers, kSkipUnread, "columns 1-3");
-constexpr CardLayout kNone = layout("a card", {}, {}, "");
+std::string varyName(std::size_t k) {
+  switch (k) {
+    case VaryCard::Size:
+      return "the bar size";
+    case VaryCard::Count:
+      return "the number of bars";
+    default:
+      return "the length in feet";
+  }
+}
+
+std::string lumpName(std::size_t k) {
+  return k == LumpCard::Count ? "the number of lumps" : "the weight of one lump";
+}
+std::string identName(std::size_t) { return "the default cost per pound"; }
+std::string unitName(std::size_t k) {
+  return k == UnitCard::Count ? "the number of units" : "the cost per pound";
+}
+std::string skipName(std::size_t) { return "the number of blank lines"; }
+
+// The listing prints a bar or recall card's count and the feet and inches
+// of its dimensions with blanks after a digit filled with zeros.
+std::vector<std::size_t> zeroFilledBarFields() {
+  std::vector<std::size_t> z{BarCard::Count, BarCard::Dim7Feet, BarCard::Dim7Inches,
+                             BarCard::Dim8Feet, BarCard::Dim8Inches};
+  for (std::size_t g = 0; g < BarCard::groups; ++g) {
+    z.push_back(BarCard::feet(g));
+    z.push_back(BarCard::inches(g));
+  }
+  return z;
+}
+
+struct Layouts {
+  std::array<CardLayout, 11> byKind;
+
+  Layouts() {
+    const Cols notes = Cols::range(76, 80);
+    const Cols all = Cols::range(1, kCardColumns);
+    const FormatList& bar = BarCard::format;
+    const FormatList& vary = VaryCard::format;
+
+    std::vector<NumberField> barNumbers =
+        numbersOf(bar, BarCard::columns, barName, {BarCard::VaryLength});
+    for (NumberField& f : barNumbers)
+      for (std::size_t k : zeroFilledBarFields())
+        if (records::cardColumns(bar, k).first == f.first) f.zeroFilled = true;
+    // A bar card's columns 16-21 are read but mean nothing on it.
+    set(CardKind::Bar,
+        layout("a bar card", barNumbers, readBy(bar, BarCard::columns, {BarCard::VaryLength}),
+               notes, " (76-80 are free for notes)"));
+
+    // The listing prints a recall card as a bar card: its columns 22-75 as
+    // punched, its count zero-filled, the stored length in place of 7-11.
+    std::vector<NumberField> recallNumbers = numbersOf(vary, VaryCard::recallColumns, varyName);
+    for (NumberField& f : recallNumbers) f.zeroFilled = f.name == "the number of bars";
+    const Cols listedShape = Cols::range(records::cardColumns(bar, BarCard::Type).first,
+                                         records::cardColumns(bar, BarCard::Angle).last);
+    set(CardKind::Recall,
+        layout("a recall card", recallNumbers, readBy(vary, VaryCard::recallColumns, {}),
+               listedShape | notes,
+               " (the listing shows 22-75 as punched; 76-80 are free for notes)"));
+    // A vary bar card's columns 7-11 and 22-75 are printed as punched.
+    set(CardKind::Vary, layout("a vary bar card", numbersOf(vary, VaryCard::columns, varyName),
+                               readBy(vary, VaryCard::columns, {}),
+                               Cols::range(columnsOf(bar, BarCard::GivenFeet).first(),
+                                           columnsOf(bar, BarCard::GivenInches).last()) |
+                                   listedShape | notes,
+                               " (the listing shows 7-11 and 22-75)"));
+    set(CardKind::Lump,
+        layout("a lump weight card", numbersOf(LumpCard::format, LumpCard::columns, lumpName),
+               readBy(LumpCard::format, LumpCard::columns, {}), {}, ""));
+    set(CardKind::Identification,
+        layout("an identification card",
+               numbersOf(IdentCard::format, IdentCard::columns, identName),
+               readBy(IdentCard::format, IdentCard::columns, {}), {}, ""));
+    set(CardKind::Unit,
+        layout("a unit card", numbersOf(UnitCard::format, UnitCard::columns, unitName),
+               readBy(UnitCard::format, UnitCard::columns, {}), {}, ""));
+    set(CardKind::Subtotal,
+        layout("a subtotal card", {}, readBy(UnitCard::format, UnitCard::subtotalColumns, {}), {},
+               ""));
+    set(CardKind::End, layout("an end card", {}, Cols::range(1, 1), {}, " only"));
+    // The listing prints a comment card's columns 2-80.
+    set(CardKind::Comment, layout("a comment card", {}, all, {}, ""));
+    set(CardKind::Skip, layout("a skip card", numbersOf(bar, BarCard::skipColumns, skipName),
+                               readBy(bar, BarCard::skipColumns, {}), {}, ""));
+    set(CardKind::Illegal, layout("a card", {}, all, {}, ""));
+  }
+
+  void set(CardKind kind, CardLayout l) { byKind[static_cast<std::size_t>(kind)] = std::move(l); }
+};
 
 }  // namespace
 
 const CardLayout& layoutOf(CardKind kind) {
-  switch (kind) {
-    case CardKind::Identification:
-      return kIdent;
-    case CardKind::Unit:
-      return kUnit;
-    case CardKind::Subtotal:
-      return kSubtotal;
-    case CardKind::End:
-      return kEnd;
-    case CardKind::Bar:
-      return kBar;
-    case CardKind::Recall:
-      return kRecall;
-    case CardKind::Vary:
-      return kVary;
-    case CardKind::Lump:
-      return kLump;
-    case CardKind::Comment:
-      return kComment;
-    case CardKind::Skip:
-      return kSkip;
-    case CardKind::Illegal:
-      break;
-  }
-  return kNone;
+  static const Layouts layouts;
+  return layouts.byKind[static_cast<std::size_t>(kind)];
 }
 
-const std::array<BarFieldInfo, kBarFields> kBarFieldInfo = {{
-    {BarField::Hook1, 24, 24, "the hook style at the first end"},
-    {BarField::Hook2, 25, 25, "the hook style at the second end"},
-    {BarField::D1, 26, 31, "D1"},
-    {BarField::D2, 32, 37, "D2"},
-    {BarField::D3, 38, 43, "D3"},
-    {BarField::D4, 44, 49, "D4"},
-    {BarField::D5, 50, 55, "D5"},
-    {BarField::D6, 56, 61, "D6"},
-    {BarField::D7, 62, 65, "D7"},
-    {BarField::D8, 66, 69, "D8"},
-    {BarField::N, 70, 72, "N"},
-    {BarField::Angle, 73, 75, "the angle"},
-}};
+const std::array<BarFieldInfo, kBarFields>& barFields() {
+  static const std::array<BarFieldInfo, kBarFields> fields = [] {
+    const FormatList& f = BarCard::format;
+    auto of = [&](BarField field, std::size_t first, std::size_t last, std::string_view name) {
+      const records::Columns c = records::cardColumns(f, first, last);
+      return BarFieldInfo{field, c.first, c.last, name, Cols::range(c.first, c.last)};
+    };
+    static constexpr std::string_view kDims[] = {"D1", "D2", "D3", "D4", "D5", "D6"};
+    std::array<BarFieldInfo, kBarFields> a{};
+    std::size_t n = 0;
+    a[n++] = of(BarField::Hook1, BarCard::Hook1, BarCard::Hook1, "the hook style at the first end");
+    a[n++] =
+        of(BarField::Hook2, BarCard::Hook2, BarCard::Hook2, "the hook style at the second end");
+    for (std::size_t g = 0; g < BarCard::groups; ++g)
+      a[n++] = of(static_cast<BarField>(g), BarCard::feet(g), BarCard::denominator(g), kDims[g]);
+    a[n++] = of(BarField::D7, BarCard::Dim7Feet, BarCard::Dim7Inches, "D7");
+    a[n++] = of(BarField::D8, BarCard::Dim8Feet, BarCard::Dim8Inches, "D8");
+    a[n++] = of(BarField::N, BarCard::N, BarCard::N, "N");
+    a[n++] = of(BarField::Angle, BarCard::Angle, BarCard::Angle, "the angle");
+    return a;
+  }();
+  return fields;
+}
+
+const BarColumns& barColumns() {
+  static const BarColumns columns = [] {
+    const FormatList& f = BarCard::format;
+    BarColumns b{};
+    for (std::size_t k = 0; k < BarCard::End; ++k)
+      if (k != BarCard::Code && k != BarCard::Mark) b.numeric = b.numeric | columnsOf(f, k);
+    const records::Columns feet = records::cardColumns(f, BarCard::GivenFeet);
+    const records::Columns inches = records::cardColumns(f, BarCard::GivenInches);
+    const records::Columns type = records::cardColumns(f, BarCard::Type);
+    b.given = Cols::range(feet.first, inches.last);
+    b.givenFeetFirst = feet.first;
+    b.givenFeetLast = feet.last;
+    b.givenInchesFirst = inches.first;
+    b.givenInchesLast = inches.last;
+    b.typeFirst = type.first;
+    b.typeLast = type.last;
+    b.shape = Cols::range(records::cardColumns(f, BarCard::Hook1).first,
+                          records::cardColumns(f, BarCard::Angle).last);
+    for (std::size_t g = 0; g < BarCard::groups; ++g)
+      b.fraction[g] = records::cardColumns(f, BarCard::numerator(g)).first;
+    for (int type = 1; type < 60; ++type) {
+      const std::uint16_t used = fieldsUsedBy(type);
+      for (const BarFieldInfo& field : barFields())
+        if ((used >> static_cast<int>(field.field) & 1) == 0)
+          b.unusedBy[static_cast<std::size_t>(type)] =
+              b.unusedBy[static_cast<std::size_t>(type)] | field.cols;
+      for (std::size_t g = 0; g < BarCard::groups; ++g)
+        if ((used >> g & 1) != 0)
+          b.fractionsOf[static_cast<std::size_t>(type)] =
+              b.fractionsOf[static_cast<std::size_t>(type)] |
+              Cols::range(b.fraction[g], b.fraction[g] + 1);
+    }
+    return b;
+  }();
+  return columns;
+}
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "deck/first_pass.h"
 #include "records/clock/clock.h"
 #include "records/ends/run_end.h"
-#include "records/files/copy_sink.h"
 #include "records/files/files.h"
 #include "records/text/field_reader.h"
 
@@ -21,41 +20,6 @@ namespace {
 
 using records::Failure;
 using records::RunEnd;
-
-// The deck's bytes, read once: the pass reads its lines from them and the
-// check sees each line whole.
-class ViewSource : public records::ByteSource {
- public:
-  explicit ViewSource(std::string_view bytes) : bytes_(bytes) {}
-  long read(char* data, std::size_t size) override {
-    const std::size_t n = std::min(size, bytes_.size() - pos_);
-    std::memcpy(data, bytes_.data() + pos_, n);
-    pos_ += n;
-    return static_cast<long>(n);
-  }
-  bool rewind() override {
-    pos_ = 0;
-    return true;
-  }
-
- private:
-  std::string_view bytes_;
-  std::size_t pos_ = 0;
-};
-
-std::string readWhole(const std::string& name) {
-  const std::unique_ptr<records::ByteSource> source = records::openForReading(4, name);
-  std::string bytes;
-  constexpr std::size_t kChunk = std::size_t{1} << 16;
-  for (;;) {
-    const std::size_t at = bytes.size();
-    bytes.resize(at + kChunk);
-    const long n = source->read(bytes.data() + at, kChunk);
-    if (n < 0) throw RunEnd::failure(Failure::ReadError, 4, name);
-    bytes.resize(at + static_cast<std::size_t>(n));
-    if (n == 0) return bytes;
-  }
-}
 
 check::RuleSet rulesOf(const Options& options) {
   check::RuleSet rules;
@@ -77,25 +41,24 @@ bool colored(Color color) {
 
 DeckChecked checkDeck(const std::string& name, std::string_view bytes, const check::RuleSet& rules,
                       check::DiagnosticWriter& out) {
+  return checkDeck(name, std::make_unique<records::MemorySource>(std::string(bytes)), rules, out);
+}
+
+DeckChecked checkDeck(const std::string& name, std::unique_ptr<records::ByteSource> source,
+                      const check::RuleSet& rules, check::DiagnosticWriter& out) {
   out.setFile(name);
-  check::DeckCheck deckCheck(bytes, rules, out);
-  records::LineReader reader(4, name, std::make_unique<ViewSource>(bytes));
+  check::RawLines lines;
+  check::DeckCheck deckCheck(lines, rules, out);
+  records::LineReader reader(4, name, std::make_unique<check::TeeSource>(std::move(source), lines));
   DeckChecked result;
-  // No report is attached: the pass writes to nothing.
-  records::OutputChannel nowhere1(1, "", records::Carriage::Plain,
-                                  std::make_unique<records::DiscardSink>());
-  records::OutputChannel nowhere2(2, "", records::Carriage::PrinterControl,
-                                  std::make_unique<records::DiscardSink>());
-  records::OutputChannel nowhere3(3, "", records::Carriage::Plain,
-                                  std::make_unique<records::DiscardSink>());
-  records::Channels ch{&nowhere1, &nowhere2, &nowhere3, &reader};
+  // The check is the pass's only consumer: no report is attached. The
+  // clock is read for nothing, so a fixed one stands in.
+  reports::EventFanOut events;
+  events.add(deckCheck);
   records::FixedClock clock(records::formatDate(1, 1, 2000), records::formatTime(0, 0, 0));
-  deck::BarStore store;
-  deck::ProblemMarks marks;
   auto state = std::make_unique<deck::FirstPassState>();
   try {
-    deck::firstPass(ch, clock, store, marks, *state);
-    deckCheck.passEnded();
+    deck::firstPass(reader, clock, events, *state);
   } catch (const records::ConversionError&) {
     deckCheck.conversionFailed();
     const RunEnd end = RunEnd::failure(Failure::InputConversion, 4, name);
@@ -131,14 +94,14 @@ int checkRun(const Options& options) {
     if (failure == 0) failure = status;
   };
   for (const std::string& name : options.names) {
-    std::string bytes;
+    std::unique_ptr<records::ByteSource> source;
     try {
-      bytes = readWhole(name);
+      source = records::openForReading(4, name);
     } catch (const RunEnd& end) {
       diagnose(end.status, end.message);
       continue;
     }
-    const DeckChecked checked = checkDeck(name, bytes, rules, out);
+    const DeckChecked checked = checkDeck(name, std::move(source), rules, out);
     if (checked.errors > 0) anyError = true;
     if (checked.status != 0) diagnose(checked.status, checked.message);
     if (!out.flush()) break;

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "check/diagnostic.h"
 #include "check/rules.h"
 #include "driver/options.h"
+#include "records/files/files.h"
 
 namespace takeoff::driver {
 
@@ -19,7 +21,11 @@ struct DeckChecked {
   std::string message;      // the failure's diagnostic
 };
 
-// Checks a deck held in memory, its diagnostics into `out` under `name`.
+// Checks the deck read from `source`, its diagnostics into `out` under
+// `name`; a failed read ends the check of the deck as it ends a run.
+DeckChecked checkDeck(const std::string& name, std::unique_ptr<records::ByteSource> source,
+                      const check::RuleSet& rules, check::DiagnosticWriter& out);
+// The same for a deck held in memory.
 DeckChecked checkDeck(const std::string& name, std::string_view bytes, const check::RuleSet& rules,
                       check::DiagnosticWriter& out);
 
