@@ -101,7 +101,17 @@ void DeckCheck::cardRead(const reports::CardSeen& card, CardKind kind) {
   if (card.image.size() < card_.size())
     std::memset(card_.data() + card.image.size(), ' ', card_.size() - card.image.size());
 
-  if (rules_.anyOn()) lintCard(card.line, line_, view(card_), kind, rules_, pending_);
+  if (rules_.anyOn()) {
+    lintCard(card.line, line_, view(card_), kind, rules_, pending_);
+    // A warning that shows the line as the file holds it (text past column
+    // 80) keeps a copy: the pass reads on before the warning is shown.
+    for (Diagnostic& d : pending_) {
+      if (d.source.data() != card_.data()) {
+        lineCopy_.assign(d.source);
+        d.source = lineCopy_;
+      }
+    }
+  }
 
   if (afterEnd_) {
     afterEnd_ = false;

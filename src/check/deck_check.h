@@ -84,6 +84,7 @@ class DeckCheck final : public reports::PassEvents {
   std::array<char, 80> card_{};
   reports::CardKind kind_ = reports::CardKind::Illegal;
   std::vector<Diagnostic> pending_;  // its warnings, shown after its error
+  std::string lineCopy_;             // the line shown under one of them
   std::int64_t errors_ = 0;
 
   // The problems: their numbers as printed, whether marked, whether the

@@ -229,13 +229,6 @@ int outputsOnlyRun(const Options& options, SideOutputs& outputs) {
   return outcome.status;
 }
 
-// An option whose output this build does not make yet.
-int notBuilt(std::string_view option) {
-  std::fprintf(stderr, "takeoff: option '%.*s' is not available in this build\n",
-               static_cast<int>(option.size()), option.data());
-  return 2;
-}
-
 }  // namespace
 
 int mainEntry(int argc, char** argv) {

@@ -429,6 +429,35 @@ TEST(DeckCheck, NotesAreTheGuidesWords) {
   EXPECT_EQ(rows, 20 + 1 + static_cast<int>(check::kRules.size()));
 }
 
+// The line shown under a warning of text past column 80 is the line as the
+// file holds it, also when the pass has read on into the deck's next block
+// of bytes before the warning is shown.
+TEST(DeckCheck, ALongLineAtTheEndOfABlockOfBytes) {
+  const std::string longLine = "C" + std::string(79, '-') + "TEXT PAST COLUMN 80";
+  std::string d = card({{1, "*B06P0010500X"}}) + "\n" + card({{1, "UWALL"}, {19, "1"}}) + "\n";
+  const std::string comment = "C" + std::string(79, '.') + "\n";
+  // The long line ends 20 bytes before the first 64 KiB of the deck, and
+  // the line after it straddles them.
+  const std::size_t end = 65536 - 20;
+  while (d.size() + comment.size() + longLine.size() + 1 <= end) d += comment;
+  std::string filler = "C";
+  filler.append(end - d.size() - longLine.size() - 3, '.');
+  d += filler + "\n";
+  const std::size_t at = d.size();
+  d += longLine + "\n";
+  // More than a block of bytes after it, so that the bytes read on take the
+  // place of those read before.
+  for (int k = 0; k < 1000; ++k) d += comment;
+  d += "Z\n";
+  ASSERT_EQ(at + longLine.size() + 1, end);
+  const Checked c = checkBytes(d);
+  ASSERT_EQ(c.diagnostics.size(), 1u) << c.text;
+  EXPECT_EQ(c.diagnostics[0].rule, check::Rule::LongLine);
+  EXPECT_EQ(c.diagnostics[0].column, 81);
+  EXPECT_EQ(c.diagnostics[0].endColumn, 99);
+  EXPECT_NE(c.text.find(" | " + longLine + "\n"), std::string::npos) << c.text;
+}
+
 // ---- the listing's side of the deck
 
 TEST(DeckCheck, WhatTheListingLeavesOutOrStopsAt) {
