@@ -1,6 +1,7 @@
 // libFuzzer target: a whole run, both passes and both reports, on arbitrary
-// bytes as the deck, with no dialogue. Besides crashes, hangs and undefined
-// behaviour it fails on any outcome a run may not have.
+// bytes as the deck, with no dialogue, and the deck check of the same bytes.
+// Besides crashes, hangs and undefined behaviour it fails on any outcome a
+// run may not have, and on a check whose errors are not the run's.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -8,9 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "check/diagnostic.h"
+#include "driver/check_run.h"
 #include "driver/run.h"
 #include "records/clock/clock.h"
 #include "records/ends/run_end.h"
+#include "support/report_errors.h"
 
 namespace {
 
@@ -67,6 +71,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fail("unexpected console output", run);
     if (status != 0 || !run.table.empty()) fail("a run that went on after a capacity error", run);
   }
+
+  // The check lists the run's errors, in order, and fails where the run
+  // fails; its warnings and its own errors aside.
+  takeoff::check::DiagnosticWriter writer(takeoff::check::Format::Json, false);
+  std::vector<takeoff::check::Diagnostic> found;
+  writer.keep(&found);
+  const takeoff::driver::DeckChecked checked = takeoff::driver::checkDeck("deck", deck, {}, writer);
+  std::vector<std::string> listed;
+  for (const auto& d : found)
+    if (d.severity == takeoff::check::Severity::Error &&
+        d.message.rfind("input conversion error", 0) != 0)
+      listed.push_back(d.message);
+  // (A card holding CR FF makes the report's records ambiguous.)
+  if (deck.find("\r\f") == std::string::npos &&
+      listed != takeoff::testing::reportErrors(run.qty, run.console))
+    fail("the check's errors are not the report's", run);
+  if (checked.status != status) fail("the check ends otherwise than the run", run);
 
   // Nothing depends on anything but the deck: a second run is the same.
   const MemoryRun again = runOnce(deck);

@@ -19,6 +19,7 @@
 #include "records/clock/clock.h"
 #include "support/deck_text.h"
 #include "support/process.h"
+#include "support/report_errors.h"
 
 namespace takeoff {
 namespace {
@@ -55,54 +56,8 @@ std::vector<std::string> checkErrors(const Checked& c) {
   return e;
 }
 
-std::string withoutTrailingBlanks(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  return s;
-}
-
-// The error lines of a run: those of the quantities report (a record with
-// carriage control 0 or 1 that begins with ERROR, then its echo) and the
-// premature end, read back from the printer-control bytes, then the
-// capacity errors of the console; each without its carriage control and
-// trailing blanks.
 std::vector<std::string> reportErrors(const driver::MemoryRun& run) {
-  std::vector<std::string> errors;
-  const std::string& q = run.qty;
-  bool first = true, echoNext = false;
-  for (std::size_t at = 0; at < q.size();) {
-    const std::size_t cr = q.find('\r', at);
-    if (cr == std::string::npos) break;
-    std::string record = q.substr(at, cr - at);
-    at = cr + 1;
-    char control = ' ';
-    if (!record.empty() && record[0] == '\f') {
-      control = '1';
-      record.erase(0, 1);
-    } else if (record.rfind(first ? "\n" : "\n\n", 0) == 0) {
-      control = '0';
-      record.erase(0, first ? 1 : 2);
-    } else if (!first && record.rfind("\n", 0) == 0) {
-      record.erase(0, 1);
-    }
-    first = false;
-    if (echoNext) {
-      EXPECT_EQ(control, ' ') << "an echo follows every error line";
-      echoNext = false;
-      continue;
-    }
-    if ((control == '0' || control == '1') && record.rfind("ERROR ", 0) == 0) {
-      errors.push_back(withoutTrailingBlanks(record));
-      echoNext = true;
-    } else if (control == ' ' && record == "PREMATURE END OF FILE") {
-      errors.push_back(record);
-    }
-  }
-  std::istringstream console(run.console);
-  for (std::string line; std::getline(console, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("0ERROR ", 0) == 0) errors.push_back(line.substr(1));
-  }
-  return errors;
+  return testing::reportErrors(run.qty, run.console);
 }
 
 driver::MemoryRun runOf(const std::string& bytes) {
