@@ -6,7 +6,6 @@
 
 #include "check/notes.h"
 #include "records/files/output_channel.h"
-#include "records/text/record_writer.h"
 #include "reports/errors.h"
 
 namespace takeoff::check {
@@ -39,14 +38,9 @@ ErrorLines::ErrorLines() {
 ErrorLines::~ErrorLines() = default;
 
 std::string ErrorLines::text(int error, const reports::Current& c) {
-  const reports::ErrorMessage& e = reports::errorMessage(error);
-  records::Values v;
-  if (e.carries != reports::Carries::Nothing) v.t(c.PROBNO);
-  if (e.carries == reports::Carries::ProblemUnit || e.carries == reports::Carries::ProblemUnitBar)
-    v.words(c.UNITNM, 4);
-  if (e.carries == reports::Carries::ProblemUnitBar) v.i(c.ISIZE).t(c.MARK);
   bytes_->bytes.clear();
-  records::write(*channel_, e.format, v);
+  reports::writeError(*channel_, reports::errorMessage(error),
+                      {c.PROBNO, c.UNITNM, c.ISIZE, c.MARK});
   channel_->flush();
   // One plain record: its carriage control first, CR LF last.
   std::string_view record = bytes_->bytes;
