@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -86,12 +87,11 @@ int checkRun(const Options& options) {
       options.format == CheckFormat::Json ? check::Format::Json : check::Format::Text,
       colored(options.color));
   out.setOutput(STDOUT_FILENO);
-  int failure = 0;
-  bool anyError = false;
-  auto diagnose = [&](int status, const std::string& message) {
+  int status = 0;  // the worst so far
+  auto diagnose = [&](int failure, const std::string& message) {
     out.flush();  // what came before it shows first
     std::fprintf(stderr, "takeoff: %s\n", message.c_str());
-    if (failure == 0) failure = status;
+    status = std::max(status, failure);
   };
   for (const std::string& name : options.names) {
     std::unique_ptr<records::ByteSource> source;
@@ -102,7 +102,7 @@ int checkRun(const Options& options) {
       continue;
     }
     const DeckChecked checked = checkDeck(name, std::move(source), rules, out);
-    if (checked.errors > 0) anyError = true;
+    if (checked.errors > 0) status = std::max(status, 1);
     if (checked.status != 0) diagnose(checked.status, checked.message);
     if (!out.flush()) break;
   }
@@ -111,8 +111,7 @@ int checkRun(const Options& options) {
     std::fprintf(stderr, "takeoff: %s\n", end.message.c_str());
     return end.status;
   }
-  if (failure != 0) return failure;
-  return anyError ? 1 : 0;
+  return status;
 }
 
 }  // namespace takeoff::driver

@@ -29,10 +29,10 @@ DeckChecked checkDeck(const std::string& name, std::unique_ptr<records::ByteSour
 DeckChecked checkDeck(const std::string& name, std::string_view bytes, const check::RuleSet& rules,
                       check::DiagnosticWriter& out);
 
-// Checks every deck of `options.names` in turn and returns the exit status:
-// the status of the first deck that could not be read, if any (its
-// diagnostic on standard error, the other decks still checked); else 1 when
-// a deck has an error, 0 when none has.
+// Checks every deck of `options.names` in turn and returns the exit status,
+// the worst of the decks': each deck's is 0, 1 for an error, or the number
+// of the failure that kept it from being read (its diagnostic on standard
+// error, the other decks still checked), and the highest of them counts.
 int checkRun(const Options& options);
 
 }  // namespace takeoff::driver

@@ -251,7 +251,8 @@ std::string_view helpText() {
          "43 bad file name, 64 input conversion error. Diagnostics go to standard error.\n"
          "A command line that cannot be run exits with status 2. --check exits with 0\n"
          "when no deck has an error (warnings allowed), 1 when one has; a deck that\n"
-         "cannot be read gives its failure's status, the other decks still checked.\n"
+         "cannot be read gives its failure's status, the other decks still checked,\n"
+         "and the highest status of all decks counts.\n"
          "\n"
          "The deck format and both reports are described in deck-format.md; see takeoff(1).\n";
 }

@@ -123,11 +123,18 @@ TEST(CheckCommand, ExitStatuses) {
        "takeoff: end-of-file during read, unit 4, file empty.deck\n"},
       {{"--check", "folder.deck"}, 30, "takeoff: open failure, unit 4, file folder.deck\n"},
       {{"--check", "bad.deck"}, 64, "takeoff: input conversion error, unit 4, file bad.deck\n"},
-      // Every deck is checked; the first that cannot be read gives the status.
+      // Every deck is checked, and the worst status counts.
       {{"--check", "error.deck", "nope.deck", "bad.deck", "warned.deck"},
-       29,
+       64,
        "takeoff: file not found, unit 4, file nope.deck\n"
        "takeoff: input conversion error, unit 4, file bad.deck\n"},
+      {{"--check", "empty.deck", "nope.deck", "clean.deck"},
+       29,
+       "takeoff: end-of-file during read, unit 4, file empty.deck\n"
+       "takeoff: file not found, unit 4, file nope.deck\n"},
+      {{"--check", "error.deck", "nope.deck"},
+       29,
+       "takeoff: file not found, unit 4, file nope.deck\n"},
       {{"error.deck", "--check"}, 1, ""},
       {{"--check", "--", "error.deck"}, 1, ""},
       {{"--check"},
