@@ -1,7 +1,6 @@
 #include "spreadsheet/csv_export.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -42,24 +41,18 @@ constexpr bool allPlaced(const std::array<std::size_t, N>& at) {
 }
 static_assert(allPlaced(kUnitsPlaces) && allPlaced(kProblemsPlaces));
 
-// A field as RFC 4180 writes it: in double quotes, with its quotes
-// doubled, when it holds a comma, a quote or a line break.
+// The characters that make RFC 4180 quote a field.
 constexpr std::array<bool, 256> kQuoted = [] {
   std::array<bool, 256> q{};
   for (unsigned char c : {',', '"', '\r', '\n'}) q[c] = true;
   return q;
 }();
 
-// True when the field holds a comma, a quote or a line break.
-bool needsQuotes(std::string_view v) {
-  return std::any_of(v.begin(), v.end(),
-                     [](char c) { return kQuoted[static_cast<unsigned char>(c)]; });
-}
-
 // A field as RFC 4180 writes it, at p: in double quotes, with its quotes
 // doubled, when it holds a comma, a quote or a line break.
 char* putField(char* p, std::string_view v) {
-  if (!needsQuotes(v)) {
+  if (std::none_of(v.begin(), v.end(),
+                   [](char c) { return kQuoted[static_cast<unsigned char>(c)]; })) {
     std::memcpy(p, v.data(), v.size());
     return p + v.size();
   }

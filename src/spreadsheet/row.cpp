@@ -78,19 +78,19 @@ void appendCardText(std::string& out, std::string_view bytes) {
 }
 
 std::size_t realText(char* out, float v) {
-  if (!std::isfinite(v)) return notANumber(out, v);
-  // A whole number below 2^24 in magnitude: every whole number is a single
-  // there, so its own digits are the fewest.
-  if (std::fabs(v) < 0x1p24f && v == std::trunc(v) && !(v == 0 && std::signbit(v))) {
-    const auto r = std::to_chars(out, out + kRealTextMax, static_cast<std::int32_t>(v));
-    return static_cast<std::size_t>(r.ptr - out);
-  }
-  // Below 2^24 the fixed form is the shortest digits with the point in its
-  // place; from there up it would give a whole number's every digit.
   if (std::fabs(v) < 0x1p24f) {
-    const auto r = std::to_chars(out, out + kRealTextMax, v, std::chars_format::fixed);
+    // A whole number there is a single of its own, so its own digits are
+    // the fewest; the fixed form of any other is the shortest digits with
+    // the point in its place. From 2^24 up the fixed form would give a whole
+    // number's every digit.
+    const auto whole = static_cast<std::int32_t>(v);
+    const bool minusZero = whole == 0 && std::signbit(v);
+    const auto r = static_cast<float>(whole) == v && !minusZero
+                       ? std::to_chars(out, out + kRealTextMax, whole)
+                       : std::to_chars(out, out + kRealTextMax, v, std::chars_format::fixed);
     return static_cast<std::size_t>(r.ptr - out);
   }
+  if (!std::isfinite(v)) return notANumber(out, v);
   // The shortest digits come in scientific form, d.ddde+XX; they are laid
   // out again with the point in its place.
   char sci[32];

@@ -58,6 +58,8 @@ class Row {
   void real(std::size_t column, float v);
   // printedText; a value that is not finite is a text cell.
   void printed(std::size_t column, float v, unsigned decimals);
+  // The same cell as the one at `from`, set before.
+  void same(std::size_t column, std::size_t from) { cells_[column] = cells_[from]; }
 
   // The characters of all its cells together.
   std::size_t chars() const { return total_; }

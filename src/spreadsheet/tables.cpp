@@ -1,6 +1,7 @@
 #include "spreadsheet/tables.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "records/text/edit_fields.h"
 #include "records/text/record_writer.h"
@@ -279,16 +280,20 @@ void TableExport::barRow(Lane& lane, const Problem& p, const HeldBar& b) {
   if (b.kind == CardKind::Bar || b.kind == CardKind::Recall) {
     r.integer(kLengthIn, 12 * std::int64_t{b.LENFT} + b.LENIN);
     // As the listing prints a stored length: (I3, '-', I2).
-    char ftIn[6];
+    char ftIn[8];
     records::editInteger(ftIn, 3, b.LENFT);
     ftIn[3] = '-';
     records::editInteger(ftIn + 4, 2, b.LENIN);
-    r.text(kLengthFtIn, std::string_view(ftIn, sizeof ftIn));
+    r.text(kLengthFtIn, std::string_view(ftIn, 6));
   } else if (b.kind == CardKind::Vary) {
     r.real(kLengthIn, b.BARLEN);
   }
   r.real(kWeight, b.BARWT);
-  r.real(kUnitWeight, static_cast<float>(static_cast<double>(b.BARWT) * unit.NUNITS));
+  const float unitWeight = static_cast<float>(static_cast<double>(b.BARWT) * unit.NUNITS);
+  if (std::bit_cast<std::uint32_t>(unitWeight) == std::bit_cast<std::uint32_t>(b.BARWT))
+    r.same(kUnitWeight, kWeight);  // one unit, or no weight
+  else
+    r.real(kUnitWeight, unitWeight);
   if (b.countMissing) r.integer(kError, 14);
   r.plain(kMarked, yesNo(p.marked));
   row(Table::Bars, r);
