@@ -249,12 +249,14 @@ class Pass {
     UnitState& u = s_.unit;
     const std::string_view card = sv(s_.card.CARD);
     const records::FormatList& f = UnitCard::format;
-    char c;
-    records::decode(
-        f, card, UnitCard::columns,
-        {Target::cell(c), Target::run(u.UNITNM.data(), u.UNITNM.size(), 4), Target::of(u.NUNITS),
-         Target::of(u.COSTLB), Target::run(u.UNITRM.data(), kRemarkRun, 14),
-         Target::text(u.UNITRM.data() + kRemarkRun, 4)});
+    const std::size_t cols = UnitCard::columns;
+    records::decode(f, card, cols, {Target::run(u.UNITNM.data(), u.UNITNM.size(), 4)},
+                    UnitCard::Name);
+    records::decode(f, card, cols, {Target::of(u.NUNITS), Target::of(u.COSTLB)}, UnitCard::Count);
+    records::decode(f, card, cols, {Target::run(u.UNITRM.data(), kRemarkRun, 14)},
+                    UnitCard::Remark);
+    records::decode(f, card, cols, {Target::text(u.UNITRM.data() + kRemarkRun, 4)},
+                    UnitCard::RemarkLast);
     u.UNITWT = 0;  // the card has set every other field of the unit
     s_.problem.UNITOPEN = true;
     if (!(u.NUNITS > 0)) {  // the unit stays open
@@ -295,9 +297,8 @@ class Pass {
     closeUnit();
     if (code() == 'U') return unitCard();
     std::array<char, 16> SUBNM;
-    char c;
     records::decode(UnitCard::format, sv(s_.card.CARD), UnitCard::subtotalColumns,
-                    {Target::cell(c), Target::run(SUBNM.data(), SUBNM.size(), 4)});
+                    {Target::run(SUBNM.data(), SUBNM.size(), 4)}, UnitCard::Name);
     events_.subtotalClosed({seen(), sv(SUBNM), s_.problem.sub.SUBWT, s_.problem.sub.SUBCST});
     s_.problem.UNITOPEN = false;
     return unitExpected();

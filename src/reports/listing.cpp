@@ -210,9 +210,25 @@ class SecondPass {
     return w;
   }
 
+  // The feet and inches of dimensions 1 to 8, each field read once.
+  struct Dimensions {
+    std::array<Word, 8> feet, inches;
+  };
+  Dimensions dimensions(bool fill) const {
+    Dimensions d;
+#pragma GCC unroll 8
+    for (std::size_t g = 0; g < 8; ++g) {
+      const std::size_t ft =
+          g < BarCard::groups ? BarCard::feet(g) : BarCard::Dim7Feet + 2 * (g - 6);
+      d.feet[g] = fill ? filled(ft) : bar(ft);
+      d.inches[g] = fill ? filled(ft + 1) : bar(ft + 1);
+    }
+    return d;
+  }
+
   // Text i of a bar line after the stored length: the count, the type, the
   // hooks, the six groups, dimensions 7 and 8, N and the angle.
-  Word barText(std::size_t i) const {
+  Word barText(const Dimensions& d, std::size_t i) const {
     if (i == 0) {
       Word count = bar(BarCard::Count);
       zeroFillCount(count);
@@ -223,11 +239,11 @@ class SecondPass {
       const std::size_t g = (i - 4) / 6;
       switch ((i - 4) % 6) {
         case 0:
-          return filled(BarCard::feet(g));
+          return d.feet[g];
         case 1:
-          return dashOf(filled(BarCard::feet(g)));
+          return dashOf(d.feet[g]);
         case 2:
-          return filled(BarCard::inches(g));
+          return d.inches[g];
         case 3:
           return bar(BarCard::numerator(g));
         case 4:
@@ -237,14 +253,14 @@ class SecondPass {
       }
     }
     if (i < 4 + 6 * BarCard::groups + 6) {
-      const std::size_t d = (i - 4 - 6 * BarCard::groups) / 3;
+      const std::size_t g = 6 + (i - 4 - 6 * BarCard::groups) / 3;
       switch ((i - 4 - 6 * BarCard::groups) % 3) {
         case 0:
-          return filled(BarCard::Dim7Feet + 2 * d);
+          return d.feet[g];
         case 1:
-          return dashOf(filled(BarCard::Dim7Feet + 2 * d));
+          return dashOf(d.feet[g]);
         default:
-          return filled(BarCard::Dim7Inches + 2 * d);
+          return d.inches[g];
       }
     }
     return bar(i == 46 ? BarCard::N : BarCard::Angle);
@@ -253,11 +269,12 @@ class SecondPass {
   void barLine() {
     ++NBARS;
     pageCount(kPageLines);
+    const Dimensions d = dimensions(true);
     write<kBarLine>(table_, records::each<2>([this](std::size_t i) {
                       return bar(i == 0 ? BarCard::Size : BarCard::Mark);
                     }),
                     storedFeet(), storedInches(),
-                    records::each<48>([this](std::size_t i) { return barText(i); }));
+                    records::each<48>([this, &d](std::size_t i) { return barText(d, i); }));
     ++LINES;
   }
 
@@ -273,19 +290,18 @@ class SecondPass {
   // fraction's two digits), dimensions 7 and 8, N and the angle. A vary bar
   // has no bar store entry: columns 7-11 stand where the length would, and
   // nothing is zero-filled.
-  Word varyText(std::size_t i) const {
+  Word varyText(const Dimensions& d, std::size_t i) const {
     if (i < 8) return bar(BarCard::Size + i + (i >= BarCard::VaryLength - 1 ? 1 : 0));
     if (i < 8 + 7 * BarCard::groups) {
       const std::size_t g = (i - 8) / 7;
-      const Word feet = bar(BarCard::feet(g));
-      const bool va = isVA(feet);
+      const bool va = isVA(d.feet[g]);
       switch ((i - 8) % 7) {
         case 0:
-          return va ? kVaryV : feet;
+          return va ? kVaryV : d.feet[g];
         case 1:
-          return va ? kVaryA : dashOf(feet);
+          return va ? kVaryA : dashOf(d.feet[g]);
         case 2:
-          return bar(BarCard::inches(g));
+          return d.inches[g];
         case 3:
           return va ? bar(BarCard::numerator(g)) : kBlank;
         case 4:
@@ -297,15 +313,15 @@ class SecondPass {
       }
     }
     if (i < 8 + 7 * BarCard::groups + 6) {
-      const std::size_t d = (i - 8 - 7 * BarCard::groups) / 3;
-      const Word feet = bar(BarCard::Dim7Feet + 2 * d);
+      const std::size_t g = 6 + (i - 8 - 7 * BarCard::groups) / 3;
+      const bool va = isVA(d.feet[g]);
       switch ((i - 8 - 7 * BarCard::groups) % 3) {
         case 0:
-          return isVA(feet) ? kVaryV : feet;
+          return va ? kVaryV : d.feet[g];
         case 1:
-          return isVA(feet) ? kVaryA : dashOf(feet);
+          return va ? kVaryA : dashOf(d.feet[g]);
         default:
-          return bar(BarCard::Dim7Inches + 2 * d);
+          return d.inches[g];
       }
     }
     return bar(i == 56 ? BarCard::N : BarCard::Angle);
@@ -313,7 +329,9 @@ class SecondPass {
 
   void varyLine() {
     pageCount(kPageLines);
-    write<kVaryLine>(table_, records::each<58>([this](std::size_t i) { return varyText(i); }));
+    const Dimensions d = dimensions(false);
+    write<kVaryLine>(table_,
+                     records::each<58>([this, &d](std::size_t i) { return varyText(d, i); }));
     ++LINES;
   }
 

@@ -33,3 +33,10 @@ void longRealField(char* field, unsigned w, unsigned d, float v) {
 }
 
 }  // namespace takeoff::records::edit
+
+namespace takeoff::records {
+
+void editInteger(char* field, unsigned w, std::int32_t v) { edit::integerField(field, w, v); }
+void editReal(char* field, unsigned w, unsigned d, float v) { edit::realField(field, w, d, v); }
+
+}  // namespace takeoff::records

@@ -156,11 +156,7 @@ namespace takeoff::records {
 
 // The I and F editing of a whole field (blanks laid left of the number), for
 // what edits a field outside a record.
-inline void editInteger(char* field, unsigned w, std::int32_t v) {
-  edit::integerField(field, w, v);
-}
-inline void editReal(char* field, unsigned w, unsigned d, float v) {
-  edit::realField(field, w, d, v);
-}
+void editInteger(char* field, unsigned w, std::int32_t v);
+void editReal(char* field, unsigned w, unsigned d, float v);
 
 }  // namespace takeoff::records

@@ -18,7 +18,7 @@ struct ConversionError {};
 
 // Where a data descriptor's value goes: one field's, or for a run the
 // values of `fields` A fields side by side on the card, each word as wide as
-// its field, `len` characters in all.
+// its field, `len` characters in all (the last target of its decode).
 struct Target {
   enum class Kind : std::uint8_t { Int, Real, Text, Run };
   // No default values: a card's list of targets is filled in full before
@@ -96,24 +96,24 @@ inline bool plainReal(const char* p, std::size_t w, unsigned d, float& out) {
 }
 
 // Decodes from the first `n` columns of `card` (columns past `n` or past the
-// card's end read as blanks), one target after the other from the list's
-// first data descriptor. Decoding stops at the first data descriptor left
-// without a target. Throws ConversionError for a malformed I or F field.
-// Each field is read straight from its placed columns; a field of blanks,
-// digits and a point is read at once, anything else (signs, exponents,
-// fields past the card's end, holders of another width) by decodeField.
-// Inline and unrolled: where the list and the targets are constants, so is
-// every column. The list must be placed.
+// card's end read as blanks), one target a data descriptor from field
+// `first` on; a run target takes its fields and ends the call. Decoding
+// stops at the first data descriptor left without a target. Throws
+// ConversionError for a malformed I or F field. Each field is read straight
+// from its placed columns; a field of blanks, digits and a point is read at
+// once, anything else (signs, exponents, fields past the card's end,
+// holders of another width) by decodeField. Inline and unrolled: where the
+// list, `first` and the targets are constants, so is every column. The list
+// must be placed.
 inline void decode(const FormatList& format, std::string_view card, std::size_t n,
-                   const Target* targets, std::size_t count) {
+                   const Target* targets, std::size_t count, std::size_t first = 0) {
   const std::size_t limit = n < card.size() ? n : card.size();
-  std::size_t k = 0;
 #pragma GCC unroll 64
   for (std::size_t t = 0; t < count; ++t) {
+    const std::size_t k = first + t;
     const Target& target = targets[t];
     if (k + target.fields > format.fieldCount()) return;
     const Field& f = format.field(k);
-    k += target.fields;
     if (target.kind == Target::Kind::Run) {
       const std::size_t from = f.inColumn;
       char* to = static_cast<char*>(target.p);
@@ -124,7 +124,7 @@ inline void decode(const FormatList& format, std::string_view card, std::size_t 
         std::memcpy(to, card.data() + from, have);
         std::memset(to + have, ' ', target.len - have);
       }
-      continue;
+      return;
     }
     if (f.inColumn + f.w <= limit) {
       const char* p = card.data() + f.inColumn;
@@ -152,8 +152,8 @@ inline void decode(const FormatList& format, std::string_view card, std::size_t 
 }
 
 inline void decode(const FormatList& format, std::string_view card, std::size_t n,
-                   std::initializer_list<Target> targets) {
-  decode(format, card, n, targets.begin(), targets.size());
+                   std::initializer_list<Target> targets, std::size_t first = 0) {
+  decode(format, card, n, targets.begin(), targets.size(), first);
 }
 
 // Single fields, as the descriptors Iw and Fw.d read them. Return false for a
