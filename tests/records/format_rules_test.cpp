@@ -396,10 +396,12 @@ TEST(FormatRules, TextRunsReadAsTheirWords) {
       wordsThrew = true;
     }
     try {
-      decode(UnitCard::format, card, n,
-             {Target::cell(c2), Target::run(name2.data(), 16, 4), Target::of(units2),
-              Target::of(cost2), Target::run(remark2.data(), 56, 14),
-              Target::text(remark2.data() + 56, 4)});
+      // A run ends its decode: the first pass's four calls.
+      decode(UnitCard::format, card, n, {Target::cell(c2), Target::run(name2.data(), 16, 4)});
+      decode(UnitCard::format, card, n, {Target::of(units2), Target::of(cost2)}, UnitCard::Count);
+      decode(UnitCard::format, card, n, {Target::run(remark2.data(), 56, 14)}, UnitCard::Remark);
+      decode(UnitCard::format, card, n, {Target::text(remark2.data() + 56, 4)},
+             UnitCard::RemarkLast);
     } catch (const ConversionError&) {
       runsThrew = true;
     }

@@ -34,18 +34,17 @@ TEST(WordRuns, DecodingIntoConsecutiveWordsMatchesSeparateWords) {
       std::vector<std::array<char, 8>> apart(kWords);
       for (auto& a : apart) a.fill('?');
       std::array<char, 4> pairs{}, pairs2{};
-      // The words as two runs, and one target a word.
-      std::vector<Target> t1{Target::cell(code), Target::run(joined.data(), 16, 4),
-                             Target::run(joined.data() + 16, 4 * (kWords - 4), kWords - 4)};
+      // The words as two runs (a run ends its decode), and one target a word.
       std::vector<Target> t2{Target::cell(code2)};
       for (std::size_t k = 0; k < kWords; ++k) t2.push_back(Target::text(apart[k].data(), 4));
-      t1.push_back(Target::cell(last));
       t2.push_back(Target::cell(last2));
-      for (std::size_t k = 0; k < 2; ++k) {  // A2 into 2-character holders, side by side
-        t1.push_back(Target::text(pairs.data() + 2 * k, 2));
+      for (std::size_t k = 0; k < 2; ++k)  // A2 into 2-character holders, side by side
         t2.push_back(Target::text(pairs2.data() + 2 * k, 2));
-      }
-      decode(kList, card, n, t1.data(), t1.size());
+      decode(kList, card, n, {Target::cell(code), Target::run(joined.data(), 16, 4)});
+      decode(kList, card, n, {Target::run(joined.data() + 16, 4 * (kWords - 4), kWords - 4)}, 5);
+      decode(kList, card, n,
+             {Target::cell(last), Target::text(pairs.data(), 2), Target::text(pairs.data() + 2, 2)},
+             1 + kWords);
       decode(kList, card, n, t2.data(), t2.size());
       const std::string where = "card of " + std::to_string(length) + ", n " + std::to_string(n);
       EXPECT_EQ(code, code2) << where;
