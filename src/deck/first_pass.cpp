@@ -51,33 +51,7 @@ enum class ReadPoint {
   AfterEcho,     // the first pass ends quietly
 };
 
-// A card's kind by its code, inside a problem.
-CardKind kindOf(char code) {
-  switch (code) {
-    case ' ':
-    case '0':
-    case 'S':
-      return CardKind::Bar;
-    case 'V':
-      return CardKind::Vary;
-    case 'W':
-      return CardKind::Lump;
-    case 'R':
-      return CardKind::Recall;
-    case 'U':
-      return CardKind::Unit;
-    case 'T':
-      return CardKind::Subtotal;
-    case 'C':
-      return CardKind::Comment;
-    case 'K':
-      return CardKind::Skip;
-    case 'Z':
-      return CardKind::End;
-    default:
-      return CardKind::Illegal;
-  }
-}
+using reports::kindOfCode;
 
 // How a read point takes a card.
 CardKind kindAt(ReadPoint point, char code) {
@@ -90,14 +64,14 @@ CardKind kindAt(ReadPoint point, char code) {
         case 'K':
         case 'Z':
         case 'U':
-          return kindOf(code);
+          return kindOfCode(code);
         default:
           return CardKind::Illegal;
       }
     case ReadPoint::Ordinary:
-      return kindOf(code);
+      return kindOfCode(code);
     case ReadPoint::AfterEcho:
-      return code == '*' ? CardKind::Identification : kindOf(code);
+      return code == '*' ? CardKind::Identification : kindOfCode(code);
   }
   return CardKind::Illegal;
 }
@@ -153,28 +127,28 @@ class Pass {
 
   // Dispatch by card code inside a problem.
   ReadPoint dispatch() {
-    switch (code()) {
-      case ' ':
-      case '0':
-      case 'S':
+    switch (kindOfCode(code())) {
+      case CardKind::Bar:
         return barCard();
-      case 'V':
+      case CardKind::Vary:
         return varyBarCard();
-      case 'W':
+      case CardKind::Lump:
         return lumpWeightCard();
-      case 'R':
+      case CardKind::Recall:
         return recallCard();
-      case 'U':
-      case 'T':
+      case CardKind::Unit:
+      case CardKind::Subtotal:
         return unitTotal();
-      case 'C':
-      case 'K':
+      case CardKind::Comment:
+      case CardKind::Skip:
         return ReadPoint::Ordinary;
-      case 'Z':
+      case CardKind::End:
         return endCard();
-      default:
-        return reject(error::IllegalCode, records::column(1));
+      case CardKind::Identification:
+      case CardKind::Illegal:
+        break;
     }
+    return reject(error::IllegalCode, records::column(1));
   }
 
   // ---- errors and marks
@@ -365,7 +339,7 @@ class Pass {
     const bool lump = kind == CardKind::Lump;
     reports::WeightAdded e{seen(), kind, code(), b.ISIZE, sv(b.MARK), b.NUMBAR};
     e.BARLEN = lump ? 0.0f : b.BARLEN;
-    if (kind == CardKind::Bar || kind == CardKind::Recall) {
+    if (reports::makesBarEntry(kind)) {
       e.entry = s_.run.store.NBARS;
       e.LENFT = b.LENFT;
       e.LENIN = b.LENIN;

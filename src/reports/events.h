@@ -47,6 +47,41 @@ enum class CardKind : std::uint8_t {
   Illegal,         // any other code, or a card the read point does not take
 };
 
+// The kind of a card by its code inside a problem (codes are compared
+// exactly, case and all); the read points of the first pass take a few
+// codes otherwise (an identification card only where one may stand).
+constexpr CardKind kindOfCode(char code) {
+  switch (code) {
+    case ' ':
+    case '0':
+    case 'S':
+      return CardKind::Bar;
+    case 'R':
+      return CardKind::Recall;
+    case 'V':
+      return CardKind::Vary;
+    case 'W':
+      return CardKind::Lump;
+    case 'U':
+      return CardKind::Unit;
+    case 'T':
+      return CardKind::Subtotal;
+    case 'Z':
+      return CardKind::End;
+    case 'C':
+      return CardKind::Comment;
+    case 'K':
+      return CardKind::Skip;
+    default:
+      return CardKind::Illegal;
+  }
+}
+
+// The cards that make a bar store entry, one each: bar and recall cards.
+constexpr bool makesBarEntry(CardKind kind) {
+  return kind == CardKind::Bar || kind == CardKind::Recall;
+}
+
 // The current values an error line may carry, as they are at that moment.
 struct Current {
   std::string_view PROBNO;  // 4 characters

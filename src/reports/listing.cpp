@@ -151,29 +151,28 @@ class SecondPass {
     if (NLIST > 1) emptyRecord();
     for (;;) {
       deck_.readOrFail(card_.data(), kCardColumns);
-      switch (card_[0]) {
-        case ' ':
-        case '0':
-        case 'S':
-        case 'R':
-          barLine();
-          break;
-        case 'V':
+      const CardKind kind = kindOfCode(card_[0]);
+      if (makesBarEntry(kind)) {
+        barLine();
+        continue;
+      }
+      switch (kind) {
+        case CardKind::Vary:
           varyLine();
           break;
-        case 'U':
+        case CardKind::Unit:
           unitLine();
           break;
-        case 'C':
+        case CardKind::Comment:
           commentLine();
           break;
-        case 'K':
+        case CardKind::Skip:
           skipRecords();
           break;
-        case 'W':
-        case 'T':
+        case CardKind::Lump:
+        case CardKind::Subtotal:
           break;
-        case 'Z':
+        case CardKind::End:
           if (LINES <= kTrailerLines) {
             write<kTrailer>(table_);
             emptyRecord();
