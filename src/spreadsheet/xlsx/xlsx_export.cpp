@@ -114,6 +114,7 @@ class XlsxExport : public TableExport {
     properties.title = const_cast<char*>(title.c_str());
     properties.subject = const_cast<char*>("Reinforcing steel takeoff");
     workbook_set_properties(workbook_, &properties);
+    errno = 0;  // the library's own errors set none
     const lxw_error closed = workbook_close(workbook_);
     workbook_ = nullptr;
     if (closed != LXW_NO_ERROR) {
