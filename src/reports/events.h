@@ -50,32 +50,21 @@ enum class CardKind : std::uint8_t {
 // The kind of a card by its code inside a problem (codes are compared
 // exactly, case and all); the read points of the first pass take a few
 // codes otherwise (an identification card only where one may stand).
-constexpr CardKind kindOfCode(char code) {
-  switch (code) {
-    case ' ':
-    case '0':
-    case 'S':
-      return CardKind::Bar;
-    case 'R':
-      return CardKind::Recall;
-    case 'V':
-      return CardKind::Vary;
-    case 'W':
-      return CardKind::Lump;
-    case 'U':
-      return CardKind::Unit;
-    case 'T':
-      return CardKind::Subtotal;
-    case 'Z':
-      return CardKind::End;
-    case 'C':
-      return CardKind::Comment;
-    case 'K':
-      return CardKind::Skip;
-    default:
-      return CardKind::Illegal;
-  }
-}
+inline constexpr std::array<CardKind, 256> kKindOfCode = [] {
+  std::array<CardKind, 256> k{};
+  for (CardKind& c : k) c = CardKind::Illegal;
+  k[' '] = k['0'] = k['S'] = CardKind::Bar;
+  k['R'] = CardKind::Recall;
+  k['V'] = CardKind::Vary;
+  k['W'] = CardKind::Lump;
+  k['U'] = CardKind::Unit;
+  k['T'] = CardKind::Subtotal;
+  k['Z'] = CardKind::End;
+  k['C'] = CardKind::Comment;
+  k['K'] = CardKind::Skip;
+  return k;
+}();
+constexpr CardKind kindOfCode(char code) { return kKindOfCode[static_cast<unsigned char>(code)]; }
 
 // The cards that make a bar store entry, one each: bar and recall cards.
 constexpr bool makesBarEntry(CardKind kind) {
