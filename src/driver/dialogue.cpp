@@ -9,15 +9,19 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
+#include <vector>
 
 #include "deck/first_pass.h"
 #include "driver/check_run.h"
 #include "driver/options.h"
 #include "driver/run.h"
 #include "driver/side_outputs.h"
+#include "records/ends/interrupt.h"
 #include "records/ends/run_end.h"
 #include "records/files/copy_sink.h"
+#include "records/files/file_identity.h"
 #include "records/text/field_reader.h"
 #include "records/text/record_writer.h"
 #include "reports/listing.h"
@@ -49,12 +53,43 @@ constexpr std::size_t kReportFlushAt = std::size_t{1} << 20;
 struct Console {
   OutputChannel out;
   LineReader in;
-  Console()
-      : out(1, "stdout", Carriage::Plain, std::make_unique<records::FdSink>(1, false, false)),
+  explicit Console(records::WriteOrder& order)
+      : out(1, "stdout", Carriage::Plain, std::make_unique<records::FdSink>(1, false, false),
+            OutputChannel::kDefaultFlushAt, &order),
         in(1, "stdin", std::make_unique<records::FdSource>(0, false)) {
     in.tie(&out);
   }
 };
+
+// The files the run has taken so far, each in its role.
+struct Role {
+  std::string_view what;  // "the takeoff deck"
+  std::string name;
+  records::FileIdentity file;
+};
+
+std::string_view roleOf(int unit) {
+  return unit == 2 ? "the quantities report" : "the bar table listing";
+}
+
+// One file, one role: a report that is the deck, or the other report,
+// however the names are spelled, would destroy what the run reads or has
+// just written. It is refused before the overwrite question and before any
+// file is touched, as the failure "cannot overwrite existing file" (10):
+// the run will not overwrite a file it must keep, which exists by then
+// even when both reports were given one new name, as the quantities report
+// was made at its open. Devices such as /dev/null may stand in every role.
+void refuseSecondRole(int unit, const std::string& name, const std::vector<Role>& taken) {
+  const records::FileIdentity file = records::identify(name);
+  for (const Role& role : taken) {
+    if (!records::sameFile(file, role.file)) continue;
+    std::string m = records::failureMessage(Failure::CannotOverwrite, unit, name);
+    m.append(": ").append(roleOf(unit)).append(" and ").append(role.what);
+    if (role.name != name) m.append(" (").append(records::quotedName(role.name)).append(")");
+    m.append(" are one file");
+    throw RunEnd{static_cast<int>(Failure::CannotOverwrite), m, 0};
+  }
+}
 
 // The command-line arguments not yet taken for a blank name.
 struct Arguments {
@@ -103,9 +138,15 @@ bool askName(Console& console, std::string& name) {
   return true;
 }
 
-// `copy`, where given, receives every byte the report's file receives.
+// `copy`, where given, receives every byte the report's file receives. The
+// report joins `taken` once open.
 std::unique_ptr<OutputChannel> openReport(int unit, const std::string& typed, Carriage carriage,
-                                          Arguments& args, Console& console, std::string* copy) {
+                                          Arguments& args, Console& console, std::string* copy,
+                                          records::WriteOrder& order, std::vector<Role>& taken) {
+  // A blank name is tested for existence as it is, and so is never asked
+  // about: the name it stands for is obtained first.
+  const std::string name = typed.empty() ? obtainName(unit, args, console) : typed;
+  refuseSecondRole(unit, name, taken);
   OpenStatus status = OpenStatus::New;
   if (records::fileExists(typed)) {
     records::consoleLine(console.out, {kExists1, kExists2});
@@ -117,13 +158,12 @@ std::unique_ptr<OutputChannel> openReport(int unit, const std::string& typed, Ca
     }
     status = OpenStatus::Old;
   }
-  const std::string name = typed.empty() ? obtainName(unit, args, console) : typed;
   std::unique_ptr<records::ByteSink> sink = records::openForWriting(unit, name, status);
   if (copy != nullptr) sink = std::make_unique<records::CopySink>(std::move(sink), *copy);
-  return std::make_unique<OutputChannel>(unit, name, carriage, std::move(sink), kReportFlushAt);
+  taken.push_back({roleOf(unit), name, records::identify(name)});
+  return std::make_unique<OutputChannel>(unit, name, carriage, std::move(sink), kReportFlushAt,
+                                         &order);
 }
-
-Outcome outcomeOf(const RunEnd& end) { return {end.status, end.message}; }
 
 // The outputs beside the reports, once the reports are complete: only after
 // a run whose first pass was made and that ended with no failure (ERROR 19
@@ -133,7 +173,7 @@ void finishSideOutputs(SideOutputs& outputs, const reports::FinishedRun& run, Ou
   try {
     for (const auto& o : outputs.list) o->finish(run);
   } catch (const RunEnd& end) {
-    outcome = outcomeOf(end);
+    outcome = Outcome::of(end);
   }
 }
 
@@ -154,14 +194,35 @@ std::vector<reports::PassEvents*> consumersOf(SideOutputs& outputs) {
   return consumers;
 }
 
+// Signals as a run takes them: a closed pipe and a file-size limit are
+// failed writes (status 38), SIGINT and SIGTERM stop the run between cards.
+void takeSignals() {
+  std::signal(SIGPIPE, SIG_IGN);
+  records::catchInterrupts();
+}
+
+// The end of the process for the run's outcome: its diagnostic, then its
+// exit status, or the signal that stopped the run (also one that came
+// after the deck's last read, when the run had no failure to show).
+int endProcess(const Outcome& outcome) {
+  const std::string_view diagnostic = outcome.diagnostic();
+  if (!diagnostic.empty())
+    std::fprintf(stderr, "takeoff: %.*s\n", static_cast<int>(diagnostic.size()), diagnostic.data());
+  int sig = outcome.signal;
+  if (sig == 0 && outcome.status == 0) sig = records::interruptedBy();
+  if (sig != 0) records::endBySignal(sig);
+  return outcome.status;
+}
+
 // The dialogue run: the three questions, the two passes, the end of the run,
 // then the outputs beside the reports.
 int dialogueRun(const Options& options, SideOutputs& outputs) {
   Arguments args;
   args.names = options.names;
-  // A closed pipe on the console is a failed write (status 38), not a signal.
-  std::signal(SIGPIPE, SIG_IGN);
-  Console console;
+  takeSignals();
+  records::WriteOrder order;
+  Console console(order);
+  std::vector<Role> taken;
   std::unique_ptr<LineReader> deck;
   std::unique_ptr<OutputChannel> qty;
   std::unique_ptr<OutputChannel> table;
@@ -175,12 +236,13 @@ int dialogueRun(const Options& options, SideOutputs& outputs) {
     if (askName<kDeckPrompt>(console, name)) {
       const std::string deckName = name.empty() ? obtainName(4, args, console) : name;
       deck = std::make_unique<LineReader>(4, deckName, records::openForReading(4, deckName));
+      taken.push_back({"the takeoff deck", deckName, records::identify(deckName)});
       if (askName<kQtyPrompt>(console, name)) {
         qty = openReport(2, name, Carriage::PrinterControl, args, console,
-                         copies ? &qtyBytes : nullptr);
+                         copies ? &qtyBytes : nullptr, order, taken);
         if (askName<kTablePrompt>(console, name)) {
-          table =
-              openReport(3, name, Carriage::Plain, args, console, copies ? &tableBytes : nullptr);
+          table = openReport(3, name, Carriage::Plain, args, console,
+                             copies ? &tableBytes : nullptr, order, taken);
           records::Channels ch{&console.out, qty.get(), table.get(), deck.get()};
           records::SystemClock clock;
           passesRun = true;
@@ -189,18 +251,19 @@ int dialogueRun(const Options& options, SideOutputs& outputs) {
       }
     }
   } catch (const RunEnd& end) {
-    outcome = outcomeOf(end);
+    outcome = Outcome::of(end);
+  } catch (const std::bad_alloc&) {
+    outcome = outOfMemory();
   }
   closeAll({qty.get(), table.get(), &console.out}, outcome);
   if (passesRun) finishSideOutputs(outputs, {deck->name(), qtyBytes, tableBytes}, outcome);
-  if (!outcome.message.empty()) std::fprintf(stderr, "takeoff: %s\n", outcome.message.c_str());
-  return outcome.status;
+  return endProcess(outcome);
 }
 
 // A run for the outputs beside the reports only: no dialogue, the first
 // name is the deck, and the reports are made in memory (or not kept).
 int outputsOnlyRun(const Options& options, SideOutputs& outputs) {
-  std::signal(SIGPIPE, SIG_IGN);
+  takeSignals();
   auto sink = [&](std::string& copy) -> std::unique_ptr<records::ByteSink> {
     if (outputs.needsReportBytes())
       return std::make_unique<records::CopySink>(std::make_unique<records::DiscardSink>(), copy);
@@ -208,10 +271,12 @@ int outputsOnlyRun(const Options& options, SideOutputs& outputs) {
   };
   std::string qtyBytes;
   std::string tableBytes;
+  records::WriteOrder order;
   OutputChannel console(1, "stdout", Carriage::Plain,
-                        std::make_unique<records::FdSink>(1, false, false));
-  OutputChannel qty(2, "", Carriage::PrinterControl, sink(qtyBytes), kReportFlushAt);
-  OutputChannel table(3, "", Carriage::Plain, sink(tableBytes), kReportFlushAt);
+                        std::make_unique<records::FdSink>(1, false, false),
+                        OutputChannel::kDefaultFlushAt, &order);
+  OutputChannel qty(2, "", Carriage::PrinterControl, sink(qtyBytes), kReportFlushAt, &order);
+  OutputChannel table(3, "", Carriage::Plain, sink(tableBytes), kReportFlushAt, &order);
   std::unique_ptr<LineReader> deck;
   Outcome outcome;
   try {
@@ -221,17 +286,16 @@ int outputsOnlyRun(const Options& options, SideOutputs& outputs) {
     records::SystemClock clock;
     runPasses(ch, clock, consumersOf(outputs));
   } catch (const RunEnd& end) {
-    outcome = outcomeOf(end);
+    outcome = Outcome::of(end);
+  } catch (const std::bad_alloc&) {
+    outcome = outOfMemory();
   }
   closeAll({&qty, &table, &console}, outcome);
   if (deck != nullptr) finishSideOutputs(outputs, {deck->name(), qtyBytes, tableBytes}, outcome);
-  if (!outcome.message.empty()) std::fprintf(stderr, "takeoff: %s\n", outcome.message.c_str());
-  return outcome.status;
+  return endProcess(outcome);
 }
 
-}  // namespace
-
-int mainEntry(int argc, char** argv) {
+int commandLineRun(int argc, char** argv) {
   const ParsedCommandLine parsed = parseCommandLine(argc, argv);
   if (const auto* usage = std::get_if<UsageError>(&parsed)) {
     std::fprintf(stderr, "takeoff: %s\nTry 'takeoff --help' for more information.\n",
@@ -257,6 +321,18 @@ int mainEntry(int argc, char** argv) {
   }
   if (options.noReports) return outputsOnlyRun(options, outputs);
   return dialogueRun(options, outputs);
+}
+
+}  // namespace
+
+int mainEntry(int argc, char** argv) {
+  try {
+    return commandLineRun(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Out of memory before a run was under way (or after it): no channel to
+    // close, the one line and the status.
+    return endProcess(outOfMemory());
+  }
 }
 
 }  // namespace takeoff::driver

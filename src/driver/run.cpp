@@ -1,19 +1,9 @@
 #include "driver/run.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <memory>
-#include <string_view>
+#include <new>
 
 #include "deck/first_pass.h"
-#include "driver/options.h"
-#include "driver/side_outputs.h"
-#include "records/ends/run_end.h"
 #include "records/files/copy_sink.h"
 #include "records/text/field_reader.h"
 #include "reports/console_errors.h"
@@ -38,16 +28,19 @@ void closeAll(std::initializer_list<OutputChannel*> channels, Outcome& outcome) 
     try {
       ch->close();
     } catch (const RunEnd& end) {
-      if (outcome.message.empty()) outcome = {end.status, end.message};
+      if (!outcome.failedWrite()) outcome = Outcome::of(end);
+    } catch (const std::bad_alloc&) {
+      if (!outcome.failedWrite()) outcome = outOfMemory();
     }
   }
 }
 
 void runPasses(records::Channels& ch, records::Clock& clock,
                const std::vector<reports::PassEvents*>& consumers) {
-  // The reports first, so that a failed report write is met before any
-  // other consumer acts on the event; then what the listing keeps; then the
-  // outputs beside the reports.
+  // The reports first, then what the listing keeps, then the outputs
+  // beside the reports. A failed report write is met, by the channels'
+  // write order, before the console's line and before any later output
+  // reaches a file.
   reports::QuantitiesReport quantities(*ch.qty);
   reports::ConsoleErrors console(*ch.console);
   reports::ListingBook book;
@@ -58,51 +51,57 @@ void runPasses(records::Channels& ch, records::Clock& clock,
   for (reports::PassEvents* c : consumers) events.add(*c);
   // Made without clearing its tables (see deck/state.h).
   const std::unique_ptr<deck::FirstPassState> state(new deck::FirstPassState);
-  // A report writes behind the run: a write that failed before the run
-  // reached an end of its own is the end, and a failure of the quantities
-  // report is met before the listing starts.
-  auto settleReports = [&] {
-    ch.qty->settle();
-    ch.table->settle();
-  };
   try {
     deck::firstPass(*ch.deck, clock, events, *state);
-    ch.qty->settle();
+    // The quantities report is finished: its last bytes and its close are
+    // handed over, and waited for and checked before the listing's file is
+    // touched (the channels' write order) or the run ends, so that a
+    // failure of it leaves the listing's file as it was, and an end of the
+    // run during the second pass leaves the report whole.
+    ch.qty->finish();
     ch.deck->rewind();
     if (!book.anyClean()) return;
     reports::secondPass(*ch.deck, *ch.table, book);
   } catch (const records::ConversionError&) {
-    settleReports();
     throw RunEnd::failure(Failure::InputConversion, ch.deck->unit(), ch.deck->name());
-  } catch (const RunEnd&) {
-    settleReports();
-    throw;
   }
+}
+
+Outcome runDeck(std::unique_ptr<records::ByteSource> deck, RunSinks sinks, records::Clock& clock,
+               const std::vector<reports::PassEvents*>& consumers) {
+  records::WriteOrder order;
+  OutputChannel console(1, "console", Carriage::Plain, std::move(sinks.console),
+                        OutputChannel::kDefaultFlushAt, &order);
+  OutputChannel qty(2, "qty", Carriage::PrinterControl, std::move(sinks.qty), sinks.reportFlushAt,
+                    &order);
+  OutputChannel table(3, "table", Carriage::Plain, std::move(sinks.table), sinks.reportFlushAt,
+                      &order);
+  LineReader reader(4, "deck", std::move(deck));
+  records::Channels ch{&console, &qty, &table, &reader};
+  Outcome outcome;
+  try {
+    runPasses(ch, clock, consumers);
+  } catch (const RunEnd& end) {
+    outcome = Outcome::of(end);
+  } catch (const std::bad_alloc&) {
+    outcome = outOfMemory();
+  }
+  closeAll({&qty, &table, &console}, outcome);
+  return outcome;
 }
 
 MemoryRun runDeckInMemory(std::string deck, records::Clock& clock,
                           const std::vector<reports::PassEvents*>& consumers) {
-  auto qtySink = std::make_unique<records::MemorySink>();
-  auto tableSink = std::make_unique<records::MemorySink>();
-  auto consoleSink = std::make_unique<records::MemorySink>();
-  records::MemorySink* qtyBytes = qtySink.get();
-  records::MemorySink* tableBytes = tableSink.get();
-  records::MemorySink* consoleBytes = consoleSink.get();
-  OutputChannel qty(2, "qty", Carriage::PrinterControl, std::move(qtySink));
-  OutputChannel table(3, "table", Carriage::Plain, std::move(tableSink));
-  OutputChannel console(1, "console", Carriage::Plain, std::move(consoleSink));
-  LineReader reader(4, "deck", std::make_unique<records::MemorySource>(std::move(deck)));
-  records::Channels ch{&console, &qty, &table, &reader};
   MemoryRun run;
-  try {
-    runPasses(ch, clock, consumers);
-  } catch (const RunEnd& end) {
-    run.outcome = {end.status, end.message};
-  }
-  closeAll({&qty, &table, &console}, run.outcome);
-  run.qty = qtyBytes->bytes;
-  run.table = tableBytes->bytes;
-  run.console = consoleBytes->bytes;
+  auto keep = [](std::string& bytes) {
+    return std::make_unique<records::CopySink>(std::make_unique<records::DiscardSink>(), bytes);
+  };
+  RunSinks sinks;
+  sinks.console = keep(run.console);
+  sinks.qty = keep(run.qty);
+  sinks.table = keep(run.table);
+  run.outcome = runDeck(std::make_unique<records::MemorySource>(std::move(deck)), std::move(sinks),
+                        clock, consumers);
   return run;
 }
 

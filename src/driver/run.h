@@ -2,21 +2,26 @@
 // passes and the end of the run with its exit status.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/clock/clock.h"
+#include "records/ends/run_end.h"
 #include "records/files/channels.h"
 #include "reports/events.h"
 
 namespace takeoff::driver {
 
 // Both passes over an opened deck: the first pass, the step between the
-// passes (rewind; end when no problem came through clean) and the second
-// pass. Ends of the run arrive as records::RunEnd; a malformed number on a
-// card becomes the input conversion failure of the deck's channel.
-// `consumers` receive the first pass's events besides the reports.
+// passes (the quantities report closed, complete and checked; the rewind;
+// the end when no problem came through clean) and the second pass. Ends of
+// the run arrive as records::RunEnd; a malformed number on a card becomes
+// the input conversion failure of the deck's channel. `consumers` receive
+// the first pass's events besides the reports.
 void runPasses(records::Channels& channels, records::Clock& clock,
                const std::vector<reports::PassEvents*>& consumers);
 
@@ -24,11 +29,40 @@ void runPasses(records::Channels& channels, records::Clock& clock,
 struct Outcome {
   int status = 0;
   std::string message;  // the diagnostic, empty for an end the program decides
+  int signal = 0;       // the signal the process is to end by, or 0
+
+  static Outcome of(const records::RunEnd& end) { return {end.status, end.message, end.signal}; }
+  bool failedWrite() const { return status == static_cast<int>(records::Failure::WriteError); }
+  // The diagnostic to show: the message, or for the out-of-memory end, whose
+  // message is not built when memory runs out, its constant text.
+  std::string_view diagnostic() const {
+    if (message.empty() && status == static_cast<int>(records::Failure::OutOfMemory))
+      return records::kOutOfMemoryMessage;
+    return message;
+  }
 };
 
-// Closes every open channel in order; a failure while closing becomes the
-// run's end unless the run had already failed.
+// The end of a run that ran out of memory: status 41, no message built.
+inline Outcome outOfMemory() { return {static_cast<int>(records::Failure::OutOfMemory), {}, 0}; }
+
+// Closes every open channel in order. A failed write or close met there is
+// the run's end unless a failed write came first: the bytes it failed on
+// were made before the end the run had reached.
 void closeAll(std::initializer_list<records::OutputChannel*> channels, Outcome& outcome);
+
+// The sinks of a run with no dialogue, and the buffer size of its reports
+// (tests and the fuzzer give small ones, so that a report crosses many).
+struct RunSinks {
+  std::unique_ptr<records::ByteSink> console;
+  std::unique_ptr<records::ByteSink> qty;
+  std::unique_ptr<records::ByteSink> table;
+  std::size_t reportFlushAt = records::OutputChannel::kDefaultFlushAt;
+};
+
+// A whole run on a deck with no dialogue, its channels named as in
+// runDeckInMemory: how it ended.
+Outcome runDeck(std::unique_ptr<records::ByteSource> deck, RunSinks sinks, records::Clock& clock,
+                const std::vector<reports::PassEvents*>& consumers = {});
 
 // A whole run on a deck held in memory, with no dialogue: what the reports
 // and the console received and how the run ended, `consumers` receiving the

@@ -108,12 +108,12 @@ class SecondPass {
     NBARS = 0;
     NPROB = 0;
     NLIST = 0;
-    if (!deck_.read(card_.data(), kIdColumns)) return;
+    if (!deck_.read(card_.data(), kIdColumns)) return cutShort();
     // The deck's first card must be the card the first pass took as problem 1.
     if (!atNextProblem()) return;
     for (;;) {
       if (!problem()) return;
-      if (!skipToNextProblem()) return;
+      if (!skipToNextProblem()) return cutShort();
     }
   }
 
@@ -124,6 +124,15 @@ class SecondPass {
   bool atNextProblem() const {
     return NPROB < marks_.NPROB &&
            deck_.linesRead() == marks_.CARDLINE[static_cast<std::size_t>(NPROB) + 1];
+  }
+
+  // The end of the deck between problems: the deck is done if every
+  // problem the first pass accepted was met again; if not, the deck was cut
+  // short since the first pass read it, and the listing would silently lack
+  // problems: the end-of-file failure.
+  void cutShort() const {
+    if (NPROB < marks_.NPROB)
+      throw records::RunEnd::failure(records::Failure::EndOfFile, deck_.unit(), deck_.name());
   }
 
   // Skips cards up to the next accepted problem's card; false at the end of

@@ -65,8 +65,10 @@ class ListingBook : public PassEvents {
 // first pass left unmarked, opening problem p only at the card the first pass
 // accepted as problem p. Returns at the end of the deck, when the first card
 // is not problem 1's card, or at a card code the listing does not know. An
-// end of file inside a listed problem ends the run (status 24), a skip count
-// that is not a number ends it with the input conversion failure (64).
+// end of file inside a listed problem, or before every problem the first
+// pass accepted was met (the deck was cut short between the passes), ends
+// the run (status 24); a skip count that is not a number ends it with the
+// input conversion failure (64).
 void secondPass(records::LineReader& deck, records::OutputChannel& table, const ListingBook& book);
 
 }  // namespace takeoff::reports

@@ -22,7 +22,7 @@ std::string_view view(const records::TimeText& t) { return {t.data(), t.size()};
 EventSet QuantitiesReport::wanted() const {
   return eventSet({Event::ProblemOpened, Event::VaryBarRead, Event::LumpWeightRead,
                    Event::UnitClosed, Event::SubtotalClosed, Event::GrandTotal, Event::CardRejected,
-                   Event::PrematureEnd, Event::CapacityError});
+                   Event::PrematureEnd});
 }
 
 void QuantitiesReport::problemOpened(const ProblemOpened& e) {
@@ -58,7 +58,5 @@ void QuantitiesReport::cardRejected(const CardRejected& e) {
 }
 
 void QuantitiesReport::prematureEnd(const PrematureEnd&) { write<kPrematureEnd>(qty_); }
-
-void QuantitiesReport::capacityError(const CapacityError&) { qty_.settle(); }
 
 }  // namespace takeoff::reports

@@ -44,9 +44,6 @@ class QuantitiesReport : public PassEvents {
   void grandTotal(const GrandTotal& e) override;
   void cardRejected(const CardRejected& e) override;
   void prematureEnd(const PrematureEnd& e) override;
-  // A report write that failed before the capacity error's console line
-  // ends the run first.
-  void capacityError(const CapacityError& e) override;
 
  private:
   records::OutputChannel& qty_;

@@ -29,19 +29,28 @@ void writeDeck(const std::filesystem::path& path, long n) {
 
 TEST(LargeDeck, MemoryDoesNotGrowWithTheDeck) {
   testing::TempDir dir;
-  // The smaller deck's reports already fill every buffer the writes go
-  // through (some ten mebibytes each, past the buffers' six); past that
-  // nothing more may be held.
   writeDeck(dir / "small.deck", 200000);
   writeDeck(dir / "large.deck", 1000000);
-  const auto small = testing::runTakeoff(dir.path, "small.deck\ns.qty\ns.tbl\n");
-  const auto large = testing::runTakeoff(dir.path, "large.deck\nl.qty\nl.tbl\n");
+  // On one CPU every write is made at once, through each report's one
+  // buffer: five times the cards, and the reports with them, within a
+  // megabyte.
+  testing::Conditions oneCpu;
+  oneCpu.oneCpu = true;
+  const auto small = testing::runTakeoff(dir.path, "small.deck\ns.qty\ns.tbl\n", {}, oneCpu);
+  const auto large = testing::runTakeoff(dir.path, "large.deck\nl.qty\nl.tbl\n", {}, oneCpu);
   ASSERT_EQ(small.status, 0) << small.err;
   ASSERT_EQ(large.status, 0) << large.err;
-  // Five times the cards, and the reports with them, within a megabyte.
   EXPECT_LT(large.maxRssKb - small.maxRssKb, 1024) << small.maxRssKb << " kB vs " << large.maxRssKb;
   const auto qty = std::filesystem::file_size(dir / "l.qty");
   EXPECT_GT(qty, 40u * 1000000 / 2);  // every vary bar and lump weight line was written
+  // Written behind, each report may hold up to five spare buffers of a
+  // mebibyte besides its own, however long the deck.
+  std::filesystem::remove(dir / "l.qty");
+  std::filesystem::remove(dir / "l.tbl");
+  const auto behind = testing::runTakeoff(dir.path, "large.deck\nl.qty\nl.tbl\n");
+  ASSERT_EQ(behind.status, 0) << behind.err;
+  EXPECT_LT(behind.maxRssKb - small.maxRssKb, 2 * 5 * 1024 + 1024) << behind.maxRssKb;
+  EXPECT_EQ(std::filesystem::file_size(dir / "l.qty"), qty);
 }
 
 }  // namespace

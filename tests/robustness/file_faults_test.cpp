@@ -21,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 using namespace testing::reports;
+using testing::atTestClock;
 using testing::card;
 using testing::deck;
 using testing::readFile;
@@ -40,28 +41,6 @@ std::string oldBytes(char tag) {
   std::string s = "OLD REPORT "s + tag + "\0\r\n\xFF"s;
   while (s.size() < 200000) s += s;
   return s + "END";
-}
-
-// The run's clock, read at the page header, set to the tests' own moment:
-// every dd-MMM-yy and hh:mm:ss in the report.
-bool fits(const std::string& s, std::size_t at, const char* shape) {
-  for (std::size_t k = 0; shape[k] != '\0'; ++k) {
-    if (at + k >= s.size()) return false;
-    const char c = s[at + k];
-    const bool ok = shape[k] == '9'   ? (c >= '0' && c <= '9')
-                    : shape[k] == 'A' ? (c >= 'A' && c <= 'Z')
-                                      : c == shape[k];
-    if (!ok) return false;
-  }
-  return true;
-}
-
-std::string atTestClock(std::string qty) {
-  for (std::size_t at = 0; at < qty.size(); ++at) {
-    if (fits(qty, at, "99-AAA-99")) qty.replace(at, 9, "05-MAR-26");
-    if (fits(qty, at, "99:99:99")) qty.replace(at, 8, "14:07:31");
-  }
-  return qty;
 }
 
 std::string diagnostic(const std::string& message) { return "takeoff: " + message + "\n"; }

@@ -77,4 +77,26 @@ inline std::string plainFile(const std::vector<std::string>& records) {
   return out;
 }
 
+// The run's clock, read at the page header, set to the tests' own moment:
+// every dd-MMM-yy and hh:mm:ss in the report.
+inline bool fitsShape(const std::string& s, std::size_t at, const char* shape) {
+  for (std::size_t k = 0; shape[k] != '\0'; ++k) {
+    if (at + k >= s.size()) return false;
+    const char c = s[at + k];
+    const bool ok = shape[k] == '9'   ? (c >= '0' && c <= '9')
+                    : shape[k] == 'A' ? (c >= 'A' && c <= 'Z')
+                                      : c == shape[k];
+    if (!ok) return false;
+  }
+  return true;
+}
+
+inline std::string atTestClock(std::string qty) {
+  for (std::size_t at = 0; at < qty.size(); ++at) {
+    if (fitsShape(qty, at, "99-AAA-99")) qty.replace(at, 9, "05-MAR-26");
+    if (fitsShape(qty, at, "99:99:99")) qty.replace(at, 8, "14:07:31");
+  }
+  return qty;
+}
+
 }  // namespace takeoff::testing

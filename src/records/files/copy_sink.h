@@ -17,11 +17,14 @@ class CopySink : public ByteSink {
     copy_.append(data, size);
     return target_->write(data, size);
   }
-  bool handOver(ByteBuffer& buffer, std::size_t size, bool more) override {
+  bool close() override { return target_->close(); }
+  bool handOver(ByteBuffer& buffer, std::size_t size, bool last) override {
     copy_.append(buffer.data(), size);
-    return target_->handOver(buffer, size, more);
+    return target_->handOver(buffer, size, last);
   }
   bool settle() override { return target_->settle(); }
+  std::uint64_t formerBytes() const override { return target_->formerBytes(); }
+  bool writeAfter(ByteSink& before) override { return target_->writeAfter(before); }
 
  private:
   std::unique_ptr<ByteSink> target_;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "records/ends/interrupt.h"
 #include "records/ends/run_end.h"
 #include "records/files/write_behind.h"
 
@@ -49,7 +50,7 @@ long FdSource::read(char* data, std::size_t size) {
   for (;;) {
     const ssize_t n = ::read(fd_, data, size);
     if (n >= 0) return static_cast<long>(n);
-    if (errno != EINTR) return -1;
+    if (errno != EINTR || interruptedBy() != 0) return -1;
   }
 }
 
@@ -72,6 +73,8 @@ LineReader::LineReader(int unit, std::string name, std::unique_ptr<ByteSource> s
 
 // Reads more bytes behind the unread ones; false when none came.
 bool LineReader::fill() {
+  // Between two cards: where a signal that asked the run to stop ends it.
+  if (const int sig = interruptedBy(); sig != 0) throw RunEnd::interrupted(sig);
   if (eof_) return false;
   if (begin_ > 0) {  // keep the unread tail at the front
     std::memmove(buf_.get(), buf_.get() + begin_, end_ - begin_);
@@ -79,7 +82,10 @@ bool LineReader::fill() {
     begin_ = 0;
   }
   const long n = source_->read(buf_.get() + end_, kCapacity - end_);
-  if (n < 0) throw RunEnd::failure(Failure::ReadError, unit_, name_);
+  if (n < 0) {
+    if (const int sig = interruptedBy(); sig != 0) throw RunEnd::interrupted(sig);
+    throw RunEnd::failure(Failure::ReadError, unit_, name_);
+  }
   if (n == 0) {
     eof_ = true;
     return false;
@@ -98,18 +104,44 @@ void LineReader::rewind() {
   lines_ = 0;
 }
 
+long FileCalls::write(int fd, const char* data, std::size_t size) const {
+  return static_cast<long>(::write(fd, data, size));
+}
+
+int FileCalls::close(int fd) const { return ::close(fd); }
+
+int FileCalls::truncate(int fd) const {
+  // An empty file is left alone: cut, ext4 would flush it at its close as a
+  // file replaced in place.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return 0;
+  return ::ftruncate(fd, 0);
+}
+
+std::uint64_t FileCalls::size(int fd) const {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+const FileCalls& FileCalls::system() {
+  static const FileCalls calls;
+  return calls;
+}
+
 FdSink::~FdSink() {
-  if (owned_) ::close(fd_);
+  if (owned_ && fd_ >= 0) calls_.close(fd_);
 }
 
 bool FdSink::write(const char* data, std::size_t size) {
+  if (size == 0) return fd_ >= 0;
+  if (fd_ < 0) return false;
   if (truncate_) {
     truncate_ = false;
-    struct stat st {};
-    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd_, 0) != 0) return false;
+    if (calls_.truncate(fd_) != 0) return false;
   }
   while (size > 0) {
-    const ssize_t n = ::write(fd_, data, size);
+    const long n = calls_.write(fd_, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -118,6 +150,17 @@ bool FdSink::write(const char* data, std::size_t size) {
     size -= static_cast<std::size_t>(n);
   }
   return true;
+}
+
+std::uint64_t FdSink::formerBytes() const { return truncate_ && fd_ >= 0 ? calls_.size(fd_) : 0; }
+
+bool FdSink::close() {
+  if (!owned_ || fd_ < 0) return true;
+  const int fd = fd_;
+  fd_ = -1;
+  // Interrupted, the descriptor is released all the same and the run is
+  // ending by its signal.
+  return calls_.close(fd) == 0 || errno == EINTR;
 }
 
 bool fileExists(const std::string& name) {
@@ -142,10 +185,14 @@ std::unique_ptr<ByteSink> openForWriting(int unit, const std::string& name, Open
   checkName(unit, name);
   const int flags = O_WRONLY | O_CLOEXEC | (status == OpenStatus::New ? (O_CREAT | O_EXCL) : 0);
   const int fd = ::open(name.c_str(), flags, 0666);
-  if (fd < 0) throw RunEnd::failure(openFailureOf(errno), unit, name);
-  // The run builds records while the reports' bytes go to the system.
+  if (fd < 0) {
+    // A FIFO waits at its open for a reader; a signal may stop the run there.
+    if (const int sig = interruptedBy(); errno == EINTR && sig != 0) throw RunEnd::interrupted(sig);
+    throw RunEnd::failure(openFailureOf(errno), unit, name);
+  }
   return std::make_unique<WriteBehindSink>(
-      std::make_unique<FdSink>(fd, true, status == OpenStatus::Old));
+      std::make_unique<FdSink>(fd, true, status == OpenStatus::Old),
+      WriteBehindPolicy::whereItGains());
 }
 
 std::string trimBlanks(std::string_view text) {

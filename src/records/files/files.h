@@ -25,7 +25,8 @@ enum class OpenStatus { Old, New };
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
-  // Reads up to `size` bytes; 0 at end of file, -1 when the system fails.
+  // Reads up to `size` bytes; 0 at end of file, -1 when the system fails
+  // or a signal asked the run to stop while it waited.
   virtual long read(char* data, std::size_t size) = 0;
   // Back to the first byte; false when the system cannot reposition.
   virtual bool rewind() = 0;
@@ -212,19 +213,40 @@ class LineReader {
   OutputChannel* tie_ = nullptr;
 };
 
+// The system's calls on a file that a sink writes: the real ones, or a
+// stand-in that fails, writes short or is interrupted (tests, the fuzzer).
+class FileCalls {
+ public:
+  virtual ~FileCalls() = default;
+  virtual long write(int fd, const char* data, std::size_t size) const;
+  virtual int close(int fd) const;
+  // Cuts a regular file to no bytes; anything else, or an empty file, is left
+  // as it is.
+  virtual int truncate(int fd) const;
+  // The bytes of a regular file; 0 for anything else.
+  virtual std::uint64_t size(int fd) const;
+  static const FileCalls& system();
+};
+
 // Writes to a file descriptor; a report opened OLD is cut off at its first
 // write, so until then it keeps its former contents.
 class FdSink : public ByteSink {
  public:
-  FdSink(int fd, bool owned, bool truncateAtFirstWrite)
-      : fd_(fd), owned_(owned), truncate_(truncateAtFirstWrite) {}
+  FdSink(int fd, bool owned, bool truncateAtFirstWrite,
+         const FileCalls& calls = FileCalls::system())
+      : fd_(fd), owned_(owned), truncate_(truncateAtFirstWrite), calls_(calls) {}
+  // A file not closed by close() is let go unchecked: a run's end that
+  // writes nothing more to it.
   ~FdSink() override;
   bool write(const char* data, std::size_t size) override;
+  bool close() override;
+  std::uint64_t formerBytes() const override;
 
  private:
   int fd_;
   bool owned_;
   bool truncate_;
+  const FileCalls& calls_;
 };
 
 // The failure an open meets for the system's error `err`.
@@ -237,6 +259,7 @@ bool fileExists(const std::string& name);
 std::unique_ptr<ByteSource> openForReading(int unit, const std::string& name);
 
 // Opens a report for writing with the given status; failures end the run.
+// Its bytes are written behind the run where that gains (WriteBehindSink).
 std::unique_ptr<ByteSink> openForWriting(int unit, const std::string& name, OpenStatus status);
 
 // The name used to open a file: the typed text without surrounding blanks.

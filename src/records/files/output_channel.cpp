@@ -12,50 +12,105 @@ constexpr char LF = '\n';
 
 }  // namespace
 
+void WriteOrder::join(OutputChannel* channel) {
+  for (OutputChannel*& slot : channels_) {
+    if (slot == nullptr) {
+      slot = channel;
+      return;
+    }
+  }
+}
+
+void WriteOrder::leave(OutputChannel* channel) {
+  for (OutputChannel*& slot : channels_)
+    if (slot == channel) slot = nullptr;
+}
+
+bool WriteOrder::clearFor(OutputChannel* channel) {
+  if (failed_) return false;
+  for (OutputChannel* other : channels_) {
+    if (other == nullptr || other == channel) continue;
+    if (!other->settledFor(channel)) {
+      failed_ = true;
+      throw RunEnd::failure(Failure::WriteError, other->unit_, other->name_);
+    }
+  }
+  return true;
+}
+
 OutputChannel::OutputChannel(int unit, std::string name, Carriage carriage,
-                             std::unique_ptr<ByteSink> sink, std::size_t flushAt)
+                             std::unique_ptr<ByteSink> sink, std::size_t flushAt, WriteOrder* order)
     : unit_(unit),
       name_(std::move(name)),
       carriage_(carriage),
       sink_(std::move(sink)),
-      flushAt_(flushAt) {
+      flushAt_(flushAt),
+      order_(order) {
   buffer_.grow(flushAt_ + kRecordSlack, 0);
+  if (order_ != nullptr) order_->join(this);
+}
+
+OutputChannel::~OutputChannel() {
+  if (order_ != nullptr) order_->leave(this);
+}
+
+bool OutputChannel::clear() {
+  if (failed_) return false;
+  return order_ == nullptr || order_->clearFor(this);
+}
+
+bool OutputChannel::settled() {
+  if (failed_ || (closed_ && settledClosed_)) return true;  // met already, or nothing to wait for
+  if (closed_) settledClosed_ = true;
+  if (sink_->settle()) return true;
+  failed_ = true;
+  used_ = 0;
+  return false;
+}
+
+bool OutputChannel::settledFor(OutputChannel* next) {
+  if (failed_ || (closed_ && settledClosed_)) return true;
+  if (closed_ && next->sink_->writeAfter(*sink_)) return true;
+  return settled();
+}
+
+void OutputChannel::fail() {
+  failed_ = true;
+  if (order_ != nullptr) order_->failed_ = true;
+  throw RunEnd::failure(Failure::WriteError, unit_, name_);
 }
 
 void OutputChannel::flush() {
   if (used_ == 0) return;
-  if (failed_) {
+  if (!clear()) {
     used_ = 0;
     return;
   }
-  const bool ok = sink_->handOver(buffer_, used_, !closed_);
+  const bool ok = sink_->handOver(buffer_, used_, false);
   used_ = 0;
-  // A closed channel builds no more records: it needs no buffer back.
-  if (!closed_) buffer_.grow(flushAt_ + kRecordSlack, 0);
-  if (!ok) {
-    failed_ = true;
-    throw RunEnd::failure(Failure::WriteError, unit_, name_);
-  }
+  buffer_.grow(flushAt_ + kRecordSlack, 0);
+  if (!ok) fail();
 }
 
-void OutputChannel::settle() {
-  if (failed_) return;
-  if (!sink_->settle()) {
-    failed_ = true;
-    used_ = 0;
-    throw RunEnd::failure(Failure::WriteError, unit_, name_);
-  }
-}
-
-void OutputChannel::close() {
+void OutputChannel::finish() {
   if (closed_) return;
   closed_ = true;
+  if (!clear()) {
+    used_ = 0;  // the sink lets the file go, untouched by these bytes
+    return;
+  }
   if (carriage_ == Carriage::PrinterControl && linePending_) {
     *reserve(1) = LF;
     ++used_;
   }
-  flush();
-  settle();
+  const bool ok = sink_->handOver(buffer_, used_, true);
+  used_ = 0;
+  if (!ok) fail();
+}
+
+void OutputChannel::close() {
+  finish();
+  if (!settled()) fail();
 }
 
 }  // namespace takeoff::records

@@ -41,16 +41,31 @@ class ByteBuffer {
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
-  // Writes all bytes; false when the system fails the write.
+  // Writes all bytes; false when the system fails the write. Writing no
+  // bytes touches nothing.
   virtual bool write(const char* data, std::size_t size) = 0;
-  // Takes the first `size` bytes of `buffer` to be written. The sink may keep
-  // the buffer and give back another, of any size; `more` is false when no
-  // more bytes will follow. False when this or an earlier write failed.
-  virtual bool handOver(ByteBuffer& buffer, std::size_t size, [[maybe_unused]] bool more) {
-    return write(buffer.data(), size);
+  // Lets the file go once its bytes are written; false when the system
+  // reports at the close that they did not all reach the file (a full quota,
+  // a network file system).
+  virtual bool close() { return true; }
+  // Takes the first `size` bytes of `buffer` to be written and, with `last`,
+  // the file's close after them. The sink may keep the buffer and give back
+  // another, of any size, or none after the last. False when this or an
+  // earlier write failed, or the close.
+  virtual bool handOver(ByteBuffer& buffer, std::size_t size, bool last) {
+    const bool ok = write(buffer.data(), size);
+    return last ? close() && ok : ok;
   }
-  // Waits until every byte taken is written; false when a write failed.
+  // Waits until every byte taken is written, and the file closed after the
+  // last; false when a write or the close failed.
   virtual bool settle() { return true; }
+  // Bytes of a former file that the first write cuts off, which costs the
+  // system time of its own.
+  virtual std::uint64_t formerBytes() const { return 0; }
+  // Writes the next bytes handed over only once `before` has settled, and
+  // none from then on if it failed, the waiting done on a thread of the
+  // sink's own; false when the sink cannot, and the caller must wait.
+  virtual bool writeAfter([[maybe_unused]] ByteSink& before) { return false; }
 };
 
 // A sink that collects the bytes, for tests and in-memory runs.
@@ -65,6 +80,35 @@ class MemorySink : public ByteSink {
 
 enum class Carriage : std::uint8_t { Plain, PrinterControl };
 
+class OutputChannel;
+
+// The output channels of one run. Their bytes reach the files in the order
+// the run makes them: before a channel hands bytes to its sink, the bytes
+// every other channel has handed over are written and checked, so that a
+// failed write ends the run before any later output reaches a file (a
+// report's failure is met before a console line, and the quantities
+// report's before the listing is touched); and once a write of the run has
+// failed, no channel writes another byte, so every file keeps what it held
+// at that moment.
+class WriteOrder {
+ public:
+  WriteOrder() = default;
+  WriteOrder(const WriteOrder&) = delete;
+  WriteOrder& operator=(const WriteOrder&) = delete;
+
+ private:
+  friend class OutputChannel;
+  static constexpr std::size_t kMaxChannels = 8;
+  void join(OutputChannel* channel);
+  void leave(OutputChannel* channel);
+  // False when a write of the run has failed: the channel writes nothing.
+  // A failure of another channel met here ends the run.
+  bool clearFor(OutputChannel* channel);
+
+  std::array<OutputChannel*, kMaxChannels> channels_{};
+  bool failed_ = false;
+};
+
 // An open output channel with its buffer. Records are emitted whole; bytes
 // reach the sink when the buffer fills, at a prompt and at close.
 class OutputChannel {
@@ -73,10 +117,12 @@ class OutputChannel {
   // file is given a large buffer, as each system write costs the more the
   // fewer bytes it carries.
   static constexpr std::size_t kDefaultFlushAt = 1 << 16;
+  // A channel of a run joins the run's `order`, which must outlive it.
   OutputChannel(int unit, std::string name, Carriage carriage, std::unique_ptr<ByteSink> sink,
-                std::size_t flushAt = kDefaultFlushAt);
+                std::size_t flushAt = kDefaultFlushAt, WriteOrder* order = nullptr);
   OutputChannel(const OutputChannel&) = delete;
   OutputChannel& operator=(const OutputChannel&) = delete;
+  ~OutputChannel();
 
   // Emits one finished record; a prompt gets no line terminator and is
   // flushed. Inline: a plain record is its bytes and CR LF; on the
@@ -100,14 +146,16 @@ class OutputChannel {
     if (used_ >= flushAt_ || prompt) flush();
   }
   // Hands the buffered bytes to the sink; a failed write ends the run
-  // (status 38), here or, for a sink that writes behind, at a later flush
-  // or settle.
+  // (status 38), here or, for a sink that writes behind, when the run next
+  // writes to another channel or closes this one.
   void flush();
-  // Waits until the bytes handed to the sink are written; a failed write
-  // ends the run (status 38).
-  void settle();
-  // Final LF of a printer-control file that received a record, then flush
-  // and settle.
+  // The final LF of a printer-control file that received a record, then
+  // the last bytes and the file's close, handed to the sink: the run's next
+  // write to another channel, or this channel's close(), waits for them and
+  // meets their failure.
+  void finish();
+  // finish(), waited for: when it returns, the file is complete. A failed
+  // write or close ends the run (status 38).
   void close();
 
   int unit() const { return unit_; }
@@ -115,11 +163,22 @@ class OutputChannel {
   ByteSink& sink() { return *sink_; }
 
  private:
+  friend class WriteOrder;
   int unit_;
   std::string name_;
   Carriage carriage_;
   std::unique_ptr<ByteSink> sink_;
   std::size_t flushAt_;  // flushed when it holds this much
+  // False when the bytes are not to be written: this channel or another of
+  // the run failed.
+  bool clear();
+  // Waits for the bytes handed over; false, once, when their write failed.
+  bool settled();
+  // The same before `next` writes; a closed channel may leave the wait to
+  // `next`'s own thread (ByteSink::writeAfter), its failure then met at its
+  // close.
+  bool settledFor(OutputChannel* next);
+  [[noreturn]] void fail();
   // Room for n more bytes. The buffer is flushed at flushAt_, so the slack
   // behind it holds any record but one longer than the slack, for which it
   // grows.
@@ -169,6 +228,8 @@ class OutputChannel {
   bool linePending_ = false;
   bool failed_ = false;
   bool closed_ = false;
+  bool settledClosed_ = false;  // closed, and the close waited for
+  WriteOrder* order_;
 };
 
 }  // namespace takeoff::records

@@ -1,9 +1,22 @@
 #include "records/files/write_behind.h"
 
+#include <sched.h>
+
+#include <new>
 #include <system_error>
 #include <utility>
 
 namespace takeoff::records {
+
+bool severalCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return std::thread::hardware_concurrency() > 1;
+  return CPU_COUNT(&set) > 1;
+}
+
+WriteBehindSink::WriteBehindSink(std::unique_ptr<ByteSink> target, WriteBehindPolicy policy)
+    : target_(std::move(target)), policy_(policy) {}
 
 WriteBehindSink::~WriteBehindSink() {
   {
@@ -15,80 +28,119 @@ WriteBehindSink::~WriteBehindSink() {
 }
 
 bool WriteBehindSink::write(const char* data, std::size_t size) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  written_.wait(lock, [&] { return queue_.empty() && !busy_ && !letGo_; });
-  if (failed_) return false;
-  if (target_ != nullptr && target_->write(data, size)) return true;
+  if (!settle()) return false;
+  if (target_->write(data, size)) return true;
+  std::lock_guard<std::mutex> lock(mutex_);
   failed_ = true;
   return false;
 }
 
-bool WriteBehindSink::handOver(ByteBuffer& buffer, std::size_t size, bool more) {
+bool WriteBehindSink::close() {
+  settle();
+  std::lock_guard<std::mutex> lock(mutex_);
+  return closeTarget();
+}
+
+// With the lock held and nothing waiting.
+bool WriteBehindSink::closeTarget() {
+  if (!closed_) {
+    closed_ = true;
+    if (!target_->close()) failed_ = true;
+  }
+  return !failed_;
+}
+
+// With the lock held: the policy asks for a thread and the system grants one.
+bool WriteBehindSink::startThread() {
+  if (alone_ || failed_) return false;
+  // A former report to cut off is work for the thread as well.
+  if (writtenAtOnce_ + (writtenAtOnce_ == 0 ? target_->formerBytes() : 0) < policy_.startAfter)
+    return false;
+  if (!policy_.anyCpus && !severalCpus()) {
+    alone_ = true;
+    return false;
+  }
+  try {
+    worker_ = std::thread(&WriteBehindSink::work, this);
+  } catch (const std::system_error&) {
+    alone_ = true;
+  } catch (const std::bad_alloc&) {
+    alone_ = true;
+  }
+  return worker_.joinable();
+}
+
+bool WriteBehindSink::handOver(ByteBuffer& buffer, std::size_t size, bool last) {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (!worker_.joinable()) {
-    // A report that fits its first buffer is written at its close, at once:
-    // no thread for it. Where the system grants no thread, every write is
-    // made at once.
-    if (more && !alone_) {
-      try {
-        worker_ = std::thread(&WriteBehindSink::work, this);
-      } catch (const std::system_error&) {
-        alone_ = true;
-      }
-    }
-    if (!worker_.joinable()) {
-      if (!failed_ && !target_->write(buffer.data(), size)) failed_ = true;
-      return !failed_;
-    }
+  if (!worker_.joinable() && (last || !startThread())) {
+    if (!failed_ && size > 0 && !target_->write(buffer.data(), size)) failed_ = true;
+    writtenAtOnce_ += size;
+    return last ? closeTarget() : !failed_;
   }
-  if (more && !pooled_) {
-    pooled_ = true;
-    for (std::size_t k = 0; k < kSpares; ++k) spare_.emplace_back(buffer.size());
-  }
-  written_.wait(lock, [&] { return failed_ || queue_.size() < kDepth; });
+  done_.wait(lock, [&] { return failed_ || waiting_ < kDepth; });
   if (failed_) return false;
-  ByteBuffer next;  // a free buffer back, or none when no more bytes follow
-  if (more && !spare_.empty()) {
-    next = std::move(spare_.front());
-    spare_.pop_front();
+  ByteBuffer next;  // a free buffer back, or none after the last bytes
+  if (!last) {
+    if (free_ > 0) {
+      next = std::move(spares_[--free_]);
+    } else {
+      // The thread is behind by every buffer made so far: one more. There
+      // are at most kMaxSpares, as at most kDepth wait and one is written.
+      ++made_;
+      lock.unlock();
+      next = ByteBuffer(buffer.size());
+      lock.lock();
+    }
   }
-  queue_.push_back(Job{std::move(buffer), size, !more});
+  queue_[(head_ + waiting_) % kDepth] = Job{std::move(buffer), size, last, after_};
+  after_ = nullptr;
+  ++waiting_;
   buffer = std::move(next);
   lock.unlock();
   wake_.notify_one();
   return true;
 }
 
+bool WriteBehindSink::writeAfter(ByteSink& before) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!worker_.joinable() && !startThread()) return false;
+  after_ = &before;
+  return true;
+}
+
 bool WriteBehindSink::settle() {
   std::unique_lock<std::mutex> lock(mutex_);
-  written_.wait(lock, [&] { return queue_.empty() && !busy_; });
+  done_.wait(lock, [&] { return waiting_ == 0 && !busy_; });
   return !failed_;
 }
 
 void WriteBehindSink::work() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-    if (queue_.empty()) return;  // stopped, and everything written
-    Job job = std::move(queue_.front());
-    queue_.pop_front();
+    wake_.wait(lock, [&] { return stop_ || waiting_ > 0; });
+    if (waiting_ == 0) return;  // stopped, and everything written
+    Job job = std::move(queue_[head_]);
+    head_ = (head_ + 1) % kDepth;
+    --waiting_;
     busy_ = true;
-    const bool skip = failed_;  // nothing after a failed write reaches the file
     lock.unlock();
-    const bool ok = skip || (target_ != nullptr && target_->write(job.bytes.data(), job.size));
+    // The sink written before settles first: this thread waits for it, not
+    // the run. Its failure stops this file before its first byte.
+    const bool blocked = blocked_ || (job.after != nullptr && !job.after->settle());
+    lock.lock();
+    blocked_ = blocked;
+    const bool skip = failed_ || blocked_;  // nothing after a failed write reaches the file
+    lock.unlock();
+    bool ok = skip || job.size == 0 || target_->write(job.bytes.data(), job.size);
+    // The close follows the last write, as every write follows the one
+    // before: both are the thread's.
+    if (job.last) ok = target_->close() && ok;
     lock.lock();
     if (!ok) failed_ = true;
-    spare_.push_back(std::move(job.bytes));
+    if (job.last) closed_ = true;
+    if (!job.last && free_ < kMaxSpares) spares_[free_++] = std::move(job.bytes);
     busy_ = false;
-    letGo_ = job.last;
-    written_.notify_all();
-    if (job.last) {
-      lock.unlock();
-      target_.reset();
-      lock.lock();
-      letGo_ = false;
-      written_.notify_all();
-    }
+    done_.notify_all();
   }
 }
 

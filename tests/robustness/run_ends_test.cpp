@@ -1,0 +1,341 @@
+// How the real binary ends when a file fails it, and what every file holds
+// then: failures met in the order the run makes them, a failed close as a
+// failed write, a file-size limit, a deck cut short between the passes, an
+// interrupted run and a run out of memory. A report the run never writes
+// keeps its former bytes; one it writes holds this run's records, whole.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "robustness/expected_reports.h"
+#include "support/deck_text.h"
+#include "support/dialogue_text.h"
+#include "support/process.h"
+
+namespace takeoff {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using namespace testing::reports;
+using testing::atTestClock;
+using testing::card;
+using testing::Conditions;
+using testing::kDeckPrompt;
+using testing::kOverwriteQuestion;
+using testing::kQtyPrompt;
+using testing::kTablePrompt;
+using testing::plainFile;
+using testing::printerFile;
+using testing::readFile;
+using testing::runTakeoff;
+using testing::TempDir;
+using testing::writeFile;
+
+const std::string kFormer = "FORMER LISTING\r\n\0\xff"s + std::string(70000, 'F');
+const std::string kFullDialogue =
+    kDeckPrompt + kQtyPrompt + kOverwriteQuestion + kTablePrompt + kOverwriteQuestion;
+
+std::string diagnostic(const std::string& message) { return "takeoff: " + message + "\n"; }
+
+// Reports too long for a diff: where they part, and a little of each there.
+::testing::AssertionResult sameBytes(const std::string& got, const std::string& want) {
+  if (got == want) return ::testing::AssertionSuccess();
+  std::size_t at = 0;
+  while (at < got.size() && at < want.size() && got[at] == want[at]) ++at;
+  const std::size_t from = at < 40 ? 0 : at - 40;
+  return ::testing::AssertionFailure()
+         << got.size() << " bytes against " << want.size() << ", apart from byte " << at
+         << ":\n  got  " << ::testing::PrintToString(got.substr(from, 80)) << "\n  want "
+         << ::testing::PrintToString(want.substr(from, 80));
+}
+
+// A deck of one problem and its two reports, worked out by the rules.
+struct Deck {
+  std::string cards;
+  std::string qty;
+  std::string table;
+};
+
+Deck small() { return {joined(smallCards(), "\n"), smallQty(), smallTable()}; }
+
+// One unit of `lumps` lump weights of 10 pounds, one each, and `comments`
+// comment cards: a line each in the quantities report and in the listing.
+Deck lumpsAndComments(int lumps, int comments) {
+  std::vector<std::string> cards = {card({{1, "*B06P0010500LUMPS"}}),
+                                    card({{1, "U"}, {2, "PILE"}, {19, "1"}})};
+  std::vector<std::string> qty = pageStart("P001", "LUMPS");
+  std::vector<std::string> table = {unitNameLine("PILE", "1")};
+  for (int k = 0; k < std::max(lumps, comments); ++k) {
+    if (k < lumps) {
+      cards.push_back(card({{1, "W"}, {15, "1"}, {17, "10.00"}}));
+      // ('0', 'LUMP WEIGHT', 7X, F7.2, ' LBS.  X', I4)
+      qty.push_back(str("0LUMP WEIGHT") + sp(7) + right("10.00", 7) + " LBS.  X" + right("1", 4));
+    }
+    if (k < comments) {
+      cards.push_back(card({{1, "C"}, {2, "STEEL NOTE"}}));
+      table.push_back(padded("STEEL NOTE", 79));
+    }
+  }
+  cards.push_back(card({{1, "Z"}}));
+  const std::string pounds = std::to_string(10 * lumps);
+  const std::string dollars = std::to_string(5 * lumps) + ".00";
+  qty.push_back(unitLine("PILE", pounds, "1", pounds, "0.500", dollars));
+  qty.push_back(grandTotal(pounds, dollars));
+  // A page holds 60 lines; a problem whose last page holds at most 33 gets
+  // the trailer and an empty record.
+  if ((table.size() - 1) % 60 + 1 <= 33) {
+    table.push_back(kTrailer);
+    table.push_back("");
+  }
+  return {joined(cards, "\n"), printerFile(qty), plainFile(table)};
+}
+
+// The program with faults of the file system put in place (see
+// tests/faults/file_faults.cpp).
+Conditions withFault(const std::string& fault, bool oneCpu = false) {
+  Conditions c;
+  c.binary = TAKEOFF_FAULTS_BINARY;
+  c.environment = {fault};
+  c.oneCpu = oneCpu;
+  return c;
+}
+
+TEST(FailureOrder, AFailedQuantitiesReportLeavesTheListingAsItWas) {
+  // Whether the report fits its first buffer (written at its close) or not
+  // (written as it fills, at once or behind the run): the run ends before
+  // the listing's file is touched.
+  for (const int lumps : {0, 30000, 150000}) {
+    TempDir dir;
+    const Deck d = lumps == 0 ? small() : lumpsAndComments(lumps, 10);
+    writeFile(dir / "d.deck", d.cards);
+    writeFile(dir / "t.out", kFormer);
+    const auto r = runTakeoff(dir.path, "d.deck\n/dev/full\ny\nt.out\ny\n");
+    EXPECT_EQ(r.status, 38) << lumps;
+    EXPECT_EQ(r.err, diagnostic("error during write, unit 2, file /dev/full")) << lumps;
+    EXPECT_EQ(r.out, kFullDialogue) << lumps;
+    EXPECT_TRUE(sameBytes(readFile(dir / "t.out"), kFormer)) << lumps;
+  }
+}
+
+TEST(CloseErrors, AFailedCloseIsAFailedWriteOfItsReport) {
+  // The system reports at the close that the bytes did not all reach the
+  // file (a network file system, a full quota): every byte was written, the
+  // run ends with the write failure, and a quantities report that fails so
+  // leaves the listing's file as it was.
+  const Deck large = lumpsAndComments(150000, 60000);  // past the thread's threshold
+  struct Case {
+    const char* why;
+    Deck deck;
+    std::string failing;
+    bool oneCpu;
+  } cases[] = {
+      {"quantities report, small", small(), "q.out", false},
+      {"listing, small", small(), "t.out", false},
+      {"quantities report written behind", large, "q.out", false},
+      {"listing written behind", large, "t.out", false},
+      {"quantities report on one CPU", large, "q.out", true},
+      {"listing on one CPU", large, "t.out", true},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    writeFile(dir / "d.deck", c.deck.cards);
+    writeFile(dir / "t.out", kFormer);
+    const auto r = runTakeoff(dir.path, "d.deck\nq.out\nt.out\ny\n", {},
+                              withFault("TAKEOFF_FAIL_CLOSE=" + c.failing, c.oneCpu));
+    EXPECT_EQ(r.status, 38) << c.why;
+    const std::string unit = c.failing == "q.out" ? "2" : "3";
+    EXPECT_EQ(r.err, diagnostic("error during write, unit " + unit + ", file " + c.failing))
+        << c.why;
+    EXPECT_TRUE(sameBytes(atTestClock(readFile(dir / "q.out")), c.deck.qty)) << c.why;
+    EXPECT_TRUE(sameBytes(readFile(dir / "t.out"), c.failing == "q.out" ? kFormer : c.deck.table))
+        << c.why;
+  }
+}
+
+TEST(FileSizeLimit, AFileSizeLimitIsAFailedWrite) {
+  // Not the end of the process by SIGXFSZ: the write fails, the file holds
+  // what fitted, and a listing never written keeps its former bytes.
+  constexpr rlim_t kLimit = 100000;
+  Conditions limited;
+  limited.fileSize = kLimit;
+  const Deck lumps = lumpsAndComments(30000, 0);
+  const Deck comments = lumpsAndComments(0, 30000);
+  struct Case {
+    const char* why;
+    Deck deck;
+    std::string message;
+    std::string qty;
+    std::string table;
+  } cases[] = {
+      {"quantities report", lumps, "error during write, unit 2, file q.out",
+       lumps.qty.substr(0, kLimit), kFormer},
+      {"listing", comments, "error during write, unit 3, file t.out", comments.qty,
+       comments.table.substr(0, kLimit)},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    writeFile(dir / "d.deck", c.deck.cards);
+    writeFile(dir / "t.out", kFormer);
+    const auto r = runTakeoff(dir.path, "d.deck\nq.out\nt.out\ny\n", {}, limited);
+    EXPECT_EQ(r.status, 38) << c.why;
+    EXPECT_EQ(r.err, diagnostic(c.message)) << c.why;
+    EXPECT_TRUE(sameBytes(atTestClock(readFile(dir / "q.out")), c.qty)) << c.why;
+    EXPECT_TRUE(sameBytes(readFile(dir / "t.out"), c.table)) << c.why;
+  }
+}
+
+TEST(DeckCutShort, ADeckCutBetweenThePassesIsAnEndOfFile) {
+  // Two problems; the rewind between the passes finds the deck cut.
+  std::vector<std::string> second = smallCards();
+  second[0] = card({{1, "*B06P0040500SMALL"}});
+  const std::string first = joined(smallCards(), "\n");
+  const std::string deck = first + joined(second, "\n");
+  const std::string qty =
+      printerFile(pageStart("P003", "SMALL") +
+                  std::vector<std::string>{unitLine("WALL", "13", "1", "13", "0.500", "6.50"),
+                                           grandTotal("13", "6.50")} +
+                  pageStart("P004", "SMALL") +
+                  std::vector<std::string>{unitLine("WALL", "13", "1", "13", "0.500", "6.50"),
+                                           grandTotal("13", "6.50")});
+  struct Case {
+    const char* why;
+    std::size_t cutTo;
+    std::string table;
+  } cases[] = {
+      {"to no bytes: the listing is never written", 0, kFormer},
+      {"after the first problem: the listing holds it alone", first.size(), smallTable()},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    writeFile(dir / "d.deck", deck);
+    writeFile(dir / "t.out", kFormer);
+    const auto r = runTakeoff(dir.path, "d.deck\nq.out\nt.out\ny\n", {},
+                              withFault("TAKEOFF_CUT_DECK=d.deck:" + std::to_string(c.cutTo)));
+    EXPECT_EQ(r.status, 24) << c.why;
+    EXPECT_EQ(r.err, diagnostic("end-of-file during read, unit 4, file d.deck")) << c.why;
+    EXPECT_TRUE(sameBytes(atTestClock(readFile(dir / "q.out")), qty)) << c.why;
+    EXPECT_TRUE(sameBytes(readFile(dir / "t.out"), c.table)) << c.why;
+  }
+}
+
+// Reads from `fd` until `count` bytes (or the end) have come.
+std::string readFrom(int fd, std::size_t count) {
+  std::string bytes;
+  char buf[65536];
+  while (bytes.size() < count) {
+    const ssize_t n = ::read(fd, buf, std::min(sizeof buf, count - bytes.size()));
+    if (n <= 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+TEST(Interrupted, ARunStoppedBySigintOrSigtermLeavesWholeRecords) {
+  // The report being written is a FIFO that the test reads: the run cannot
+  // get far ahead of the reader, so the signal comes in the middle of that
+  // report. What the FIFO receives is this run's report cut at a record
+  // boundary (the quantities report with its final LF); a report finished
+  // before is whole, one not yet begun keeps its former bytes; the process
+  // ends by the signal.
+  const Deck d = lumpsAndComments(100000, 100000);
+  for (const int sig : {SIGTERM, SIGINT}) {
+    for (const bool firstPass : {true, false}) {
+      const std::string why = std::string(firstPass ? "first pass, " : "second pass, ") +
+                              (sig == SIGTERM ? "SIGTERM" : "SIGINT");
+      TempDir dir;
+      writeFile(dir / "d.deck", d.cards);
+      writeFile(dir / (firstPass ? "t.out" : "q.out"), kFormer);
+      const fs::path fifo = dir / "report.fifo";
+      ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+      const std::string answers =
+          firstPass ? "d.deck\nreport.fifo\ny\nt.out\ny\n" : "d.deck\nq.out\ny\nreport.fifo\ny\n";
+      const pid_t pid = testing::startTakeoff(dir.path, answers);
+      const int fd = ::open(fifo.c_str(), O_RDONLY);  // waits for the run to open it
+      ASSERT_GE(fd, 0);
+      std::string got = readFrom(fd, 200000);
+      ::kill(pid, sig);
+      got += readFrom(fd, std::string::npos);
+      ::close(fd);
+      const auto r = testing::waitTakeoff(dir.path, pid);
+      EXPECT_EQ(r.status, 128 + sig) << why;
+      EXPECT_EQ(r.err, "") << why;
+      const std::string whole = firstPass ? d.qty : d.table;
+      if (firstPass) {
+        got = atTestClock(got);
+        ASSERT_GE(got.size(), 2u) << why;
+        EXPECT_EQ(got.back(), '\n') << why;
+        got.pop_back();  // the final LF, written at the close
+        EXPECT_EQ(got.back(), '\r') << why;
+      } else {
+        EXPECT_TRUE(got.ends_with("\r\n")) << why;
+      }
+      EXPECT_LT(got.size(), whole.size() - 100000) << why << ": the run was stopped early";
+      EXPECT_TRUE(sameBytes(got, whole.substr(0, got.size()))) << why;
+      if (firstPass) {
+        EXPECT_TRUE(sameBytes(readFile(dir / "t.out"), kFormer)) << why;
+      } else {
+        EXPECT_TRUE(sameBytes(atTestClock(readFile(dir / "q.out")), d.qty)) << why;
+      }
+    }
+  }
+}
+
+TEST(OutOfMemory, OneLineADocumentedStatusAndTheChannelsClosed) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+#else
+  TempDir dir;
+  writeFile(dir / "tiny.deck", joined(smallCards(), "\n"));
+  // The least address space a tiny run needs, found by halving.
+  rlim_t low = 1 << 20, high = rlim_t{1} << 30;
+  Conditions limited;
+  limited.oneCpu = true;
+  while (high - low > (64 << 10)) {
+    limited.addressSpace = (low + high) / 2;
+    fs::remove(dir / "q.out");
+    fs::remove(dir / "t.out");
+    (runTakeoff(dir.path, "tiny.deck\nq.out\nt.out\n", {}, limited).status == 0 ? high : low) =
+        limited.addressSpace;
+  }
+  // A mebibyte more, and a deck of many problems, whose tables grow with
+  // the deck: the run runs out of memory in its first pass.
+  std::string many;
+  std::vector<std::string> records;
+  for (int p = 0; p < 400000; ++p) {
+    const std::string probno = str("P") + std::to_string(100 + p % 900);
+    many += "*B06" + probno + "0500\nZ\n";
+    if (p < 50000) {
+      const std::vector<std::string> start = pageStart(probno, "");
+      records.insert(records.end(), start.begin(), start.end());
+      records.push_back(grandTotal("0", "0.00"));
+    }
+  }
+  writeFile(dir / "many.deck", many);
+  writeFile(dir / "t.out", kFormer);
+  fs::remove(dir / "q.out");
+  limited.addressSpace = high + (1 << 20);
+  const auto r = runTakeoff(dir.path, "many.deck\nq.out\nt.out\ny\n", {}, limited);
+  EXPECT_EQ(r.status, 41);
+  EXPECT_EQ(r.err, "takeoff: insufficient virtual memory\n");
+  EXPECT_EQ(r.out, kDeckPrompt + kQtyPrompt + kTablePrompt + kOverwriteQuestion);
+  // The quantities report was closed: whole records, then its final LF.
+  std::string qty = atTestClock(readFile(dir / "q.out"));
+  ASSERT_GT(qty.size(), 2u);
+  EXPECT_TRUE(qty.ends_with("\r\n"));
+  qty.pop_back();
+  const std::string all = printerFile(records);
+  EXPECT_LT(qty.size(), all.size()) << "out of memory within the first 50000 problems";
+  EXPECT_TRUE(sameBytes(qty, all.substr(0, qty.size())));
+  EXPECT_TRUE(sameBytes(readFile(dir / "t.out"), kFormer));
+#endif
+}
+
+}  // namespace
+}  // namespace takeoff
