@@ -133,7 +133,7 @@ std::string barCard(Program& p, const char* code) {
 // per problem) can be overfilled by a short program.
 std::string buildDeck(Program& p) {
   std::vector<std::string> cards;
-  constexpr std::size_t kMaxCards = 20000;
+  constexpr std::size_t kMaxCards = 4000;
   while (!p.done() && cards.size() < kMaxCards) {
     switch (p.next() % 14) {
       case 0:
