@@ -189,13 +189,13 @@ TEST_P(XlsxExport, AgreesCellForCellWithTheCsv) {
   agree(book, Table::Problems, (*units)[0], totalRecords);
 }
 
-INSTANTIATE_TEST_SUITE_P(Decks, XlsxExport,
-                         ::testing::Values(kSource / "examples" / "first.deck",
-                                           kSource / "examples" / "bridge.deck",
-                                           kSource / "examples" / "errors.deck",
-                                           kSource / "tests" / "decks" / "spreadsheet" /
-                                               "awkward.deck"),
-                         [](const auto& info) { return info.param.stem().string(); });
+INSTANTIATE_TEST_SUITE_P(
+    Decks, XlsxExport,
+    ::testing::Values(kSource / "examples" / "first.deck", kSource / "examples" / "bridge.deck",
+                      kSource / "examples" / "errors.deck",
+                      kSource / "tests" / "decks" / "spreadsheet" / "awkward.deck",
+                      kSource / "tests" / "decks" / "spreadsheet" / "frame.deck"),
+    [](const auto& info) { return info.param.stem().string(); });
 
 // A pipe cannot take a zip archive written with seeks: the workbook is made
 // apart and sent to it whole.
