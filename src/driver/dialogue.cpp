@@ -15,6 +15,7 @@
 
 #include "deck/first_pass.h"
 #include "driver/check_run.h"
+#include "driver/file_roles.h"
 #include "driver/options.h"
 #include "driver/run.h"
 #include "driver/side_outputs.h"
@@ -61,34 +62,19 @@ struct Console {
   }
 };
 
-// The files the run has taken so far, each in its role.
-struct Role {
-  std::string_view what;  // "the takeoff deck"
-  std::string name;
-  records::FileIdentity file;
-};
-
-std::string_view roleOf(int unit) {
+std::string_view unitRole(int unit) {
+  if (unit == 4) return "the takeoff deck";
   return unit == 2 ? "the quantities report" : "the bar table listing";
 }
 
-// One file, one role: a report that is the deck, or the other report,
-// however the names are spelled, would destroy what the run reads or has
-// just written. It is refused before the overwrite question and before any
-// file is touched, as the failure "cannot overwrite existing file" (10):
-// the run will not overwrite a file it must keep, which exists by then
+// The deck that is an output beside the reports, or a report that is the
+// deck, the other report or such an output, is refused before the overwrite
+// question and before any file is touched. A report's file exists by then
 // even when both reports were given one new name, as the quantities report
-// was made at its open. Devices such as /dev/null may stand in every role.
+// was made at its open.
 void refuseSecondRole(int unit, const std::string& name, const std::vector<Role>& taken) {
-  const records::FileIdentity file = records::identify(name);
-  for (const Role& role : taken) {
-    if (!records::sameFile(file, role.file)) continue;
-    std::string m = records::failureMessage(Failure::CannotOverwrite, unit, name);
-    m.append(": ").append(roleOf(unit)).append(" and ").append(role.what);
-    if (role.name != name) m.append(" (").append(records::quotedName(role.name)).append(")");
-    m.append(" are one file");
-    throw RunEnd{static_cast<int>(Failure::CannotOverwrite), m, 0};
-  }
+  refuseSecondRole(roleOf(unitRole(unit), name),
+                   records::failureMessage(Failure::CannotOverwrite, unit, name), taken);
 }
 
 // The command-line arguments not yet taken for a blank name.
@@ -160,7 +146,7 @@ std::unique_ptr<OutputChannel> openReport(int unit, const std::string& typed, Ca
   }
   std::unique_ptr<records::ByteSink> sink = records::openForWriting(unit, name, status);
   if (copy != nullptr) sink = std::make_unique<records::CopySink>(std::move(sink), *copy);
-  taken.push_back({roleOf(unit), name, records::identify(name)});
+  taken.push_back(roleOf(unitRole(unit), name));
   return std::make_unique<OutputChannel>(unit, name, carriage, std::move(sink), kReportFlushAt,
                                          &order);
 }
@@ -216,13 +202,12 @@ int endProcess(const Outcome& outcome) {
 
 // The dialogue run: the three questions, the two passes, the end of the run,
 // then the outputs beside the reports.
-int dialogueRun(const Options& options, SideOutputs& outputs) {
+int dialogueRun(const Options& options, SideOutputs& outputs, std::vector<Role> taken) {
   Arguments args;
   args.names = options.names;
   takeSignals();
   records::WriteOrder order;
   Console console(order);
-  std::vector<Role> taken;
   std::unique_ptr<LineReader> deck;
   std::unique_ptr<OutputChannel> qty;
   std::unique_ptr<OutputChannel> table;
@@ -236,7 +221,8 @@ int dialogueRun(const Options& options, SideOutputs& outputs) {
     if (askName<kDeckPrompt>(console, name)) {
       const std::string deckName = name.empty() ? obtainName(4, args, console) : name;
       deck = std::make_unique<LineReader>(4, deckName, records::openForReading(4, deckName));
-      taken.push_back({"the takeoff deck", deckName, records::identify(deckName)});
+      refuseSecondRole(4, deckName, taken);
+      taken.push_back(roleOf(unitRole(4), deckName));
       if (askName<kQtyPrompt>(console, name)) {
         qty = openReport(2, name, Carriage::PrinterControl, args, console,
                          copies ? &qtyBytes : nullptr, order, taken);
@@ -262,7 +248,7 @@ int dialogueRun(const Options& options, SideOutputs& outputs) {
 
 // A run for the outputs beside the reports only: no dialogue, the first
 // name is the deck, and the reports are made in memory (or not kept).
-int outputsOnlyRun(const Options& options, SideOutputs& outputs) {
+int outputsOnlyRun(const Options& options, SideOutputs& outputs, const std::vector<Role>& taken) {
   takeSignals();
   auto sink = [&](std::string& copy) -> std::unique_ptr<records::ByteSink> {
     if (outputs.needsReportBytes())
@@ -282,6 +268,7 @@ int outputsOnlyRun(const Options& options, SideOutputs& outputs) {
   try {
     const std::string& deckName = options.names.front();
     deck = std::make_unique<LineReader>(4, deckName, records::openForReading(4, deckName));
+    refuseSecondRole(4, deckName, taken);
     records::Channels ch{&console, &qty, &table, deck.get()};
     records::SystemClock clock;
     runPasses(ch, clock, consumersOf(outputs));
@@ -312,15 +299,18 @@ int commandLineRun(int argc, char** argv) {
     return 2;
   }
   SideOutputs outputs;
+  std::vector<Role> taken;
   try {
+    taken = outputRoles(options);
     outputs = makeSideOutputs(options);
   } catch (const RunEnd& end) {
-    // An output's file cannot be made: nothing has been asked or written.
+    // Two outputs are one file, or an output's file cannot be made: nothing
+    // has been asked or written.
     std::fprintf(stderr, "takeoff: %s\n", end.message.c_str());
     return end.status;
   }
-  if (options.noReports) return outputsOnlyRun(options, outputs);
-  return dialogueRun(options, outputs);
+  if (options.noReports) return outputsOnlyRun(options, outputs, taken);
+  return dialogueRun(options, outputs, std::move(taken));
 }
 
 }  // namespace

@@ -198,5 +198,72 @@ TEST(ExportOfACapacityEnd, HoldsTheBarsBeforeIt) {
   EXPECT_EQ(total[12], "no");
 }
 
+// An export named like the deck, a report or another export, however the
+// name is spelled, is refused before that file is touched: status 10, both
+// roles named, every file as it was.
+TEST(ExportNamedLikeAnotherFile, IsRefusedAndNothingChanges) {
+  struct Case {
+    const char* why;
+    std::string answers;  // empty: --no-reports, the deck d.deck
+    std::vector<std::string> args;
+    std::string diagnostic;
+  } cases[] = {
+      {"the deck",
+       "",
+       {"--csv=d.deck"},
+       "cannot overwrite existing file, unit 4, file d.deck: the takeoff deck and the CSV "
+       "export are one file"},
+      {"the deck through a link",
+       "",
+       {"--xlsx=link.deck"},
+       "cannot overwrite existing file, unit 4, file d.deck: the takeoff deck and the XLSX "
+       "export (link.deck) are one file"},
+      {"the deck as the units file",
+       "",
+       {"--csv=d.csv"},
+       "cannot overwrite existing file, unit 4, file d.deck: the takeoff deck and the CSV "
+       "units file (d.units.csv) are one file"},
+      {"the CSV as the workbook",
+       "",
+       {"--csv=x.csv", "--xlsx=./x.csv"},
+       "cannot overwrite existing file, XLSX export, file ./x.csv: the XLSX export and the CSV "
+       "export (x.csv) are one file"},
+      {"the quantities report",
+       "d.deck\nold.qty\n",
+       {"--csv=old.qty"},
+       "cannot overwrite existing file, unit 2, file old.qty: the quantities report and the "
+       "CSV export are one file"},
+      {"the listing as the units file",
+       "d.deck\nnew.qty\nold.units.csv\n",
+       {"--csv=old.csv"},
+       "cannot overwrite existing file, unit 3, file old.units.csv: the bar table listing and "
+       "the CSV units file are one file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    testing::TempDir dir;
+    const std::string deck = testing::readFile(kExamples / "first.deck");
+    testing::writeFile(dir / "d.deck", deck);
+    fs::create_symlink("d.deck", dir / "link.deck");
+    if (std::string(c.why) == "the deck as the units file")
+      fs::create_hard_link(dir / "d.deck", dir / "d.units.csv");
+    testing::writeFile(dir / "old.qty", "former report");
+    testing::writeFile(dir / "old.units.csv", "former units");
+    std::vector<std::string> args = c.args;
+    if (c.answers.empty()) {
+      args.insert(args.begin(), "--no-reports");
+      args.push_back("d.deck");
+    }
+    const testing::ProcessResult r = testing::runTakeoff(dir.path, c.answers, args);
+    EXPECT_EQ(r.status, 10);
+    EXPECT_EQ(r.err, "takeoff: " + c.diagnostic + "\n");
+    EXPECT_EQ(testing::readFile(dir / "d.deck"), deck);
+    EXPECT_EQ(testing::readFile(dir / "old.qty"), "former report");
+    EXPECT_EQ(testing::readFile(dir / "old.units.csv"), "former units");
+    for (const auto& e : fs::directory_iterator(dir.path))
+      EXPECT_EQ(e.path().filename().string().find(".takeoff-"), std::string::npos) << e.path();
+  }
+}
+
 }  // namespace
 }  // namespace takeoff

@@ -1,0 +1,39 @@
+// One file, one role: the deck, the two reports and the outputs beside
+// them are each a file of their own, however their names are spelled. A
+// name that is a file already taken in another role would destroy what the
+// run reads or has just written, so it is refused before that file is
+// touched.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/options.h"
+#include "records/files/file_identity.h"
+
+namespace takeoff::driver {
+
+// A file the run has taken, in its role.
+struct Role {
+  std::string_view what;  // "the takeoff deck"
+  std::string name;
+  records::FileIdentity file;
+};
+
+inline Role roleOf(std::string_view what, const std::string& name) {
+  return Role{what, name, records::identify(name)};
+}
+
+// Refuses `next` when it is one of the files `taken`: the failure "cannot
+// overwrite existing file" (10), as the run will not overwrite a file it
+// must keep. `head` begins the diagnostic ("cannot overwrite existing
+// file, unit 2, file same.out"); both roles follow. Devices such as
+// /dev/null may stand in every role.
+void refuseSecondRole(const Role& next, std::string head, const std::vector<Role>& taken);
+
+// The files the outputs beside the reports write (--csv, its units file,
+// --xlsx, --pdf), each in its role, two of them one file refused.
+std::vector<Role> outputRoles(const Options& options);
+
+}  // namespace takeoff::driver
