@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <charconv>
 
+#include "records/ends/run_end.h"
+
 namespace takeoff::check {
 
 namespace {
@@ -106,7 +108,7 @@ void DiagnosticWriter::plain() { paint(kReset); }
 
 void DiagnosticWriter::locus(const Diagnostic& d) {
   paint(kBold);
-  out_ += file_;
+  out_ += records::quotedName(file_);  // a name with control bytes stays one line
   out_ += ':';
   appendNumber(out_, d.line);
   out_ += ':';

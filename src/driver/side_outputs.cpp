@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "records/ends/run_end.h"
 #include "spreadsheet/csv_export.h"
 #if defined(TAKEOFF_HAVE_XLSX)
 #include "spreadsheet/xlsx/xlsx_export.h"
@@ -64,7 +65,7 @@ std::string becomeSiblingFor(const Options& options, char** argv) {
   if (!sibling.empty()) {
     ::execv(sibling.c_str(), argv);
     // Not become: the sibling is there but will not start.
-    return "cannot start " + sibling.string() + ": " + std::strerror(errno);
+    return "cannot start " + records::quotedName(sibling.string()) + ": " + std::strerror(errno);
   }
   if (!options.pdf.empty() && !kHavePdf)
     return "option '--pdf': PDF output was left out of this build (" TAKEOFF_LEFT_OUT_PDF ")";

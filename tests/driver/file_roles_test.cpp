@@ -206,11 +206,16 @@ TEST(QuotedNames, ControlBytesInANameAreQuotedAsGnuToolsQuoteThem) {
     EXPECT_EQ(r.status, 29) << c.diagnostic;
     EXPECT_EQ(r.err, "takeoff: " + c.diagnostic + "\n");
   }
-  // The other file's name in a refusal is quoted too.
+  // The other file's name in a refusal is quoted too, and the deck's name
+  // where the deck check shows a fault.
   fs::rename(dir / "d.deck", dir / "d\033.deck");
   const auto r = runTakeoff(dir.path, "d\033.deck\n./d\033.deck\n");
   EXPECT_EQ(r.err, refusal(2, "./d\\033.deck",
                            "the quantities report and the takeoff deck (d\\033.deck)"));
+  writeFile(dir / "e\n.deck", testing::deck({card({{1, "*B06P0010500"}}), "Q", "Z"}));
+  const auto checked = runTakeoff(dir.path, "", {"--check", "e\n.deck"});
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_TRUE(checked.out.starts_with("e\\n.deck:2:1: error: ERROR 2, NO UNIT CARD")) << checked.out;
 }
 
 }  // namespace
