@@ -12,8 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <stdexcept>
 #include <string_view>
-#include <vector>
 
 #include "bars/bar_record.h"
 #include "records/clock/clock.h"
@@ -244,62 +244,86 @@ class PassEvents {
 // to those that take it, one call each. The pass knows only this.
 class EventFanOut {
  public:
+  static constexpr std::size_t kMaxConsumers = 16;
+
+  // Throws std::length_error past kMaxConsumers.
   void add(PassEvents& consumer) {
+    if (added_ == kMaxConsumers) throw std::length_error("too many consumers of the pass");
+    ++added_;
     const EventSet wanted = consumer.wanted();
     for (std::size_t k = 0; k < kEventKinds; ++k)
-      if ((wanted >> k) & 1U) takers_[k].push_back(&consumer);
+      if ((wanted >> k) & 1U) takers_[k].list[takers_[k].count++] = &consumer;
   }
 
   void cardRead(const CardSeen& c, CardKind kind) const {
-    for (PassEvents* p : of(Event::CardRead)) p->cardRead(c, kind);
+    const Takers& t = of(Event::CardRead);
+    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->cardRead(c, kind);
   }
   void problemOpened(const ProblemOpened& e) const {
-    for (PassEvents* p : of(Event::ProblemOpened)) p->problemOpened(e);
+    const Takers& t = of(Event::ProblemOpened);
+    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->problemOpened(e);
   }
   void unitOpened(const UnitOpened& e) const {
-    for (PassEvents* p : of(Event::UnitOpened)) p->unitOpened(e);
+    const Takers& t = of(Event::UnitOpened);
+    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->unitOpened(e);
   }
   void varyBarRead(const VaryBarRead& e) const {
-    for (PassEvents* p : of(Event::VaryBarRead)) p->varyBarRead(e);
+    const Takers& t = of(Event::VaryBarRead);
+    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->varyBarRead(e);
   }
   void lumpWeightRead(const LumpWeightRead& e) const {
-    for (PassEvents* p : of(Event::LumpWeightRead)) p->lumpWeightRead(e);
+    const Takers& t = of(Event::LumpWeightRead);
+    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->lumpWeightRead(e);
   }
   void weightAdded(const WeightAdded& e) const {
-    for (PassEvents* p : of(Event::WeightAdded)) p->weightAdded(e);
+    const Takers& t = of(Event::WeightAdded);
+    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->weightAdded(e);
   }
   void barEntered(const BarEntered& e) const {
-    for (PassEvents* p : of(Event::BarEntered)) p->barEntered(e);
+    const Takers& t = of(Event::BarEntered);
+    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->barEntered(e);
   }
   void unitClosed(const UnitClosed& e) const {
-    for (PassEvents* p : of(Event::UnitClosed)) p->unitClosed(e);
+    const Takers& t = of(Event::UnitClosed);
+    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->unitClosed(e);
   }
   void subtotalClosed(const SubtotalClosed& e) const {
-    for (PassEvents* p : of(Event::SubtotalClosed)) p->subtotalClosed(e);
+    const Takers& t = of(Event::SubtotalClosed);
+    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->subtotalClosed(e);
   }
   void grandTotal(const GrandTotal& e) const {
-    for (PassEvents* p : of(Event::GrandTotal)) p->grandTotal(e);
+    const Takers& t = of(Event::GrandTotal);
+    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->grandTotal(e);
   }
   void cardRejected(const CardRejected& e) const {
-    for (PassEvents* p : of(Event::CardRejected)) p->cardRejected(e);
+    const Takers& t = of(Event::CardRejected);
+    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->cardRejected(e);
   }
   void prematureEnd(const PrematureEnd& e) const {
-    for (PassEvents* p : of(Event::PrematureEnd)) p->prematureEnd(e);
+    const Takers& t = of(Event::PrematureEnd);
+    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->prematureEnd(e);
   }
   void capacityError(const CapacityError& e) const {
-    for (PassEvents* p : of(Event::CapacityError)) p->capacityError(e);
+    const Takers& t = of(Event::CapacityError);
+    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->capacityError(e);
   }
   void passEnded() const {
-    for (PassEvents* p : of(Event::PassEnded)) p->passEnded();
+    const Takers& t = of(Event::PassEnded);
+    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->passEnded();
   }
 
   // True when some consumer takes events of this kind: an event nobody
   // takes need not be made.
-  bool taken(Event e) const { return !of(e).empty(); }
+  bool taken(Event e) const { return of(e).count != 0; }
 
  private:
-  const std::vector<PassEvents*>& of(Event e) const { return takers_[static_cast<std::size_t>(e)]; }
-  std::array<std::vector<PassEvents*>, kEventKinds> takers_;
+  struct Takers {
+    std::size_t count = 0;
+    std::array<PassEvents*, kMaxConsumers> list{};
+  };
+  const Takers& of(Event e) const { return takers_[static_cast<std::size_t>(e)]; }
+  std::array<Takers, kEventKinds> takers_{};
+  std::size_t added_ = 0;
 };
 
 }  // namespace takeoff::reports

@@ -197,7 +197,7 @@ class SecondPass {
 
   // Field k of the bar card as a holder: its card columns, then blanks.
   // The loops over fields are unrolled so that every column is a constant.
-  Word bar(std::size_t k) const {
+  [[gnu::always_inline]] Word bar(std::size_t k) const {
     const records::Field& f = BarCard::format.field(k);
     // Four columns at once: the fields end by column 75, so all four are
     // on the card; those past the field become blanks.
@@ -222,7 +222,8 @@ class SecondPass {
   struct Dimensions {
     std::array<Word, 8> feet, inches;
   };
-  Dimensions dimensions(bool fill) const {
+  template <bool fill>
+  [[gnu::always_inline]] Dimensions dimensions() const {
     Dimensions d;
 #pragma GCC unroll 8
     for (std::size_t g = 0; g < 8; ++g) {
@@ -277,7 +278,7 @@ class SecondPass {
   void barLine() {
     ++NBARS;
     pageCount(kPageLines);
-    const Dimensions d = dimensions(true);
+    const Dimensions d = dimensions<true>();
     write<kBarLine>(table_, records::each<2>([this](std::size_t i) {
                       return bar(i == 0 ? BarCard::Size : BarCard::Mark);
                     }),
@@ -337,7 +338,7 @@ class SecondPass {
 
   void varyLine() {
     pageCount(kPageLines);
-    const Dimensions d = dimensions(false);
+    const Dimensions d = dimensions<false>();
     write<kVaryLine>(table_,
                      records::each<58>([this, &d](std::size_t i) { return varyText(d, i); }));
     ++LINES;

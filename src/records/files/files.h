@@ -67,47 +67,22 @@ class LineReader {
 
   // Fills `n` cells from the next line; false at the end of the file. A
   // failed system read ends the run (status 39). Inline: a card's line is
-  // found and laid into its cells where it stands in the buffer; a line the
-  // buffer does not hold whole, or the end of the buffer, is the branch that
-  // reads more.
+  // found and laid into its cells where it stands in the buffer; a prompt to
+  // flush, a line the buffer does not hold whole or the end of the buffer is
+  // the branch that reads more.
   bool read(char* cells, std::size_t n) {
-    if (tie_ != nullptr) tie_->flush();  // a prompt shows before its answer
-    std::size_t filled = 0;              // characters of a long line taken so far
-    bool started = false;
-    for (;;) {
+    if (tie_ == nullptr) {
       const char* start = buf_.get() + begin_;
       std::size_t len = lineEnd(start);
       if (len != kNoLineEnd) {
         begin_ += len + 1;
         if (len > 0 && start[len - 1] == '\r') --len;  // CR LF
-        if (started)
-          take(cells, n, filled, start, len);
-        else
-          lay(cells, n, start, len);
-        break;
-      }
-      const std::size_t avail = end_ - begin_;
-      if (avail == kCapacity) {
-        // A line longer than the buffer: keep its last byte back, a CR may
-        // belong to the CR LF that ends it.
-        started = true;
-        take(cells, n, filled, start, avail - 1);
-        begin_ += avail - 1;
-        continue;
-      }
-      if (!fill()) {
-        if (avail == 0 && !started) return false;
-        // The last line, without its LF.
-        if (started)
-          take(cells, n, filled, buf_.get() + begin_, end_ - begin_);
-        else
-          lay(cells, n, buf_.get() + begin_, end_ - begin_);
-        begin_ = end_ = 0;
-        break;
+        lay(cells, n, start, len);
+        ++lines_;
+        return true;
       }
     }
-    ++lines_;
-    return true;
+    return readMore(cells, n);
   }
   // Like read, but the end of the file ends the run (status 24). Inline, as
   // the listing reads every card of a problem this way.
@@ -149,6 +124,48 @@ class LineReader {
 #endif
     return lf == nullptr ? kNoLineEnd
                          : static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+  }
+
+  // The branch of read for a prompt to flush first, a line the buffer does
+  // not hold whole, or the end of the buffer: reads more.
+  [[gnu::noinline]] bool readMore(char* cells, std::size_t n) {
+    if (tie_ != nullptr) tie_->flush();  // a prompt shows before its answer
+    std::size_t filled = 0;              // characters of a long line taken so far
+    bool started = false;
+    for (;;) {
+      const char* start = buf_.get() + begin_;
+      std::size_t len = lineEnd(start);
+      if (len != kNoLineEnd) {
+        begin_ += len + 1;
+        if (len > 0 && start[len - 1] == '\r') --len;  // CR LF
+        if (started)
+          take(cells, n, filled, start, len);
+        else
+          lay(cells, n, start, len);
+        break;
+      }
+      const std::size_t avail = end_ - begin_;
+      if (avail == kCapacity) {
+        // A line longer than the buffer: keep its last byte back, a CR may
+        // belong to the CR LF that ends it.
+        started = true;
+        take(cells, n, filled, start, avail - 1);
+        begin_ += avail - 1;
+        continue;
+      }
+      if (!fill()) {
+        if (avail == 0 && !started) return false;
+        // The last line, without its LF.
+        if (started)
+          take(cells, n, filled, buf_.get() + begin_, end_ - begin_);
+        else
+          lay(cells, n, buf_.get() + begin_, end_ - begin_);
+        begin_ = end_ = 0;
+        break;
+      }
+    }
+    ++lines_;
+    return true;
   }
 
   // The cells of a line of `len` bytes at `start`: its bytes, then blanks.

@@ -145,6 +145,8 @@ namespace detail {
                                          std::string_view v) {
   const Field& field = f.field(k++);
   char* p = buf + field.at;
+  // A text as wide as its field, as most are: one move of a constant size.
+  if (v.size() == field.w) return copySmall(p, v.data(), field.w);
   // Fields are one to four characters mostly: a byte loop beats a call.
   if (field.w > v.size()) {
     p += field.w - v.size();
