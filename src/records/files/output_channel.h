@@ -191,6 +191,16 @@ class OutputChannel {
   // record, the suffix. An empty record counts as a blank one.
   char* printerControl(char* out, std::string_view record) {
     const char control = record.empty() ? ' ' : record[0];
+    // The report's usual records first: a blank line before ("0"), or none.
+    if (control == '0' || control == ' ') {
+      if (control == '0') *out++ = '\n';
+      if (linePending_) *out++ = '\n';
+      if (record.size() > 1) std::memcpy(out, record.data() + 1, record.size() - 1);
+      if (!record.empty()) out += record.size() - 1;
+      *out++ = '\r';
+      linePending_ = true;
+      return out;
+    }
     bool suffix = true;
     switch (control) {
       case '0':
