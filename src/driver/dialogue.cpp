@@ -214,6 +214,7 @@ int dialogueRun(const Options& options, SideOutputs& outputs, std::vector<Role> 
   const bool copies = outputs.needsReportBytes();
   std::string qtyBytes;
   std::string tableBytes;
+  reports::ListingPages tablePages;
   bool passesRun = false;
   Outcome outcome;
   try {
@@ -232,7 +233,7 @@ int dialogueRun(const Options& options, SideOutputs& outputs, std::vector<Role> 
           records::Channels ch{&console.out, qty.get(), table.get(), deck.get()};
           records::SystemClock clock;
           passesRun = true;
-          runPasses(ch, clock, consumersOf(outputs));
+          runPasses(ch, clock, consumersOf(outputs), copies ? &tablePages : nullptr);
         }
       }
     }
@@ -242,7 +243,8 @@ int dialogueRun(const Options& options, SideOutputs& outputs, std::vector<Role> 
     outcome = outOfMemory();
   }
   closeAll({qty.get(), table.get(), &console.out}, outcome);
-  if (passesRun) finishSideOutputs(outputs, {deck->name(), qtyBytes, tableBytes}, outcome);
+  if (passesRun)
+    finishSideOutputs(outputs, {deck->name(), qtyBytes, tableBytes, tablePages}, outcome);
   return endProcess(outcome);
 }
 
@@ -257,6 +259,7 @@ int outputsOnlyRun(const Options& options, SideOutputs& outputs, const std::vect
   };
   std::string qtyBytes;
   std::string tableBytes;
+  reports::ListingPages tablePages;
   records::WriteOrder order;
   OutputChannel console(1, "stdout", Carriage::Plain,
                         std::make_unique<records::FdSink>(1, false, false),
@@ -271,14 +274,15 @@ int outputsOnlyRun(const Options& options, SideOutputs& outputs, const std::vect
     refuseSecondRole(4, deckName, taken);
     records::Channels ch{&console, &qty, &table, deck.get()};
     records::SystemClock clock;
-    runPasses(ch, clock, consumersOf(outputs));
+    runPasses(ch, clock, consumersOf(outputs), outputs.needsReportBytes() ? &tablePages : nullptr);
   } catch (const RunEnd& end) {
     outcome = Outcome::of(end);
   } catch (const std::bad_alloc&) {
     outcome = outOfMemory();
   }
   closeAll({&qty, &table, &console}, outcome);
-  if (deck != nullptr) finishSideOutputs(outputs, {deck->name(), qtyBytes, tableBytes}, outcome);
+  if (deck != nullptr)
+    finishSideOutputs(outputs, {deck->name(), qtyBytes, tableBytes, tablePages}, outcome);
   return endProcess(outcome);
 }
 

@@ -36,7 +36,8 @@ void closeAll(std::initializer_list<OutputChannel*> channels, Outcome& outcome) 
 }
 
 void runPasses(records::Channels& ch, records::Clock& clock,
-               const std::vector<reports::PassEvents*>& consumers) {
+               const std::vector<reports::PassEvents*>& consumers,
+               reports::ListingPages* tablePages) {
   // The reports first, then what the listing keeps, then the outputs
   // beside the reports. A failed report write is met, by the channels'
   // write order, before the console's line and before any later output
@@ -61,14 +62,14 @@ void runPasses(records::Channels& ch, records::Clock& clock,
     ch.qty->finish();
     ch.deck->rewind();
     if (!book.anyClean()) return;
-    reports::secondPass(*ch.deck, *ch.table, book);
+    reports::secondPass(*ch.deck, *ch.table, book, tablePages);
   } catch (const records::ConversionError&) {
     throw RunEnd::failure(Failure::InputConversion, ch.deck->unit(), ch.deck->name());
   }
 }
 
 Outcome runDeck(std::unique_ptr<records::ByteSource> deck, RunSinks sinks, records::Clock& clock,
-               const std::vector<reports::PassEvents*>& consumers) {
+                const std::vector<reports::PassEvents*>& consumers) {
   records::WriteOrder order;
   OutputChannel console(1, "console", Carriage::Plain, std::move(sinks.console),
                         OutputChannel::kDefaultFlushAt, &order);
@@ -80,7 +81,7 @@ Outcome runDeck(std::unique_ptr<records::ByteSource> deck, RunSinks sinks, recor
   records::Channels ch{&console, &qty, &table, &reader};
   Outcome outcome;
   try {
-    runPasses(ch, clock, consumers);
+    runPasses(ch, clock, consumers, sinks.tablePages);
   } catch (const RunEnd& end) {
     outcome = Outcome::of(end);
   } catch (const std::bad_alloc&) {
@@ -100,6 +101,7 @@ MemoryRun runDeckInMemory(std::string deck, records::Clock& clock,
   sinks.console = keep(run.console);
   sinks.qty = keep(run.qty);
   sinks.table = keep(run.table);
+  sinks.tablePages = &run.tablePages;
   run.outcome = runDeck(std::make_unique<records::MemorySource>(std::move(deck)), std::move(sinks),
                         clock, consumers);
   return run;

@@ -13,6 +13,7 @@
 #include "records/ends/run_end.h"
 #include "records/files/channels.h"
 #include "reports/events.h"
+#include "reports/listing_pages.h"
 
 namespace takeoff::driver {
 
@@ -21,9 +22,11 @@ namespace takeoff::driver {
 // the end when no problem came through clean) and the second pass. Ends of
 // the run arrive as records::RunEnd; a malformed number on a card becomes
 // the input conversion failure of the deck's channel. `consumers` receive
-// the first pass's events besides the reports.
+// the first pass's events besides the reports; `tablePages`, when given,
+// where the listing's pages begin.
 void runPasses(records::Channels& channels, records::Clock& clock,
-               const std::vector<reports::PassEvents*>& consumers);
+               const std::vector<reports::PassEvents*>& consumers,
+               reports::ListingPages* tablePages = nullptr);
 
 // How a run ended: its exit status and diagnostic.
 struct Outcome {
@@ -57,6 +60,7 @@ struct RunSinks {
   std::unique_ptr<records::ByteSink> qty;
   std::unique_ptr<records::ByteSink> table;
   std::size_t reportFlushAt = records::OutputChannel::kDefaultFlushAt;
+  reports::ListingPages* tablePages = nullptr;  // where the listing's pages begin, if wanted
 };
 
 // A whole run on a deck with no dialogue, its channels named as in
@@ -72,6 +76,7 @@ struct MemoryRun {
   std::string qty;
   std::string table;
   std::string console;
+  reports::ListingPages tablePages;  // where the listing's pages begin
 };
 MemoryRun runDeckInMemory(std::string deck, records::Clock& clock,
                           const std::vector<reports::PassEvents*>& consumers = {});

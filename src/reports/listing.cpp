@@ -99,8 +99,9 @@ std::string_view columnsOf(std::string_view card, records::Columns c) {
 
 class SecondPass {
  public:
-  SecondPass(records::LineReader& deck, records::OutputChannel& table, const ListingBook& book)
-      : deck_(deck), table_(table), book_(book), marks_(book.marks) {}
+  SecondPass(records::LineReader& deck, records::OutputChannel& table, const ListingBook& book,
+             ListingPages* pages)
+      : deck_(deck), table_(table), book_(book), marks_(book.marks), pages_(pages) {}
   SecondPass(const SecondPass&) = delete;
   SecondPass& operator=(const SecondPass&) = delete;
 
@@ -158,6 +159,7 @@ class SecondPass {
     }
     ++NLIST;
     if (NLIST > 1) emptyRecord();
+    pageStarts();
     for (;;) {
       deck_.readOrFail(card_.data(), kCardColumns);
       const CardKind kind = kindOfCode(card_[0]);
@@ -184,6 +186,7 @@ class SecondPass {
         case CardKind::End:
           if (LINES <= kTrailerLines) {
             write<kTrailer>(table_);
+            ++written_;
             emptyRecord();
           }
           return true;
@@ -208,7 +211,21 @@ class SecondPass {
   }
 
   void pageCount(std::int32_t limit) {
-    if (LINES >= limit) LINES = 0;
+    if (LINES >= limit) {
+      LINES = 0;
+      pageStarts();
+    }
+  }
+
+  // The next record begins a page.
+  void pageStarts() {
+    if (pages_ != nullptr) pages_->push_back({written_, NPROB});
+  }
+
+  // A line of the page count written.
+  void counted() {
+    ++LINES;
+    ++written_;
   }
 
   // A feet or inches text after its zero fill.
@@ -284,7 +301,7 @@ class SecondPass {
                     }),
                     storedFeet(), storedInches(),
                     records::each<48>([this, &d](std::size_t i) { return barText(d, i); }));
-    ++LINES;
+    counted();
   }
 
   // Entry NBARS of the bar store. The first pass made one for every bar and
@@ -341,7 +358,7 @@ class SecondPass {
     const Dimensions d = dimensions<false>();
     write<kVaryLine>(table_,
                      records::each<58>([this, &d](std::size_t i) { return varyText(d, i); }));
-    ++LINES;
+    counted();
   }
 
   // The name in four words, the number of units, the remark in fifteen:
@@ -351,14 +368,14 @@ class SecondPass {
     pageCount(kPageLinesBeforeUnit);
     write<kUnitLine>(table_, Joined<4>(columnsOf(card(), kNameColumns)), columnsOf(card(), units),
                      Joined<15>(columnsOf(card(), kRemarkColumns)));
-    ++LINES;
+    counted();
   }
 
   // Columns 2-80 in words: 19 of four and the last three columns.
   void commentLine() {
     pageCount(kPageLines);
     write<kCommentLine>(table_, Joined<20>(card().substr(1)));
-    ++LINES;
+    counted();
   }
 
   void skipRecords() {
@@ -378,12 +395,17 @@ class SecondPass {
     }
   }
 
-  void emptyRecord() { write<kEmptyRecord>(table_); }
+  void emptyRecord() {
+    write<kEmptyRecord>(table_);
+    ++written_;
+  }
 
   records::LineReader& deck_;
   records::OutputChannel& table_;
   const ListingBook& book_;
   const ProblemMarks& marks_;
+  ListingPages* pages_;
+  std::int64_t written_ = 0;  // records written to the listing
 
   std::array<char, kCardColumns> card_{};
 
@@ -427,8 +449,9 @@ bool ListingBook::anyClean() const {
   return false;
 }
 
-void secondPass(records::LineReader& deck, records::OutputChannel& table, const ListingBook& book) {
-  SecondPass pass(deck, table, book);
+void secondPass(records::LineReader& deck, records::OutputChannel& table, const ListingBook& book,
+                ListingPages* pages) {
+  SecondPass pass(deck, table, book, pages);
   pass.run();
 }
 

@@ -8,6 +8,7 @@
 #include "records/files/files.h"
 #include "records/files/output_channel.h"
 #include "reports/events.h"
+#include "reports/listing_pages.h"
 
 namespace takeoff::reports {
 
@@ -69,6 +70,8 @@ class ListingBook : public PassEvents {
 // pass accepted was met (the deck was cut short between the passes), ends
 // the run (status 24); a skip count that is not a number ends it with the
 // input conversion failure (64).
-void secondPass(records::LineReader& deck, records::OutputChannel& table, const ListingBook& book);
+// `pages`, when given, receives where each page of the listing begins.
+void secondPass(records::LineReader& deck, records::OutputChannel& table, const ListingBook& book,
+                ListingPages* pages = nullptr);
 
 }  // namespace takeoff::reports

@@ -4,17 +4,20 @@
 // so that a failed run never leaves half an output under its name.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "reports/events.h"
+#include "reports/listing_pages.h"
 
 namespace takeoff::reports {
 
 // What an output may need once the run's reports are complete.
 struct FinishedRun {
-  std::string_view deckName;  // as the deck was opened
-  std::string_view qty;       // the quantities report's bytes, when asked for
-  std::string_view table;     // the bar table listing's bytes, when asked for
+  std::string_view deckName;                // as the deck was opened
+  std::string_view qty;                     // the quantities report's bytes, when asked for
+  std::string_view table;                   // the bar table listing's bytes, when asked for
+  std::span<const ListingPage> tablePages;  // where the listing's pages begin, with its bytes
 };
 
 class SideOutput : public PassEvents {
