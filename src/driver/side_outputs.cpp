@@ -15,6 +15,9 @@
 #if defined(TAKEOFF_HAVE_XLSX)
 #include "spreadsheet/xlsx/xlsx_export.h"
 #endif
+#if defined(TAKEOFF_HAVE_PDF)
+#include "pdf/pdf_output.h"
+#endif
 
 namespace takeoff::driver {
 
@@ -79,6 +82,9 @@ SideOutputs makeSideOutputs(const Options& options) {
     outputs.list.push_back(std::make_unique<spreadsheet::CsvExport>(options.csv));
 #if defined(TAKEOFF_HAVE_XLSX)
   if (!options.xlsx.empty()) outputs.list.push_back(spreadsheet::makeXlsxExport(options.xlsx));
+#endif
+#if defined(TAKEOFF_HAVE_PDF)
+  if (!options.pdf.empty()) outputs.list.push_back(pdf::makePdfOutput(options.pdf));
 #endif
   return outputs;
 }

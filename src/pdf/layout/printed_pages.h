@@ -1,0 +1,67 @@
+// A report as a line printer puts it on continuous forms: LF moves to the
+// next line, FF to the top of the next form, CR back to the start of the
+// line, so that text after a CR that no LF follows is printed over the
+// line again. A form holds a fixed number of lines; a line feed past the
+// last begins the next form. The PDF's report pages are these forms.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "records/clock.h"
+
+namespace takeoff::pdf {
+
+// A new form from this byte on, unless the form so far is blank (for
+// filing: each problem on forms of its own). `problem` numbers the problem
+// the forms from here belong to (0 for none).
+struct PageBreak {
+  std::size_t offset = 0;
+  std::int32_t problem = 0;
+};
+
+// One printed line: the runs of text struck on it, each from the start of
+// the line, in the order printed.
+struct PrintedLine {
+  std::vector<std::string_view> strikes;
+};
+
+struct PrintedPage {
+  std::vector<PrintedLine> lines;  // line 1 first; none after the last printed
+  std::int32_t problem = 0;
+};
+
+inline constexpr int kFormLines = 66;  // 11 inches at 6 lines an inch
+
+// The forms `bytes` print on. A form that receives no text is not a page.
+std::vector<PrintedPage> printForms(std::string_view bytes, const std::vector<PageBreak>& breaks,
+                                    int formLines = kFormLines);
+
+// The page header of an accepted problem, as the quantities report stamps it.
+struct ProblemStamp {
+  std::int32_t problem = 0;
+  records::DateText date{};
+  records::TimeText time{};
+  std::string_view PROBNO;
+};
+
+// Where the quantities report begins each problem's page header: at the
+// line feed of the blank line above it, so that the header stands on the
+// second line of its form as the first problem's does.
+std::vector<PageBreak> headerBreaks(std::string_view qty,
+                                    const std::vector<ProblemStamp>& problems);
+
+// Where the listing's pages begin, from the record each page begins with.
+struct ListingPageStart {
+  std::int64_t record = 0;  // records written before it
+  std::int32_t problem = 0;
+};
+std::vector<PageBreak> recordBreaks(std::string_view table,
+                                    const std::vector<ListingPageStart>& pages);
+
+// The longest printed line of `pages`, in columns.
+std::size_t widestLine(const std::vector<PrintedPage>& pages);
+
+}  // namespace takeoff::pdf

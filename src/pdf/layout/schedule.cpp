@@ -1,0 +1,109 @@
+#include "pdf/layout/schedule.h"
+
+#include <algorithm>
+
+namespace takeoff::pdf {
+
+namespace {
+
+std::array<char, 3> markOf(std::string_view m) {
+  std::array<char, 3> a{' ', ' ', ' '};
+  std::copy_n(m.data(), std::min<std::size_t>(3, m.size()), a.begin());
+  return a;
+}
+
+}  // namespace
+
+void ScheduleBook::problemOpened(const reports::ProblemOpened& e) {
+  ScheduleProblem p;
+  p.number = e.problem;
+  p.PROBNO = std::string(e.PROBNO);
+  p.TITLE = std::string(e.TITLE);
+  p.date = e.date;
+  p.time = e.time;
+  problems_.push_back(std::move(p));
+  stored_.clear();
+  unitOpen_ = false;
+}
+
+void ScheduleBook::unitOpened(const reports::UnitOpened& e) {
+  if (problems_.empty()) return;
+  ScheduleUnit u;
+  u.UNITNM = std::string(e.UNITNM);
+  u.NUNITS = e.NUNITS;
+  u.UNITRM = std::string(e.UNITRM);
+  problems_.back().units.push_back(std::move(u));
+  unitOpen_ = true;
+}
+
+ScheduleUnit& ScheduleBook::openUnit() {
+  if (!unitOpen_ || problems_.back().units.empty()) {
+    problems_.back().units.emplace_back();
+    unitOpen_ = true;
+  }
+  return problems_.back().units.back();
+}
+
+void ScheduleBook::weightAdded(const reports::WeightAdded& e) {
+  // A refused count adds its weight but leaves the bar off the schedule,
+  // as the card is refused; so does a weight outside any problem.
+  if (problems_.empty() || e.countMissing) return;
+  ScheduleRow r;
+  r.kind = e.kind;
+  r.code = e.code;
+  r.ISIZE = e.ISIZE;
+  r.MARK = markOf(e.MARK);
+  r.NUMBAR = e.NUMBAR;
+  r.BARLEN = e.BARLEN;
+  r.LENFT = e.LENFT;
+  r.LENIN = e.LENIN;
+  r.LUMPWT = e.LUMPWT;
+  r.BARWT = e.BARWT;
+  if (e.kind == reports::CardKind::Bar && e.bar != nullptr) {
+    r.hasShape = true;
+    r.shape = *e.bar;
+    if (e.code == 'S') stored_.push_back({e.ISIZE, r.MARK, *e.bar});
+  } else if (e.kind == reports::CardKind::Recall) {
+    // The bar recalled is the first stored under its size and mark.
+    const auto it = std::find_if(stored_.begin(), stored_.end(), [&](const Stored& s) {
+      return s.size == e.ISIZE && s.mark == r.MARK;
+    });
+    if (it != stored_.end()) {
+      r.hasShape = true;
+      r.shape = it->bar;
+    }
+  }
+  openUnit().rows.push_back(std::move(r));
+}
+
+void ScheduleBook::unitClosed(const reports::UnitClosed& e) {
+  if (problems_.empty() || problems_.back().units.empty()) return;
+  ScheduleUnit& u = problems_.back().units.back();
+  u.closed = true;
+  u.UNITLB = e.UNITLB;
+  u.TOTWT = e.TOTWT;
+  unitOpen_ = false;
+}
+
+void ScheduleBook::grandTotal(const reports::GrandTotal& e) {
+  if (ScheduleProblem* p = problem(e.problem)) {
+    p->totalled = true;
+    p->GRDWT = e.GRDWT;
+  }
+}
+
+void ScheduleBook::cardRejected(const reports::CardRejected& e) {
+  if (ScheduleProblem* p = problem(e.problem)) p->marked = true;
+}
+
+void ScheduleBook::prematureEnd(const reports::PrematureEnd& e) {
+  if (ScheduleProblem* p = problem(e.problem)) p->marked = true;
+}
+
+ScheduleProblem* ScheduleBook::problem(std::int32_t number) {
+  for (auto it = problems_.rbegin(); it != problems_.rend(); ++it)
+    if (it->number == number) return &*it;
+  return nullptr;
+}
+
+}  // namespace takeoff::pdf

@@ -1,0 +1,57 @@
+// The bending schedule laid out on US Letter pages: a heading for each
+// problem, which begins a page of its own, a heading for each unit, and a
+// row for each bar with its sketch in the last column, as tall as the
+// sketch needs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pdf/layout/geometry.h"
+#include "pdf/layout/schedule.h"
+#include "pdf/layout/sketch.h"
+
+namespace takeoff::pdf {
+
+struct TextRun {
+  Point baseline;
+  double size = 8;
+  bool bold = false;
+  std::string text;  // UTF-8, one glyph a character on the monospaced pitch
+};
+
+struct Rule {
+  Point a, b;
+  double width = 0.5;
+  bool grey = false;
+};
+
+struct SketchCell {
+  Box cell;
+  Sketch sketch;
+};
+
+struct SchedulePage {
+  std::vector<TextRun> texts;
+  std::vector<Rule> rules;
+  std::vector<SketchCell> sketches;
+  std::int32_t problem = 0;
+};
+
+struct PageSize {
+  double width = 612;  // US Letter, portrait
+  double height = 792;
+};
+
+// Where the schedule's body ends and the footer begins.
+inline constexpr double kMargin = 36;
+inline constexpr double kFooterBand = 40;
+
+std::vector<SchedulePage> laySchedule(const std::vector<ScheduleProblem>& problems,
+                                      const PageSize& size = {});
+
+// The heights a sketch row may take.
+inline constexpr double kSketchCellMax = 92;
+inline constexpr double kRowMin = 18;
+
+}  // namespace takeoff::pdf

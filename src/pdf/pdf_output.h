@@ -1,0 +1,14 @@
+// --pdf: the PDF beside the reports, made from the first pass's events and
+// both reports' bytes once the run's reports are complete.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "reports/side_output.h"
+
+namespace takeoff::pdf {
+
+std::unique_ptr<reports::SideOutput> makePdfOutput(std::string name);
+
+}  // namespace takeoff::pdf

@@ -1,0 +1,146 @@
+// Draws the sketches of the bar types for the guide, by the code that draws
+// them in the PDF's bending schedule.
+//
+//   takeoff-sketches DIR DECK     an SVG of every bar type 1 to 59 into DIR,
+//                                 type-NN.svg, with the dimension letters for
+//                                 labels; each drawn for the first card of its
+//                                 type in DECK
+//   takeoff-sketches --sheet PNG DECK [FIRST [COUNT]]
+//                                 the bar cards of DECK (all, or COUNT from
+//                                 FIRST), with their values and with the
+//                                 letters, on one picture to look at
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bars/bar_card.h"
+#include "pdf/canvas.h"
+#include "pdf/layout/sketch_input.h"
+
+namespace {
+
+using namespace takeoff;
+
+// The deck's bar cards as measured, each with its line; cards that are
+// refused are left out.
+std::vector<bars::BarRecord> barCards(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<bars::BarRecord> bars;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    line.resize(80, ' ');
+    if (line[0] != ' ' && line[0] != '0' && line[0] != 'S') continue;
+    bars::BarRecord bar;
+    if (bars::measureBarCard(line, bar) == 0) bars.push_back(bar);
+  }
+  return bars;
+}
+
+constexpr double kCellWidth = 330, kCellHeight = 96;
+
+int svgs(const std::string& dir, const std::string& deck) {
+  std::map<int, bars::BarRecord> byType;
+  for (const bars::BarRecord& b : barCards(deck))
+    if (b.GIVFT + b.GIVIN == 0 || b.ITYPE == 1 || b.ITYPE == 12) byType.emplace(b.ITYPE, b);
+  pdf::Fonts fonts;
+  if (!fonts.missing().empty()) {
+    std::fprintf(stderr, "takeoff-sketches: font %s not found\n", fonts.missing().c_str());
+    return 1;
+  }
+  pdf::TextSetter setter;
+  const pdf::LabelFont font;
+  int status = 0;
+  for (int type = 1; type <= 59; ++type) {
+    const auto it = byType.find(type);
+    if (it == byType.end()) {
+      std::fprintf(stderr, "takeoff-sketches: %s has no card of bar type %d\n", deck.c_str(), type);
+      status = 1;
+      continue;
+    }
+    const pdf::Box cell = pdf::Box::of(0, 0, kCellWidth, kCellHeight);
+    pdf::SketchInput input = pdf::sketchInputOf(it->second, pdf::Labels::Letters);
+    if (type == 1 || type == 12) input.type = type;
+    const pdf::Sketch sk = pdf::layOutSketch(input, cell, font);
+    char name[32];
+    std::snprintf(name, sizeof name, "/type-%02d.svg", type);
+    const std::string path = dir + name;
+    cairo_surface_t* surface = cairo_svg_surface_create(path.c_str(), kCellWidth, kCellHeight);
+    cairo_t* cr = cairo_create(surface);
+    pdf::drawSketch(cr, sk, fonts.regular, font, setter);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+      std::fprintf(stderr, "takeoff-sketches: cannot write %s\n", path.c_str());
+      status = 1;
+    }
+    cairo_surface_destroy(surface);
+  }
+  return status;
+}
+
+int sheet(const std::string& png, const std::string& deck, std::size_t first, std::size_t count) {
+  std::vector<bars::BarRecord> cards = barCards(deck);
+  if (first >= cards.size()) first = cards.size();
+  cards.erase(cards.begin(), cards.begin() + static_cast<std::ptrdiff_t>(first));
+  if (cards.size() > count) cards.resize(count);
+  pdf::Fonts fonts;
+  if (!fonts.missing().empty()) {
+    std::fprintf(stderr, "takeoff-sketches: font %s not found\n", fonts.missing().c_str());
+    return 1;
+  }
+  pdf::TextSetter setter;
+  const pdf::LabelFont font;
+  const double scale = 2;
+  const double w = 2 * (kCellWidth + 40),
+               h = (kCellHeight + 14) * static_cast<double>(cards.size());
+  cairo_surface_t* surface = cairo_image_surface_create(
+      CAIRO_FORMAT_RGB24, static_cast<int>(w * scale), static_cast<int>(h * scale) + 1);
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, scale, scale);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  double y = 0;
+  for (const bars::BarRecord& bar : cards) {
+    for (int k = 0; k < 2; ++k) {
+      const double x = k * (kCellWidth + 40) + 30;
+      const pdf::Box cell = pdf::Box::of(x, y + 12, x + kCellWidth, y + 12 + kCellHeight);
+      const pdf::Sketch sk = pdf::layOutSketch(
+          pdf::sketchInputOf(bar, k == 0 ? pdf::Labels::Values : pdf::Labels::Letters), cell, font);
+      cairo_set_source_rgb(cr, sk.fits ? 0.8 : 1, sk.fits ? 0.8 : 0, sk.fits ? 1 : 0);
+      cairo_set_line_width(cr, 0.3);
+      cairo_rectangle(cr, cell.x0, cell.y0, cell.width(), cell.height());
+      cairo_stroke(cr);
+      pdf::drawSketch(cr, sk, fonts.regular, font, setter);
+      const std::string title = "TYPE " + std::to_string(bar.ITYPE) + " " +
+                                std::string(bar.MARK.data(), 3) +
+                                (sk.fits ? "" : " (DOES NOT FIT)");
+      cairo_set_source_rgb(cr, 0, 0, 0);
+      setter.text(cr, fonts.bold, 7, {x, y + 9}, title);
+    }
+    y += kCellHeight + 14;
+  }
+  cairo_destroy(cr);
+  const cairo_status_t st = cairo_surface_write_to_png(surface, png.c_str());
+  cairo_surface_destroy(surface);
+  return st == CAIRO_STATUS_SUCCESS ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 4 && argc <= 6 && std::string(argv[1]) == "--sheet")
+    return sheet(argv[2], argv[3], argc > 4 ? std::stoul(argv[4]) : 0,
+                 argc > 5 ? std::stoul(argv[5]) : 1000000);
+  if (argc == 3) return svgs(argv[1], argv[2]);
+  std::fprintf(stderr,
+               "usage: takeoff-sketches DIR DECK\n"
+               "       takeoff-sketches --sheet PNG DECK [FIRST [COUNT]]\n");
+  return 2;
+}
