@@ -7,8 +7,8 @@
 
 #include "pdf/layout/schedule.h"
 #include "pdf/pdf_document.h"
-#include "records/replace_file.h"
-#include "records/run_end.h"
+#include "records/ends/run_end.h"
+#include "records/files/replace_file.h"
 
 namespace takeoff::pdf {
 
@@ -40,6 +40,7 @@ class PdfOutput : public reports::SideOutput {
   explicit PdfOutput(std::string name) : name_(std::move(name)) {}
 
   bool needsReportBytes() const override { return true; }
+  reports::EventSet wanted() const override { return book_.wanted(); }
 
   void problemOpened(const reports::ProblemOpened& e) override { book_.problemOpened(e); }
   void unitOpened(const reports::UnitOpened& e) override { book_.unitOpened(e); }

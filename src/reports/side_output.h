@@ -14,10 +14,10 @@ namespace takeoff::reports {
 
 // What an output may need once the run's reports are complete.
 struct FinishedRun {
-  std::string_view deckName;                // as the deck was opened
-  std::string_view qty;                     // the quantities report's bytes, when asked for
-  std::string_view table;                   // the bar table listing's bytes, when asked for
-  std::span<const ListingPage> tablePages;  // where the listing's pages begin, with its bytes
+  std::string_view deckName;                     // as the deck was opened
+  std::string_view qty;                          // the quantities report's bytes, when asked for
+  std::string_view table;                        // the bar table listing's bytes, when asked for
+  std::span<const ListingPage> tablePages = {};  // where the listing's pages begin
 };
 
 class SideOutput : public PassEvents {

@@ -5,7 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "records/record_writer.h"
+#include "records/files/output_channel.h"
+#include "records/text/record_writer.h"
 #include "reports/quantities.h"
 
 namespace takeoff::pdf {
@@ -80,9 +81,11 @@ std::vector<PageBreak> headerBreaks(std::string_view qty,
     // The header's bytes as the report wrote them, its blank line first.
     records::OutputChannel channel(2, "", records::Carriage::PrinterControl,
                                    std::make_unique<records::MemorySink>());
-    std::array<char, 4> probno{' ', ' ', ' ', ' '};
-    std::copy_n(p.PROBNO.data(), std::min<std::size_t>(4, p.PROBNO.size()), probno.begin());
-    reports::writePageHeader(channel, p.date, probno, p.time);
+    records::write(channel, reports::kPageHeader,
+                   records::Values()
+                       .cells(std::string_view(p.date.data(), p.date.size()))
+                       .t(p.PROBNO)
+                       .cells(std::string_view(p.time.data(), p.time.size())));
     channel.flush();
     const std::string& header = static_cast<records::MemorySink&>(channel.sink()).bytes;
     const std::size_t at = qty.find(header, from);

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "records/clock.h"
+#include "records/clock/clock.h"
 
 namespace takeoff::pdf {
 

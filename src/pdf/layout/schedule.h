@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bars/bar_record.h"
-#include "records/clock.h"
+#include "records/clock/clock.h"
 #include "reports/events.h"
 
 namespace takeoff::pdf {
@@ -54,6 +54,7 @@ struct ScheduleProblem {
 
 class ScheduleBook : public reports::PassEvents {
  public:
+  reports::EventSet wanted() const override;
   void problemOpened(const reports::ProblemOpened& e) override;
   void unitOpened(const reports::UnitOpened& e) override;
   void weightAdded(const reports::WeightAdded& e) override;

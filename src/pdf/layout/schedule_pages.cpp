@@ -6,7 +6,7 @@
 
 #include "pdf/layout/feet_inches.h"
 #include "pdf/layout/sketch_input.h"
-#include "records/record_writer.h"
+#include "records/text/record_writer.h"
 
 namespace takeoff::pdf {
 
@@ -46,6 +46,12 @@ std::string realText(float v, unsigned decimals) {
   char field[24];
   records::editReal(field, 20, decimals, v);
   return trimmed(std::string(field, 20));
+}
+
+// Pounds as the report prints a total: the fraction dropped.
+std::string wholePounds(float v) {
+  if (!(v > -2147483648.0f && v < 2147483648.0f)) return realText(v, 0);
+  return std::to_string(static_cast<std::int32_t>(v));
 }
 
 std::string countText(float n) {
@@ -125,7 +131,7 @@ class Layout {
     for (const ScheduleUnit& u : p.units) unit(p, u);
     if (p.totalled) {
       need(16, p);
-      right(cols_.weightRight, y_ + 11, kUnitText, true, realText(p.GRDWT, 0) + " LB");
+      right(cols_.weightRight, y_ + 11, kUnitText, true, wholePounds(p.GRDWT) + " LB");
       text(cols_.mark, y_ + 11, kUnitText, true, "GRAND TOTAL");
       y_ += 16;
     }
@@ -160,7 +166,8 @@ class Layout {
     const double top = y_;
     const double base = top + h / 2 + kText * 0.35;
     if (lump) {
-      text(cols_.mark, base, kText, false, "LUMP WEIGHT " + realText(r.LUMPWT, 2) + " LB");
+      text(cols_.mark, base, kText, false, "LUMP WEIGHT");
+      text(cols_.length, base, kText, false, realText(r.LUMPWT, 2) + " LB");
     } else {
       text(cols_.mark, base, kText, false, printable(std::string(r.MARK.data(), 3)));
       text(cols_.size, base, kText, false, std::to_string(r.ISIZE));

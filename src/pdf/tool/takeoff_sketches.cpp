@@ -38,7 +38,7 @@ std::vector<bars::BarRecord> barCards(const std::string& path) {
     line.resize(80, ' ');
     if (line[0] != ' ' && line[0] != '0' && line[0] != 'S') continue;
     bars::BarRecord bar;
-    if (bars::measureBarCard(line, bar) == 0) bars.push_back(bar);
+    if (bars::measureBarCard(line, bar).passed()) bars.push_back(bar);
   }
   return bars;
 }
