@@ -13,24 +13,7 @@ namespace {
 
 constexpr double kFooterSize = 7.5;
 constexpr double kFooterFromBottom = 20;
-constexpr double kSideMargin = 36;
-constexpr double kTopMargin = 24;
-constexpr double kSetting = 0.9;
-
-FormSheet sheetOn(PageSize page, std::size_t columns, int formLines) {
-  FormSheet s;
-  s.page = page;
-  s.left = kSideMargin;
-  s.top = kTopMargin;
-  s.lead = (page.height - kTopMargin - kFooterBand) / formLines;
-  const double across =
-      (page.width - 2 * kSideMargin) /
-      (static_cast<double>(std::max<std::size_t>(columns, 1)) * LabelFont::kAdvance);
-  // Set a little less than solid: a tenth of the line between the lines.
-  s.size = std::min(s.lead * kSetting, across);
-  s.pitch = s.size * LabelFont::kAdvance;
-  return s;
-}
+constexpr double kSideMargin = kMargin;
 
 struct Part {
   const char* name;
@@ -75,11 +58,11 @@ class Writer {
     outlineFor(part);
     std::int32_t last = -1;
     for (const PrintedPage& p : pages) {
-      start(sheet.page);
+      start({sheet.width, sheet.height});
       if (p.problem != last && p.problem != 0) problemOutline(p.problem);
       last = p.problem;
       for (std::size_t i = 0; i < p.lines.size(); ++i) {
-        const double baseline = sheet.top + static_cast<double>(i) * sheet.lead + sheet.lead * 0.8;
+        const double baseline = sheet.baseline(static_cast<int>(i) + 1);
         for (std::string_view strike : p.lines[i].strikes)
           text_.columns(cr_, fonts_.regular, sheet.size, sheet.left, baseline, sheet.pitch, strike);
       }
@@ -100,7 +83,8 @@ class Writer {
     left.append("   ").append(part.name);
     if (problem > 0 && static_cast<std::size_t>(problem) < doc_.probno.size())
       left.append("   PROB. NO. ").append(doc_.probno[static_cast<std::size_t>(problem)]);
-    const std::string right = "page " + std::to_string(number_) + " of " + std::to_string(total_);
+    const std::string right =
+        cat({"page ", std::to_string(number_), " of ", std::to_string(total_)});
     const double baseline = page_.height - kFooterFromBottom;
     cairo_set_source_rgb(cr_, 0.3, 0.3, 0.3);
     text_.text(cr_, fonts_.regular, kFooterSize, {kSideMargin, baseline}, left);
@@ -118,14 +102,14 @@ class Writer {
 
   // Bookmarks: a part, and under it each problem at its first page.
   void outlineFor(const Part& part) {
-    const std::string link = "page=" + std::to_string(number_ + 1);
+    const std::string link = cat({"page=", std::to_string(number_ + 1)});
     partOutline_ = cairo_pdf_surface_add_outline(surface_, CAIRO_PDF_OUTLINE_ROOT, part.outline,
                                                  link.c_str(), CAIRO_PDF_OUTLINE_FLAG_OPEN);
   }
   void problemOutline(std::int32_t problem) {
     if (problem <= 0 || static_cast<std::size_t>(problem) >= doc_.probno.size()) return;
-    const std::string link = "page=" + std::to_string(number_);
-    const std::string name = "PROB. NO. " + doc_.probno[static_cast<std::size_t>(problem)];
+    const std::string link = cat({"page=", std::to_string(number_)});
+    const std::string name = cat({"PROB. NO. ", doc_.probno[static_cast<std::size_t>(problem)]});
     cairo_pdf_surface_add_outline(surface_, partOutline_, name.c_str(), link.c_str(),
                                   static_cast<cairo_pdf_outline_flags_t>(0));
   }
@@ -148,12 +132,6 @@ class Writer {
 };
 
 }  // namespace
-
-FormSheet formSheetFor(std::size_t columns, int formLines) {
-  const FormSheet portrait = sheetOn({612, 792}, columns, formLines);
-  const FormSheet landscape = sheetOn({792, 612}, columns, formLines);
-  return landscape.size > portrait.size ? landscape : portrait;
-}
 
 void drawSchedulePage(cairo_t* cr, const SchedulePage& page, Fonts& fonts, TextSetter& text) {
   cairo_save(cr);

@@ -14,18 +14,6 @@
 
 namespace takeoff::pdf {
 
-// A report's forms on paper: the page's size, and a font size at which the
-// widest line fits across and the form's lines down.
-struct FormSheet {
-  PageSize page;
-  double size = 10;  // font size, points
-  double pitch = 6;  // column pitch
-  double lead = 11;  // line pitch
-  double left = 36, top = 24;
-};
-// Portrait, unless landscape gives a line as wide as `columns` a larger font.
-FormSheet formSheetFor(std::size_t columns, int formLines = kFormLines);
-
 struct Document {
   std::string deckName;
   std::vector<PrintedPage> quantities;

@@ -49,6 +49,12 @@ std::string degrees(double d) {
   return s + "\u00b0";
 }
 
+std::string cat(std::initializer_list<std::string_view> parts) {
+  std::string s;
+  for (std::string_view p : parts) s.append(p);
+  return s;
+}
+
 std::size_t glyphCount(std::string_view utf8) {
   std::size_t n = 0;
   for (unsigned char c : utf8)

@@ -2,6 +2,7 @@
 // fraction, 5'-6 1/2".
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,9 @@ std::string feetInches(long feet, long inches, long num = 0, long den = 0);
 std::string feetInches(double inches);
 // A number of degrees with the degree sign.
 std::string degrees(double d);
+
+// The parts, one after the other.
+std::string cat(std::initializer_list<std::string_view> parts);
 
 // Characters of UTF-8 text (a label's width is counted in them).
 std::size_t glyphCount(std::string_view utf8);

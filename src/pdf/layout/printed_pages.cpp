@@ -112,6 +112,36 @@ std::vector<PageBreak> recordBreaks(std::string_view table,
   return breaks;
 }
 
+namespace {
+
+constexpr double kSide = 36;                // left and right margins
+constexpr double kTop = 24;                 // above line 1
+constexpr double kFooter = 40;              // below the last line: the footer's band
+constexpr double kAdvance = 1233.0 / 2048;  // DejaVu Sans Mono, of the em
+constexpr double kSetting = 0.9;            // a tenth of the line between the lines
+
+FormSheet sheetOn(double width, double height, std::size_t columns, int formLines) {
+  FormSheet s;
+  s.width = width;
+  s.height = height;
+  s.left = kSide;
+  s.top = kTop;
+  s.lead = (height - kTop - kFooter) / formLines;
+  const double across =
+      (width - 2 * kSide) / (static_cast<double>(std::max<std::size_t>(columns, 1)) * kAdvance);
+  s.size = std::min(s.lead * kSetting, across);
+  s.pitch = s.size * kAdvance;
+  return s;
+}
+
+}  // namespace
+
+FormSheet formSheetFor(std::size_t columns, int formLines) {
+  const FormSheet portrait = sheetOn(612, 792, columns, formLines);
+  const FormSheet landscape = sheetOn(792, 612, columns, formLines);
+  return landscape.size > portrait.size ? landscape : portrait;
+}
+
 std::size_t widestLine(const std::vector<PrintedPage>& pages) {
   std::size_t widest = 0;
   for (const PrintedPage& p : pages)

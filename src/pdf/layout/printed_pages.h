@@ -64,4 +64,19 @@ std::vector<PageBreak> recordBreaks(std::string_view table,
 // The longest printed line of `pages`, in columns.
 std::size_t widestLine(const std::vector<PrintedPage>& pages);
 
+// A report's forms on paper: a US Letter page and a monospaced font size at
+// which the widest line fits across and the form's lines fit down; line k
+// of the form has its baseline at top + (k - 1 + 0.8) x lead.
+struct FormSheet {
+  double width = 612, height = 792;
+  double size = 10;   // font size, points
+  double pitch = 6;   // column pitch
+  double lead = 11;   // line pitch
+  double left = 36;   // where column 1 begins
+  double top = 24;    // where line 1 begins
+  double baseline(int line) const { return top + (line - 1 + 0.8) * lead; }
+};
+// Portrait, unless landscape sets lines `columns` wide in a larger font.
+FormSheet formSheetFor(std::size_t columns, int formLines = kFormLines);
+
 }  // namespace takeoff::pdf

@@ -92,7 +92,7 @@ class Layout {
     page().problem = p.number;
     y_ = kMargin;
     text(kMargin, y_ + 11, 11, true, "BAR BENDING SCHEDULE");
-    right(size_.width - kMargin, y_ + 11, 11, true, "PROB. NO. " + printable(p.PROBNO));
+    right(size_.width - kMargin, y_ + 11, 11, true, cat({"PROB. NO. ", printable(p.PROBNO)}));
     y_ += 16;
     text(kMargin, y_ + 9, 9, false,
          printable(trimmed(p.TITLE)) + (continued ? " (CONTINUED)" : ""));
@@ -140,7 +140,7 @@ class Layout {
   void unit(const ScheduleProblem& p, const ScheduleUnit& u) {
     // A unit heading never stands alone at the foot of a page.
     need(18 + kRowMin, p);
-    std::string head = "UNIT " + printable(trimmed(u.UNITNM));
+    std::string head = cat({"UNIT ", printable(trimmed(u.UNITNM))});
     head.append(", ").append(countText(u.NUNITS)).append(u.NUNITS == 1 ? " UNIT" : " UNITS");
     if (u.closed) head.append(", ").append(std::to_string(u.UNITLB)).append(" LB EACH");
     text(cols_.mark, y_ + 12, kUnitText, true, head);

@@ -21,6 +21,7 @@
 
 #include "bars/bar_card.h"
 #include "pdf/canvas.h"
+#include "pdf/layout/feet_inches.h"
 #include "pdf/layout/sketch_input.h"
 
 namespace {

@@ -1,0 +1,382 @@
+// takeoff --pdf: the PDF of a whole run, read back with poppler's tools.
+// Each report page is the report's printed page, line for line and column
+// for column; the forms are US Letter in DejaVu Sans Mono, with the footer;
+// the schedule follows; the file is replaced only by a run that completes,
+// and a failed write is the end of the run naming the file.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pdf/layout/feet_inches.h"
+#include "pdf/layout/printed_pages.h"
+#include "support/process.h"
+
+namespace takeoff {
+namespace {
+
+namespace fs = std::filesystem;
+using pdf::cat;
+
+const fs::path kSource(TAKEOFF_SOURCE_DIR);
+
+// A program of poppler-utils on the PATH, or empty.
+std::string tool(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const fs::path p = fs::path(dir) / name;
+    if (::access(p.c_str(), X_OK) == 0) return p.string();
+  }
+  return {};
+}
+
+// Why the PDF cannot be read back here, or empty.
+std::string whyNot() {
+#if defined(TAKEOFF_TEST_NO_PDF)
+  return TAKEOFF_TEST_NO_PDF;
+#else
+  for (const char* t : {"pdftotext", "pdfinfo", "pdffonts"})
+    if (tool(t).empty()) return cat({t, " (poppler-utils) is not installed"});
+  return {};
+#endif
+}
+
+#define SKIP_WITHOUT_PDF()                 \
+  do {                                     \
+    const std::string why = whyNot();      \
+    if (!why.empty()) GTEST_SKIP() << why; \
+  } while (false)
+
+std::string run(const std::string& command) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  ::pclose(p);
+  return out;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::stringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+std::string rtrim(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+// ---------------------------------------------------------------------------
+// The printed pages of a report, worked out here from the printer's rules
+// alone: LF the next line, FF the next form, a form of 66 lines, and each
+// problem's page header at the second line of a form of its own. A CR ends
+// a record (the example reports print nothing over a line).
+
+using Page = std::vector<std::string>;  // line 1 first; trailing blank lines left off
+
+std::vector<Page> printedQuantities(const std::string& bytes) {
+  std::vector<Page> pages;
+  Page page;
+  std::size_t line = 0;  // 0-based
+  std::string text;
+  auto put = [&] {
+    if (text.empty()) return;
+    if (text.find("VELDORA STATE HIGHWAY ADMINISTRATION") != std::string::npos && !page.empty()) {
+      pages.push_back(page);
+      page.clear();
+      line = 1;
+    }
+    if (page.size() <= line) page.resize(line + 1);
+    EXPECT_TRUE(page[line].empty()) << "overprint on line " << line + 1;
+    page[line] = text;
+    text.clear();
+  };
+  auto eject = [&] {
+    if (!page.empty()) pages.push_back(page);
+    page.clear();
+    line = 0;
+  };
+  for (char c : bytes) {
+    if (c == '\n') {
+      put();
+      if (++line == 66) eject();
+    } else if (c == '\f') {
+      put();
+      eject();
+    } else if (c == '\r') {
+      put();
+    } else {
+      text += c;
+    }
+  }
+  put();
+  eject();
+  for (Page& p : pages)
+    for (std::string& l : p) l = rtrim(l);
+  return pages;
+}
+
+// The listing's pages begin at the records worked out by hand for each deck.
+std::vector<Page> printedListing(const std::string& bytes, const std::vector<std::size_t>& starts) {
+  std::vector<std::string> records = lines(bytes);
+  std::vector<Page> pages;
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : records.size();
+    Page p;
+    for (std::size_t r = starts[k]; r < end; ++r) p.push_back(rtrim(records[r]));
+    while (!p.empty() && p.back().empty()) p.pop_back();
+    pages.push_back(p);
+  }
+  return pages;
+}
+
+// A page as pdftotext's layout mode gives it: at most four blank lines in a
+// row, none above the first line of text.
+std::vector<std::string> asLayoutGivesIt(const Page& page) {
+  std::vector<std::string> out;
+  int blanks = 0;
+  for (const std::string& l : page) {
+    if (l.empty()) {
+      ++blanks;
+      continue;
+    }
+    if (!out.empty())
+      for (int b = 0; b < std::min(blanks, 4); ++b) out.push_back("");
+    blanks = 0;
+    out.push_back(l);
+  }
+  return out;
+}
+
+struct ExampleDeck {
+  std::string base;
+  std::vector<std::size_t> listingStarts;  // records each listing page begins with
+};
+
+std::ostream& operator<<(std::ostream& os, const ExampleDeck& d) { return os << d.base; }
+
+class PdfOfExample : public ::testing::TestWithParam<ExampleDeck> {};
+
+struct Word {
+  double xMin, yMin;
+  std::string text;
+};
+
+// The words pdftotext finds on a page, with where each begins.
+std::vector<Word> words(const fs::path& pdf, std::size_t page) {
+  const std::string xml = run(cat({tool("pdftotext"), " -bbox -f ", std::to_string(page), " -l ",
+                                   std::to_string(page), " '", pdf.string(), "' -"}));
+  static const std::regex word(
+      "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" "
+      "yMax=\"[0-9.]+\">([^<]*)</word>");
+  std::vector<Word> out;
+  for (std::sregex_iterator it(xml.begin(), xml.end(), word), end; it != end; ++it)
+    out.push_back({std::stod((*it)[1]), std::stod((*it)[2]), (*it)[3]});
+  return out;
+}
+
+std::string unescape(std::string s) {
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"&amp;", "&"},
+                                 {"&lt;", "<"},
+                                 {"&gt;", ">"},
+                                 {"&quot;", "\""},
+                                 {"&apos;", "'"}})
+    for (std::size_t at; (at = s.find(from)) != std::string::npos;) s.replace(at, from.size(), to);
+  return s;
+}
+
+// The page rebuilt from where its words stand on the form's lines and
+// columns; the footer (below the form) apart.
+Page rebuilt(const std::vector<Word>& ws, const pdf::FormSheet& sheet, std::string& footer) {
+  Page page;
+  constexpr double kAscent = 1901.0 / 2048;  // DejaVu Sans Mono, as poppler places a word
+  for (const Word& w : ws) {
+    const double baseline = w.yMin + kAscent * sheet.size;
+    const double fromTop = (baseline - sheet.top) / sheet.lead - 0.8;
+    const long line = std::lround(fromTop);
+    if (line >= 66) {
+      footer += footer.empty() ? "" : " ";
+      footer += unescape(w.text);
+      continue;
+    }
+    EXPECT_NEAR(fromTop, static_cast<double>(line), 0.02) << w.text;
+    const double across = (w.xMin - sheet.left) / sheet.pitch;
+    const long col = std::lround(across);
+    EXPECT_NEAR(across, static_cast<double>(col), 0.02) << w.text;
+    if (line < 0 || col < 0) continue;
+    if (page.size() <= static_cast<std::size_t>(line))
+      page.resize(static_cast<std::size_t>(line) + 1);
+    std::string& l = page[static_cast<std::size_t>(line)];
+    const std::string t = unescape(w.text);
+    // Words come in reading order, not always left to right: each must
+    // land on blanks.
+    const std::size_t at = static_cast<std::size_t>(col);
+    if (l.size() < at + t.size()) l.resize(at + t.size(), ' ');
+    EXPECT_EQ(l.substr(at, t.size()), std::string(t.size(), ' ')) << "words over words: " << t;
+    l.replace(static_cast<std::size_t>(col), t.size(), t);
+  }
+  return page;
+}
+
+std::size_t widest(const std::vector<Page>& pages) {
+  std::size_t w = 0;
+  for (const Page& p : pages)
+    for (const std::string& l : p) w = std::max(w, l.size());
+  return w;
+}
+
+TEST_P(PdfOfExample, EachReportPageIsThePrintedPage) {
+  SKIP_WITHOUT_PDF();
+  const ExampleDeck& ex = GetParam();
+  testing::TempDir dir;
+  fs::copy_file(kSource / "examples" / (ex.base + ".deck"), dir / "deck");
+  const testing::ProcessResult r =
+      testing::runTakeoff(dir.path, "deck\nqty\ntbl\n", {"--pdf=out.pdf"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const fs::path pdf = dir / "out.pdf";
+  const std::vector<Page> qty = printedQuantities(testing::readFile(dir / "qty"));
+  const std::vector<Page> tbl = printedListing(testing::readFile(dir / "tbl"), ex.listingStarts);
+  ASSERT_FALSE(qty.empty());
+
+  const std::string info = run(cat({tool("pdfinfo"), " -f 1 -l 999 '", pdf.string(), "'"}));
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(info, m, std::regex("Pages: +([0-9]+)")));
+  const std::size_t total = std::stoul(m[1]);
+  ASSERT_GT(total, qty.size() + tbl.size());  // the schedule follows the reports
+
+  const pdf::FormSheet qtySheet = pdf::formSheetFor(widest(qty));
+  const pdf::FormSheet tblSheet = pdf::formSheetFor(widest(tbl));
+  for (std::size_t k = 1; k <= qty.size() + tbl.size(); ++k) {
+    const bool inQty = k <= qty.size();
+    const Page& expected = inQty ? qty[k - 1] : tbl[k - 1 - qty.size()];
+    const pdf::FormSheet& sheet = inQty ? qtySheet : tblSheet;
+    SCOPED_TRACE(cat({"page ", std::to_string(k), inQty ? " (quantities)" : " (listing)"}));
+    // The page's size: the quantities report's 81 columns portrait, the
+    // listing's 127 and more landscape.
+    const std::string size =
+        cat({"Page +", std::to_string(k), " size: +", std::to_string(static_cast<int>(sheet.width)),
+             " x ", std::to_string(static_cast<int>(sheet.height))});
+    EXPECT_TRUE(std::regex_search(info, std::regex(size))) << size;
+    EXPECT_EQ(sheet.width, inQty ? 612 : 792);
+
+    // pdftotext's layout mode, on the page's own pitch, over the form (the
+    // footer below it apart).
+    char pitch[32], form[32];
+    std::snprintf(pitch, sizeof pitch, "%.6f", sheet.pitch);
+    std::snprintf(form, sizeof form, "%.0f", sheet.top + 66 * sheet.lead);
+    const std::string page = std::to_string(k);
+    const std::string layout = cat({tool("pdftotext"), " -layout -fixed ", pitch, " -f ", page,
+                                    " -l ", page, " '", pdf.string(), "' -"});
+    std::vector<std::string> text = lines(run(cat({layout, " -x 0 -y 0 -W 2000 -H ", form})));
+    while (!text.empty() && (text.back().empty() || text.back() == "\f")) text.pop_back();
+    const std::string footer = run(cat({layout, " -x 0 -W 2000 -y ", form, " -H 100"}));
+    const std::size_t margin = static_cast<std::size_t>(std::lround(sheet.left / sheet.pitch));
+    for (std::string& l : text) {
+      ASSERT_TRUE(l.size() <= margin || l.compare(0, margin, std::string(margin, ' ')) == 0) << l;
+      l = rtrim(l.size() > margin ? l.substr(margin) : "");
+    }
+    EXPECT_EQ(text, asLayoutGivesIt(expected));
+
+    // Every word on the line and at the column the printed page has it.
+    std::string foot;
+    EXPECT_EQ(rebuilt(words(pdf, k), sheet, foot), expected);
+    EXPECT_NE(foot.find("deck"), std::string::npos) << foot;
+    EXPECT_NE(foot.find(cat({"page ", std::to_string(k), " of ", std::to_string(total)})),
+              std::string::npos)
+        << foot;
+    EXPECT_NE(footer.find(inQty ? "QUANTITIES REPORT" : "BAR TABLE LISTING"), std::string::npos);
+  }
+  // The schedule's pages after the reports, and its marks among its words.
+  const std::string schedule =
+      run(cat({tool("pdftotext"), " -layout -f ", std::to_string(qty.size() + tbl.size() + 1), " '",
+               pdf.string(), "' -"}));
+  EXPECT_NE(schedule.find("BAR BENDING SCHEDULE"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, PdfOfExample,
+                         ::testing::Values(ExampleDeck{"bridge", {0, 20, 33}},
+                                           ExampleDeck{"first", {0}}, ExampleDeck{"errors", {0}}),
+                         [](const auto& info) { return info.param.base; });
+
+// Problem numbers in the footers, the fonts embedded, the schedule's rows
+// as text that can be searched.
+TEST(PdfRun, FootersFontsAndTheScheduleAsText) {
+  SKIP_WITHOUT_PDF();
+  testing::TempDir dir;
+  fs::copy_file(kSource / "examples" / "bridge.deck", dir / "bridge.deck");
+  const auto r =
+      testing::runTakeoff(dir.path, "", {"--no-reports", "--pdf", "b.pdf", "bridge.deck"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(fs::exists(dir / "qty"));
+  const fs::path pdf = dir / "b.pdf";
+  const std::string fonts = run(cat({tool("pdffonts"), " '", pdf.string(), "'"}));
+  EXPECT_TRUE(std::regex_search(fonts, std::regex("DejaVuSansMono +TrueType.* yes +yes +yes")))
+      << fonts;
+  EXPECT_TRUE(std::regex_search(fonts, std::regex("DejaVuSansMono-Bold +TrueType.* yes +yes +yes")))
+      << fonts;
+  const std::string all = run(cat({tool("pdftotext"), " -layout '", pdf.string(), "' -"}));
+  std::vector<std::string> pages;
+  std::stringstream in(all);
+  for (std::string p; std::getline(in, p, '\f');) pages.push_back(p);
+  ASSERT_EQ(pages.size(), 9u);  // 3 problems: 3 forms each, 3 listing pages, 3 of schedule
+  const char* probno[] = {"P101", "P102", "P103"};
+  for (std::size_t k = 0; k < 9; ++k) {
+    SCOPED_TRACE(cat({"page ", std::to_string(k + 1)}));
+    EXPECT_NE(pages[k].find(cat({"bridge.deck"})), std::string::npos);
+    EXPECT_NE(pages[k].find(cat({"PROB. NO. ", probno[k % 3]})), std::string::npos);
+    EXPECT_NE(pages[k].find(cat({"page ", std::to_string(k + 1), " of 9"})), std::string::npos);
+  }
+  // The schedule's rows: mark, size, number, length, weight, type.
+  EXPECT_TRUE(std::regex_search(pages[6], std::regex("F03 +5 +12 +14'-6\" +181\\.48 +10")));
+  EXPECT_TRUE(std::regex_search(pages[6], std::regex("F01 +6 +14 +24'-6\" +515\\.19 +R -")));
+  EXPECT_TRUE(std::regex_search(pages[6], std::regex("LUMP WEIGHT +2 +36\\.40 LB +72\\.80")));
+  EXPECT_TRUE(std::regex_search(pages[8], std::regex("K02 +4 +1 +69'-11\" +46\\.70 +45")));
+  EXPECT_NE(pages[8].find("2 FLAT TURNS"), std::string::npos);
+  EXPECT_NE(pages[6].find("UNIT FOOTING F1, 2 UNITS, 1485 LB EACH"), std::string::npos);
+}
+
+TEST(PdfRun, AFailedWriteEndsTheRunNamingTheFile) {
+  SKIP_WITHOUT_PDF();
+  testing::TempDir dir;
+  fs::copy_file(kSource / "examples" / "first.deck", dir / "deck");
+  const auto r = testing::runTakeoff(dir.path, "deck\nqty\ntbl\n", {"--pdf=/dev/full"});
+  EXPECT_EQ(r.status, 38);
+  EXPECT_EQ(r.err, "takeoff: error during write, PDF, file /dev/full: No space left on device\n");
+  // The reports were complete before it.
+  EXPECT_EQ(testing::readFile(dir / "qty").size(),
+            testing::readFile(kSource / "examples" / "first.qty.expected").size());
+}
+
+TEST(PdfRun, AnExistingPdfIsReplacedOnlyByARunThatCompletes) {
+  SKIP_WITHOUT_PDF();
+  testing::TempDir dir;
+  fs::copy_file(kSource / "examples" / "first.deck", dir / "deck");
+  testing::writeFile(dir / "out.pdf", "the former file\n");
+  // A letter where a recall card's count stands ends the run (status 64).
+  testing::writeFile(dir / "bad", "*B06F0010500X\nUA                1\nR 5A01     X\nZ\n");
+  auto r = testing::runTakeoff(dir.path, "bad\nq1\nt1\n", {"--pdf=out.pdf"});
+  EXPECT_EQ(r.status, 64) << r.err;
+  EXPECT_TRUE(testing::readFile(dir / "out.pdf") == "the former file\n");
+  r = testing::runTakeoff(dir.path, "deck\nq2\nt2\n", {"--pdf=out.pdf"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(testing::readFile(dir / "out.pdf").substr(0, 5), "%PDF-");
+  for (const auto& e : fs::directory_iterator(dir.path))
+    EXPECT_EQ(e.path().filename().string().find(".takeoff-"), std::string::npos)
+        << "left behind: " << e.path();
+}
+
+}  // namespace
+}  // namespace takeoff

@@ -1,0 +1,319 @@
+// The sketches of the bending schedule: every bar type drawn for a card of
+// the fixture deck of bar types or of the bridge example, inside its cell,
+// labels clear of each other and of the drawing, every dimension of the
+// formula labelled, hooks at the ends that have them; and the schedule's
+// rows on its pages.
+
+#include "pdf/layout/sketch.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bars/bar_card.h"
+#include "bars/bar_types.h"
+#include "driver/run.h"
+#include "pdf/layout/feet_inches.h"
+#include "pdf/layout/schedule.h"
+#include "pdf/layout/schedule_pages.h"
+#include "pdf/layout/sketch_input.h"
+#include "records/clock/clock.h"
+#include "support/process.h"
+
+namespace takeoff {
+namespace {
+
+namespace fs = std::filesystem;
+using pdf::Box;
+using pdf::Labels;
+using pdf::Sketch;
+using pdf::SketchInput;
+
+const fs::path kSource(TAKEOFF_SOURCE_DIR);
+const fs::path kTypesDeck = kSource / "tests" / "decks" / "pdf" / "bar-types.deck";
+const fs::path kBridge = kSource / "examples" / "bridge.deck";
+
+struct Card {
+  std::string where;
+  bars::BarRecord bar;
+};
+
+// The bar cards of a deck that measure without error.
+std::vector<Card> barCards(const fs::path& deck) {
+  std::ifstream in(deck);
+  std::vector<Card> cards;
+  int n = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++n;
+    line.resize(80, ' ');
+    if (line[0] != ' ' && line[0] != '0' && line[0] != 'S') continue;
+    Card c{pdf::cat({deck.filename().string(), ":", std::to_string(n)}), {}};
+    if (bars::measureBarCard(line, c.bar).passed()) cards.push_back(c);
+  }
+  return cards;
+}
+
+std::vector<Card> everyCard() {
+  std::vector<Card> cards = barCards(kTypesDeck);
+  for (const Card& c : barCards(kBridge)) cards.push_back(c);
+  return cards;
+}
+
+bool givenLength(const bars::BarRecord& b) { return b.GIVFT + b.GIVIN > 0; }
+
+TEST(Sketches, EveryBarTypeHasACardToBeDrawnFor) {
+  std::set<int> types;
+  for (const Card& c : barCards(kTypesDeck))
+    if (!givenLength(c.bar) || c.bar.ITYPE == 1 || c.bar.ITYPE == 12) types.insert(c.bar.ITYPE);
+  for (int t = 1; t <= 59; ++t) EXPECT_TRUE(types.contains(t)) << "no card of bar type " << t;
+}
+
+// The dimensions a type's formula measures by, D1 to D8.
+std::vector<int> dimensionsOf(int type) {
+  std::vector<int> dims;
+  const std::string formula(bars::barType(type).formula);
+  for (int d = 1; d <= 8; ++d)
+    if (formula.find(std::string("D").append(std::to_string(d))) != std::string::npos)
+      dims.push_back(d);
+  return dims;
+}
+
+std::multiset<std::string> labelTexts(const Sketch& sk) {
+  std::multiset<std::string> texts;
+  for (const pdf::Label& l : sk.labels) {
+    // A radius is labelled with its R.
+    texts.insert(l.text.rfind("R ", 0) == 0 ? l.text.substr(2) : l.text);
+  }
+  return texts;
+}
+
+// What every sketch must be, whatever it draws.
+void expectSound(const Sketch& sk, const Box& cell, const SketchInput& in) {
+  EXPECT_TRUE(sk.fits);
+  EXPECT_TRUE(cell.contains(sk.bounds()))
+      << "drawn over " << sk.bounds().x0 << "," << sk.bounds().y0 << " to " << sk.bounds().x1 << ","
+      << sk.bounds().y1;
+  for (std::size_t i = 0; i < sk.labels.size(); ++i) {
+    const pdf::Label& l = sk.labels[i];
+    EXPECT_TRUE(cell.contains(l.box)) << l.text;
+    for (std::size_t j = i + 1; j < sk.labels.size(); ++j)
+      EXPECT_FALSE(l.box.overlaps(sk.labels[j].box)) << l.text << " over " << sk.labels[j].text;
+    for (const pdf::Stroke& s : sk.strokes) {
+      const double half = (s.helper ? sk.helperWidth : sk.barWidth) / 2;
+      EXPECT_FALSE(pdf::polylineCrosses(pdf::flatten(s), l.box.grown(half))) << l.text;
+    }
+  }
+  // The bar's ends, and a hook at each end that has one, starting there.
+  const pdf::Stroke* first = nullptr;
+  const pdf::Stroke* last = nullptr;
+  int hooks[3] = {0, 0, 0};
+  for (const pdf::Stroke& s : sk.strokes) {
+    if (s.hookAt != 0) {
+      ++hooks[s.hookAt];
+      continue;
+    }
+    if (s.helper) continue;
+    if (first == nullptr) first = &s;
+    last = &s;
+  }
+  EXPECT_EQ(hooks[1], in.hook1 ? 1 : 0);
+  EXPECT_EQ(hooks[2], in.hook2 ? 1 : 0);
+  for (const pdf::Stroke& s : sk.strokes) {
+    if (s.hookAt == 0) continue;
+    ASSERT_NE(first, nullptr);
+    const pdf::Point end = s.hookAt == 1 ? first->from : last->pieces.back().to;
+    EXPECT_LT(pdf::norm(s.from - end), 1e-6) << "hook " << s.hookAt << " away from its end";
+  }
+}
+
+TEST(Sketches, EachIsInsideItsCellWithEveryDimensionLabelled) {
+  const Box cell = Box::of(100, 50, 100 + 318, 50 + pdf::kSketchCellMax);
+  const pdf::LabelFont font;
+  for (const Card& c : everyCard()) {
+    for (const Labels mode : {Labels::Values, Labels::Letters}) {
+      SCOPED_TRACE(pdf::cat({c.where, " type ", std::to_string(c.bar.ITYPE),
+                             mode == Labels::Letters ? " (letters)" : ""}));
+      const SketchInput in = pdf::sketchInputOf(c.bar, mode);
+      const Sketch sk = pdf::layOutSketch(in, cell, font);
+      expectSound(sk, cell, in);
+      const std::multiset<std::string> texts = labelTexts(sk);
+      if (in.type == 0) {
+        EXPECT_EQ(texts.count(in.lengthText), 1u);
+        continue;
+      }
+      // Every dimension the formula measures by, where it is not blank and
+      // the bar has it (the N - 2 legs D2 of types 42 and 43 are none for N 2).
+      for (int d : dimensionsOf(in.type)) {
+        if (d == 2 && (in.type == 42 || in.type == 43) && in.N < 3) continue;
+        const std::string& t = in.dimText[static_cast<std::size_t>(d - 1)];
+        if (in.dim[static_cast<std::size_t>(d - 1)] != 0) {
+          EXPECT_GE(texts.count(t), 1u) << "D" << d << " " << t;
+        }
+      }
+      if (in.hook1) {
+        EXPECT_GE(texts.count(in.hook1Text), 1u);
+      }
+      if (in.hook2) {
+        EXPECT_GE(texts.count(in.hook2Text), 1u);
+      }
+      if (!in.angleText.empty() && in.angle != 0) {
+        EXPECT_GE(texts.count(in.angleText), 1u);
+      }
+      if (!in.nText.empty()) {
+        EXPECT_GE(texts.count(in.nText), 1u);
+      }
+    }
+  }
+}
+
+TEST(Sketches, HooksFollowTheirHookStyles) {
+  // Type 10 with styles 1 and 6 on a number 5 bar: a 7-inch hook at the
+  // first end only (style 6 adds nothing and is not drawn).
+  bars::BarRecord bar;
+  const std::string card = "  5H01        2      101620 0";
+  ASSERT_TRUE(bars::measureBarCard(card + std::string(80 - card.size(), ' '), bar).passed());
+  const SketchInput in = pdf::sketchInputOf(bar);
+  EXPECT_TRUE(in.hook1);
+  EXPECT_FALSE(in.hook2);
+  EXPECT_EQ(in.hook1Text, "0'-7\"");
+  // The guide draws every hook the type reads.
+  EXPECT_TRUE(pdf::sketchInputOf(bar, Labels::Letters).hook2);
+}
+
+TEST(Sketches, ABarOfGivenLengthIsAStraightLineWhateverItsTypeColumns) {
+  bars::BarRecord bar;
+  const std::string card = "  5G01 10 3   4      161120 0";
+  ASSERT_TRUE(bars::measureBarCard(card + std::string(80 - card.size(), ' '), bar).passed());
+  const SketchInput in = pdf::sketchInputOf(bar);
+  EXPECT_EQ(in.type, 0);
+  EXPECT_EQ(in.lengthText, "10'-3\"");
+  const Sketch sk = pdf::layOutSketch(in, Box::of(0, 0, 300, 60), pdf::LabelFont{});
+  ASSERT_EQ(sk.strokes.size(), 1u);
+  EXPECT_EQ(sk.strokes[0].pieces.size(), 1u);
+  EXPECT_EQ(sk.labels.size(), 1u);
+}
+
+TEST(FeetAndInches, AsASchedulesWritesThem) {
+  struct Case {
+    long ft, in, num, den;
+    const char* text;
+  };
+  const Case cases[] = {
+      {5, 6, 1, 2, "5'-6 1/2\""}, {0, 11, 9, 1, "1'-8\""},    {0, 0, 0, 0, "0'-0\""},
+      {1, 0, 3, 3, "1'-1\""},     {2, 3, 6, 8, "2'-3 3/4\""}, {0, 11, 1, 1, "1'-0\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pdf::feetInches(c.ft, c.in, c.num, c.den), c.text);
+  EXPECT_EQ(pdf::feetInches(4.5), "0'-4 1/2\"");
+  EXPECT_EQ(pdf::feetInches(129.0), "10'-9\"");
+  EXPECT_EQ(pdf::feetInches(-10.0), "-0'-10\"");
+  EXPECT_EQ(pdf::feetInches(12.0 * 10.33), "10'-3 15/16\"");
+  EXPECT_EQ(pdf::degrees(60), "60\u00b0");
+  EXPECT_EQ(pdf::degrees(22.5), "22.5\u00b0");
+  EXPECT_EQ(pdf::glyphCount("60\u00b0"), 3u);
+}
+
+records::FixedClock exampleClock() {
+  return records::FixedClock(records::formatDate(5, 3, 2026), records::formatTime(14, 7, 31));
+}
+
+pdf::ScheduleBook bookOf(const fs::path& deck) {
+  pdf::ScheduleBook book;
+  records::FixedClock clock = exampleClock();
+  const driver::MemoryRun run = driver::runDeckInMemory(testing::readFile(deck), clock, {&book});
+  EXPECT_EQ(run.outcome.status, 0);
+  return book;
+}
+
+std::string mark(const pdf::ScheduleRow& r) { return std::string(r.MARK.data(), 3); }
+
+TEST(Schedule, EveryBarOfTheBridgeUnderItsUnitARecallWithTheShapeItRecalls) {
+  const pdf::ScheduleBook book = bookOf(kBridge);
+  ASSERT_EQ(book.problems().size(), 3u);
+  const pdf::ScheduleProblem& p = book.problems()[0];
+  EXPECT_EQ(p.PROBNO, "P101");
+  EXPECT_FALSE(p.marked);
+  EXPECT_TRUE(p.totalled);
+  EXPECT_EQ(p.GRDWT, 6812);
+  ASSERT_EQ(p.units.size(), 3u);
+  std::vector<std::vector<std::string>> marks;
+  for (const pdf::ScheduleUnit& u : p.units) {
+    marks.emplace_back();
+    for (const pdf::ScheduleRow& r : u.rows)
+      marks.back().push_back(r.kind == reports::CardKind::Lump ? "LUMP" : mark(r));
+  }
+  EXPECT_EQ(marks, (std::vector<std::vector<std::string>>{{"F01", "F02", "F03", "F04"},
+                                                          {"F01", "F05"},
+                                                          {"C01", "C02", "C03", "C04", "LUMP"}}));
+  EXPECT_EQ(p.units[0].UNITLB, 1485);
+  // The recalled F01 has the stored F01's shape: 24 feet 6 inches, given.
+  const pdf::ScheduleRow& recall = p.units[1].rows[0];
+  EXPECT_EQ(recall.kind, reports::CardKind::Recall);
+  ASSERT_TRUE(recall.hasShape);
+  EXPECT_EQ(recall.shape.GIVFT, 24);
+  EXPECT_EQ(recall.NUMBAR, 14);
+  EXPECT_EQ(p.units[2].rows[3].kind, reports::CardKind::Vary);
+  EXPECT_FALSE(p.units[2].rows[3].hasShape);
+}
+
+TEST(Schedule, AProblemWithCardErrorsIsMarkedAndARefusedCountIsLeftOff) {
+  const pdf::ScheduleBook book = bookOf(kSource / "examples" / "errors.deck");
+  ASSERT_GE(book.problems().size(), 2u);
+  EXPECT_FALSE(book.problems()[0].marked);
+  const pdf::ScheduleProblem& p = book.problems()[1];
+  EXPECT_TRUE(p.marked);
+  ASSERT_FALSE(p.units.empty());
+  std::vector<std::string> marks;
+  for (const pdf::ScheduleRow& r : p.units[0].rows) marks.push_back(mark(r));
+  // E14's count is blank: its weight (none) is added, its card refused.
+  EXPECT_EQ(marks, (std::vector<std::string>{"E00"}));
+}
+
+TEST(Schedule, PagesHoldTheirRowsAndEachSketchItsCell) {
+  std::vector<pdf::ScheduleProblem> problems;
+  for (const fs::path& deck : {kBridge, kTypesDeck}) {
+    const pdf::ScheduleBook book = bookOf(deck);
+    for (const pdf::ScheduleProblem& p : book.problems()) problems.push_back(p);
+  }
+  const pdf::PageSize size;
+  const std::vector<pdf::SchedulePage> pages = pdf::laySchedule(problems, size);
+  ASSERT_GE(pages.size(), problems.size());
+  const Box body = Box::of(pdf::kMargin, pdf::kMargin, size.width - pdf::kMargin,
+                           size.height - pdf::kFooterBand);
+  std::size_t sketches = 0;
+  for (const pdf::SchedulePage& page : pages) {
+    EXPECT_GT(page.problem, 0);
+    for (const pdf::TextRun& t : page.texts) {
+      const double w =
+          static_cast<double>(pdf::glyphCount(t.text)) * pdf::LabelFont::kAdvance * t.size;
+      EXPECT_TRUE(body.contains(
+          Box::of(t.baseline.x, t.baseline.y - t.size * 0.77, t.baseline.x + w, t.baseline.y)))
+          << t.text;
+    }
+    for (std::size_t i = 0; i < page.sketches.size(); ++i) {
+      const pdf::SketchCell& c = page.sketches[i];
+      EXPECT_TRUE(body.contains(c.cell));
+      EXPECT_TRUE(c.cell.contains(c.sketch.bounds()));
+      EXPECT_TRUE(c.sketch.fits);
+      for (std::size_t j = i + 1; j < page.sketches.size(); ++j)
+        EXPECT_FALSE(c.cell.overlaps(page.sketches[j].cell));
+    }
+    sketches += page.sketches.size();
+  }
+  // A sketch for every bar, recall and vary bar row: 17 in the bridge, 59 types.
+  std::size_t rows = 0;
+  for (const pdf::ScheduleProblem& p : problems)
+    for (const pdf::ScheduleUnit& u : p.units)
+      for (const pdf::ScheduleRow& r : u.rows)
+        if (r.kind != reports::CardKind::Lump) ++rows;
+  EXPECT_EQ(sketches, rows);
+  EXPECT_GE(rows, 59u + 17u);
+}
+
+}  // namespace
+}  // namespace takeoff
