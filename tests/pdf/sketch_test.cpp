@@ -38,6 +38,7 @@ using pdf::SketchInput;
 const fs::path kSource(TAKEOFF_SOURCE_DIR);
 const fs::path kTypesDeck = kSource / "tests" / "decks" / "pdf" / "bar-types.deck";
 const fs::path kBridge = kSource / "examples" / "bridge.deck";
+const fs::path kFuzzSeed = kSource / "fuzz" / "seeds" / "every_bar_type.deck";
 
 struct Card {
   std::string where;
@@ -61,7 +62,8 @@ std::vector<Card> barCards(const fs::path& deck) {
 
 std::vector<Card> everyCard() {
   std::vector<Card> cards = barCards(kTypesDeck);
-  for (const Card& c : barCards(kBridge)) cards.push_back(c);
+  for (const fs::path& deck : {kBridge, kFuzzSeed})
+    for (const Card& c : barCards(deck)) cards.push_back(c);
   return cards;
 }
 
@@ -276,7 +278,7 @@ TEST(Schedule, AProblemWithCardErrorsIsMarkedAndARefusedCountIsLeftOff) {
 
 TEST(Schedule, PagesHoldTheirRowsAndEachSketchItsCell) {
   std::vector<pdf::ScheduleProblem> problems;
-  for (const fs::path& deck : {kBridge, kTypesDeck}) {
+  for (const fs::path& deck : {kBridge, kTypesDeck, kFuzzSeed}) {
     const pdf::ScheduleBook book = bookOf(deck);
     for (const pdf::ScheduleProblem& p : book.problems()) problems.push_back(p);
   }

@@ -127,10 +127,10 @@ void spiral(ShapeBuilder& b) {
     b.dimensionLine({coilFrom, bottom - r * 0.35}, {coilTo, bottom - r * 0.35}, h, -1);
   const std::string d = b.labelOf(3, 'W');
   if (!d.empty()) b.dimensionLine({-depth - r * 0.3, -r}, {-depth - r * 0.3, r}, d, +1);
+  // The pitch, over the first turn of the coil.
   const std::string p = b.labelOf(2, 'H');
-  if (!p.empty() && drawnTurns >= 2)
-    b.dimensionLine({coilFrom + pitch, top + r * 0.3}, {coilFrom + 2 * pitch, top + r * 0.3}, p,
-                    +1);
+  if (!p.empty())
+    b.dimensionLine({coilFrom, top + r * 0.3}, {coilFrom + pitch, top + r * 0.3}, p, +1);
   if (!in.nText.empty() && flat > 0)
     b.note(in.nText, {coilTo, bottom}, {x + depth, bottom}, -1, 0.5);
 }
