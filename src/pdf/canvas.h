@@ -38,13 +38,6 @@ class Face {
 
 // DejaVu Sans Mono, regular and bold.
 class Fonts {
-  // Made before the faces and gone after them.
-  struct Library {
-    FT_Library handle = nullptr;
-    Library();
-    ~Library();
-  } library_;
-
  public:
   Fonts();
   Fonts(const Fonts&) = delete;
@@ -61,23 +54,46 @@ class Fonts {
 // Where a font file of DejaVu is found on this system, or empty.
 std::string findDejaVu(const std::string& file);
 
-// Sets text on a fixed pitch: character k of `text` at x0 + k x pitch,
-// blanks and control characters left empty. `bytes` is one column a byte,
-// as the reports are; a UTF-8 sequence is drawn as its character in its
-// first column, any other byte above 127 as the Latin-1 character.
-class TextSetter {
+// What a page draws, gathered and then drawn at once: text by face, size
+// and shade, lines by width, dash and shade. cairo's PDF surface spends
+// most of its time on each drawing operation of a page, so a page is a
+// dozen of them however many rows and sketches it holds.
+class Ink {
  public:
-  void columns(cairo_t* cr, Face& face, double size, double x0, double baseline, double pitch,
-               std::string_view bytes);
+  // Text on a fixed pitch: character k at x0 + k x pitch, blanks and control
+  // characters left empty. `bytes` is one column a byte, as the reports are;
+  // a UTF-8 sequence is its character in its first column, any other byte
+  // above 127 the Latin-1 character.
+  void columns(Face& face, double size, double x0, double baseline, double pitch,
+               std::string_view bytes, double grey = 0);
   // UTF-8 text on the monospaced pitch of `size`.
-  void text(cairo_t* cr, Face& face, double size, Point baseline, std::string_view utf8);
+  void text(Face& face, double size, Point baseline, std::string_view utf8, double grey = 0);
+  // A line of cubic pieces; straight pieces are drawn as lines.
+  void stroke(const Stroke& s, double width, bool dashed, double grey = 0);
+  void line(Point a, Point b, double width, double grey = 0);
+  // The bar, hooks, dimension lines and labels of a sketch.
+  void sketch(const Sketch& sketch, Face& face, const LabelFont& font);
+
+  // Draws everything gathered, lines under text, and forgets it.
+  void draw(cairo_t* cr);
 
  private:
-  std::vector<cairo_glyph_t> glyphs_;
+  struct Glyphs {
+    Face* face;
+    double size;
+    double grey;
+    std::vector<cairo_glyph_t> glyphs;
+  };
+  struct Path {
+    double width;
+    bool dashed;
+    double grey;
+    std::vector<Stroke> strokes;
+  };
+  Glyphs& glyphsFor(Face& face, double size, double grey);
+  Path& pathFor(double width, bool dashed, double grey);
+  std::vector<Glyphs> glyphs_;
+  std::vector<Path> paths_;
 };
-
-// Draws a sketch: the bar, its hooks, its dimension lines and labels.
-void drawSketch(cairo_t* cr, const Sketch& sketch, Face& face, const LabelFont& font,
-                TextSetter& text);
 
 }  // namespace takeoff::pdf

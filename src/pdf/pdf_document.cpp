@@ -4,161 +4,195 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 
 #include "pdf/layout/feet_inches.h"
+#include "pdf/pdf_merge.h"
 
 namespace takeoff::pdf {
 
 namespace {
 
 constexpr double kFooterSize = 7.5;
+constexpr double kFooterGrey = 0.3;
 constexpr double kFooterFromBottom = 20;
 constexpr double kSideMargin = kMargin;
 
 struct Part {
   const char* name;
-  const char* outline;
+  const char* bookmark;
 };
 constexpr Part kQuantities{"QUANTITIES REPORT", "Quantities report"};
 constexpr Part kListing{"BAR TABLE LISTING", "Bar table listing"};
 constexpr Part kSchedule{"BENDING SCHEDULE", "Bending schedule"};
 
-class Writer {
- public:
-  Writer(cairo_surface_t* surface, const Document& doc, Fonts& fonts)
-      : surface_(surface), doc_(doc), fonts_(fonts) {
-    total_ = doc.quantities.size() + doc.listing.size() + doc.schedule.size();
-  }
+// One page of the document and what it draws from.
+struct PageJob {
+  const Part* part = nullptr;
+  const PrintedPage* form = nullptr;  // a report's form...
+  const FormSheet* sheet = nullptr;
+  const SchedulePage* schedule = nullptr;  // ...or a page of the schedule
+  std::int32_t problem = 0;
+  std::size_t cost = 0;  // about the work cairo has with it
+};
 
-  void run() {
-    if (total_ == 0) {
-      total_ = 1;
-      emptyPage();
-      return;
-    }
-    forms(doc_.quantities, kQuantities);
-    forms(doc_.listing, kListing);
-    if (!doc_.schedule.empty()) {
-      outlineFor(kSchedule);
-      std::int32_t last = -1;
-      for (const SchedulePage& p : doc_.schedule) {
-        start({});
-        if (p.problem != last) problemOutline(p.problem);
-        last = p.problem;
-        drawSchedulePage(cr_, p, fonts_, text_);
-        finishPage(kSchedule, p.problem);
+// About what cairo spends on a page: its glyphs, and a stroke's pieces as a
+// few glyphs each.
+std::size_t costOf(const PrintedPage& p) {
+  std::size_t n = 200;
+  for (const PrintedLine& l : p.lines)
+    for (std::string_view s : l.strikes)
+      n += static_cast<std::size_t>(
+          std::count_if(s.begin(), s.end(), [](char c) { return c != ' '; }));
+  return n;
+}
+
+std::size_t costOf(const SchedulePage& p) {
+  std::size_t n = 200;
+  for (const TextRun& t : p.texts) n += t.text.size();
+  for (const SketchCell& c : p.sketches) {
+    for (const Label& l : c.sketch.labels) n += l.text.size();
+    for (const Stroke& s : c.sketch.strokes) n += 6 * s.pieces.size();
+  }
+  return n;
+}
+
+cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// Draws a run of the document's pages into a PDF of its own.
+class PartWriter {
+ public:
+  PartWriter(const Document& doc, std::size_t total) : doc_(doc), total_(total) {}
+
+  // False when cairo failed.
+  bool run(const std::vector<PageJob>& jobs, std::size_t from, std::size_t to, std::string& out) {
+    Fonts fonts;
+    if (!fonts.missing().empty()) return false;
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(appendTo, &out, 612, 792);
+    cairo_t* cr = cairo_create(surface);
+    for (std::size_t k = from; k < to; ++k) {
+      const PageJob& job = jobs[k];
+      const double w = job.sheet != nullptr ? job.sheet->width : PageSize{}.width;
+      const double h = job.sheet != nullptr ? job.sheet->height : PageSize{}.height;
+      cairo_pdf_surface_set_size(surface, w, h);
+      if (job.form != nullptr) {
+        const FormSheet& sheet = *job.sheet;
+        for (std::size_t i = 0; i < job.form->lines.size(); ++i)
+          for (std::string_view strike : job.form->lines[i].strikes)
+            ink_.columns(fonts.regular, sheet.size, sheet.left,
+                         sheet.baseline(static_cast<int>(i) + 1), sheet.pitch, strike);
+      } else if (job.schedule != nullptr) {
+        inkSchedulePage(ink_, *job.schedule, fonts);
+      } else {
+        ink_.text(fonts.regular, 10, {kSideMargin, 72}, "THE RUN WROTE NOTHING TO EITHER REPORT.");
       }
+      footer(fonts, job, k + 1, w, h);
+      ink_.draw(cr);
+      cairo_show_page(cr);
     }
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return ok;
   }
 
  private:
-  void forms(const std::vector<PrintedPage>& pages, const Part& part) {
-    if (pages.empty()) return;
-    const FormSheet sheet = formSheetFor(widestLine(pages));
-    outlineFor(part);
-    std::int32_t last = -1;
-    for (const PrintedPage& p : pages) {
-      start({sheet.width, sheet.height});
-      if (p.problem != last && p.problem != 0) problemOutline(p.problem);
-      last = p.problem;
-      for (std::size_t i = 0; i < p.lines.size(); ++i) {
-        const double baseline = sheet.baseline(static_cast<int>(i) + 1);
-        for (std::string_view strike : p.lines[i].strikes)
-          text_.columns(cr_, fonts_.regular, sheet.size, sheet.left, baseline, sheet.pitch, strike);
-      }
-      finishPage(part, p.problem);
-    }
-  }
-
-  void start(PageSize size) {
-    cairo_pdf_surface_set_size(surface_, size.width, size.height);
-    page_ = size;
-    if (cr_ == nullptr) cr_ = cairo_create(surface_);
-    cairo_set_source_rgb(cr_, 0, 0, 0);
-    ++number_;
-  }
-
-  void finishPage(const Part& part, std::int32_t problem) {
+  void footer(Fonts& fonts, const PageJob& job, std::size_t number, double width, double height) {
     std::string left = doc_.deckName;
-    left.append("   ").append(part.name);
-    if (problem > 0 && static_cast<std::size_t>(problem) < doc_.probno.size())
-      left.append("   PROB. NO. ").append(doc_.probno[static_cast<std::size_t>(problem)]);
+    left.append("   ").append(job.part->name);
+    if (job.problem > 0 && static_cast<std::size_t>(job.problem) < doc_.probno.size())
+      left.append("   PROB. NO. ").append(doc_.probno[static_cast<std::size_t>(job.problem)]);
     const std::string right =
-        cat({"page ", std::to_string(number_), " of ", std::to_string(total_)});
-    const double baseline = page_.height - kFooterFromBottom;
-    cairo_set_source_rgb(cr_, 0.3, 0.3, 0.3);
-    text_.text(cr_, fonts_.regular, kFooterSize, {kSideMargin, baseline}, left);
+        cat({"page ", std::to_string(number), " of ", std::to_string(total_)});
+    const double baseline = height - kFooterFromBottom;
+    ink_.text(fonts.regular, kFooterSize, {kSideMargin, baseline}, left, kFooterGrey);
     const double w = static_cast<double>(glyphCount(right)) * LabelFont::kAdvance * kFooterSize;
-    text_.text(cr_, fonts_.regular, kFooterSize, {page_.width - kSideMargin - w, baseline}, right);
-    cairo_show_page(cr_);
+    ink_.text(fonts.regular, kFooterSize, {width - kSideMargin - w, baseline}, right, kFooterGrey);
   }
 
-  void emptyPage() {
-    start({});
-    text_.text(cr_, fonts_.regular, 10, {kSideMargin, 72},
-               "THE RUN WROTE NOTHING TO EITHER REPORT.");
-    finishPage(kQuantities, 0);
-  }
-
-  // Bookmarks: a part, and under it each problem at its first page.
-  void outlineFor(const Part& part) {
-    const std::string link = cat({"page=", std::to_string(number_ + 1)});
-    partOutline_ = cairo_pdf_surface_add_outline(surface_, CAIRO_PDF_OUTLINE_ROOT, part.outline,
-                                                 link.c_str(), CAIRO_PDF_OUTLINE_FLAG_OPEN);
-  }
-  void problemOutline(std::int32_t problem) {
-    if (problem <= 0 || static_cast<std::size_t>(problem) >= doc_.probno.size()) return;
-    const std::string link = cat({"page=", std::to_string(number_)});
-    const std::string name = cat({"PROB. NO. ", doc_.probno[static_cast<std::size_t>(problem)]});
-    cairo_pdf_surface_add_outline(surface_, partOutline_, name.c_str(), link.c_str(),
-                                  static_cast<cairo_pdf_outline_flags_t>(0));
-  }
-
- public:
-  ~Writer() {
-    if (cr_ != nullptr) cairo_destroy(cr_);
-  }
-
- private:
-  cairo_surface_t* surface_;
   const Document& doc_;
-  Fonts& fonts_;
-  cairo_t* cr_ = nullptr;
-  TextSetter text_;
-  PageSize page_;
-  std::size_t number_ = 0;
-  std::size_t total_ = 0;
-  int partOutline_ = CAIRO_PDF_OUTLINE_ROOT;
+  std::size_t total_;
+  Ink ink_;
 };
 
 }  // namespace
 
-void drawSchedulePage(cairo_t* cr, const SchedulePage& page, Fonts& fonts, TextSetter& text) {
-  cairo_save(cr);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-  for (int grey = 0; grey < 2; ++grey) {
-    for (const Rule& r : page.rules) {
-      if (r.grey != (grey == 1)) continue;
-      cairo_set_line_width(cr, r.width);
-      if (grey == 1)
-        cairo_set_source_rgb(cr, 0.75, 0.75, 0.75);
-      else
-        cairo_set_source_rgb(cr, 0, 0, 0);
-      cairo_move_to(cr, r.a.x, r.a.y);
-      cairo_line_to(cr, r.b.x, r.b.y);
-      cairo_stroke(cr);
+std::string renderDocument(const Document& doc, unsigned threads) {
+  std::vector<PageJob> jobs;
+  std::vector<Bookmark> bookmarks;
+  const FormSheet qtySheet = formSheetFor(widestLine(doc.quantities));
+  const FormSheet tableSheet = formSheetFor(widestLine(doc.listing));
+  auto problemName = [&](std::int32_t p) {
+    return cat({"PROB. NO. ", p > 0 && static_cast<std::size_t>(p) < doc.probno.size()
+                                  ? doc.probno[static_cast<std::size_t>(p)]
+                                  : std::string()});
+  };
+  // The part's bookmark at its first page, a problem's at its first page
+  // in the part.
+  auto forms = [&](const std::vector<PrintedPage>& pages, const Part& part,
+                   const FormSheet& sheet) {
+    if (pages.empty()) return;
+    bookmarks.push_back({part.bookmark, jobs.size(), 0});
+    std::int32_t last = -1;
+    for (const PrintedPage& p : pages) {
+      if (p.problem != last && p.problem > 0)
+        bookmarks.push_back({problemName(p.problem), jobs.size(), 1});
+      last = p.problem;
+      jobs.push_back({&part, &p, &sheet, nullptr, p.problem, costOf(p)});
+    }
+  };
+  forms(doc.quantities, kQuantities, qtySheet);
+  forms(doc.listing, kListing, tableSheet);
+  if (!doc.schedule.empty()) {
+    bookmarks.push_back({kSchedule.bookmark, jobs.size(), 0});
+    std::int32_t last = -1;
+    for (const SchedulePage& p : doc.schedule) {
+      if (p.problem != last) bookmarks.push_back({problemName(p.problem), jobs.size(), 1});
+      last = p.problem;
+      jobs.push_back({&kSchedule, nullptr, nullptr, &p, p.problem, costOf(p)});
     }
   }
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  for (const TextRun& t : page.texts)
-    text.text(cr, t.bold ? fonts.bold : fonts.regular, t.size, t.baseline, t.text);
-  const LabelFont font;
-  for (const SketchCell& s : page.sketches) drawSketch(cr, s.sketch, fonts.regular, font, text);
-  cairo_restore(cr);
+  if (jobs.empty()) jobs.push_back({&kQuantities, nullptr, nullptr, nullptr, 0, 1});
+
+  // Runs of pages of about equal cost, one a thread.
+  std::size_t total = 0;
+  for (const PageJob& j : jobs) total += j.cost;
+  const std::size_t parts = std::clamp<std::size_t>(threads, 1, jobs.size());
+  std::vector<std::size_t> bounds{0};
+  std::size_t sum = 0;
+  for (std::size_t k = 0; k < jobs.size(); ++k) {
+    sum += jobs[k].cost;
+    if (bounds.size() < parts && sum * parts >= total * bounds.size() && k + 1 < jobs.size())
+      bounds.push_back(k + 1);
+  }
+  bounds.push_back(jobs.size());
+
+  std::vector<std::string> out(bounds.size() - 1);
+  std::vector<char> ok(out.size(), 0);
+  std::vector<std::thread> workers;
+  auto draw = [&](std::size_t i) {
+    PartWriter writer(doc, jobs.size());
+    ok[i] = writer.run(jobs, bounds[i], bounds[i + 1], out[i]) ? 1 : 0;
+  };
+  for (std::size_t i = 1; i < out.size(); ++i) workers.emplace_back(draw, i);
+  draw(0);
+  for (std::thread& t : workers) t.join();
+  if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return {};
+  return mergePdfParts(out, bookmarks,
+                       {doc.deckName, "takeoff " TAKEOFF_VERSION,
+                        cat({"cairo ", cairo_version_string()}), doc.created});
 }
 
-void drawDocument(cairo_surface_t* pdf, const Document& doc, Fonts& fonts) {
-  Writer(pdf, doc, fonts).run();
+void inkSchedulePage(Ink& ink, const SchedulePage& page, Fonts& fonts) {
+  for (const Rule& r : page.rules) ink.line(r.a, r.b, r.width, r.grey ? 0.75 : 0);
+  for (const TextRun& t : page.texts)
+    ink.text(t.bold ? fonts.bold : fonts.regular, t.size, t.baseline, t.text);
+  const LabelFont font;
+  for (const SketchCell& s : page.sketches) ink.sketch(s.sketch, fonts.regular, font);
 }
 
 }  // namespace takeoff::pdf

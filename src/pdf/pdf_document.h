@@ -3,8 +3,6 @@
 // the deck, the problem and "page N of M".
 #pragma once
 
-#include <cairo.h>
-
 #include <string>
 #include <vector>
 
@@ -20,12 +18,14 @@ struct Document {
   std::vector<PrintedPage> listing;
   std::vector<SchedulePage> schedule;
   std::vector<std::string> probno;  // PROBNO by problem number (index 0 unused)
+  std::string created;              // the PDF's creation date, D:YYYYMMDDHHmmSSZ
 };
 
-// Draws every page of `doc` onto a PDF surface.
-void drawDocument(cairo_surface_t* pdf, const Document& doc, Fonts& fonts);
+// The document's bytes, drawn by up to `threads` threads at once, each a
+// run of consecutive pages; empty when cairo failed.
+std::string renderDocument(const Document& doc, unsigned threads);
 
-// One page of the schedule onto any surface (the guide's picture).
-void drawSchedulePage(cairo_t* cr, const SchedulePage& page, Fonts& fonts, TextSetter& text);
+// What one page of the schedule draws, for any surface (the guide's picture).
+void inkSchedulePage(Ink& ink, const SchedulePage& page, Fonts& fonts);
 
 }  // namespace takeoff::pdf

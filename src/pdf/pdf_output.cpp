@@ -1,9 +1,9 @@
 #include "pdf/pdf_output.h"
 
-#include <cairo-pdf.h>
-
+#include <algorithm>
 #include <cerrno>
-#include <exception>
+#include <ctime>
+#include <thread>
 
 #include "pdf/layout/schedule.h"
 #include "pdf/pdf_document.h"
@@ -16,23 +16,20 @@ namespace {
 
 constexpr const char* kRole = "PDF";
 
-// cairo writes the document through this; a failed write is kept, as the
-// end of the run, until cairo has returned.
-struct Stream {
-  records::ReplacementFile& file;
-  std::exception_ptr failure;
-};
+// Pages are drawn side by side on the machine's cores, at most eight.
+unsigned threads() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return std::clamp(n, 1U, 8U);
+}
 
-cairo_status_t writeTo(void* closure, const unsigned char* data, unsigned int length) {
-  auto* s = static_cast<Stream*>(closure);
-  if (s->failure) return CAIRO_STATUS_WRITE_ERROR;
-  try {
-    s->file.write(std::string_view(reinterpret_cast<const char*>(data), length));
-  } catch (...) {
-    s->failure = std::current_exception();
-    return CAIRO_STATUS_WRITE_ERROR;
-  }
-  return CAIRO_STATUS_SUCCESS;
+// Now, as a PDF date in UTC.
+std::string creationDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm t{};
+  gmtime_r(&now, &t);
+  char text[32];
+  std::strftime(text, sizeof text, "D:%Y%m%d%H%M%SZ", &t);
+  return text;
 }
 
 class PdfOutput : public reports::SideOutput {
@@ -68,20 +65,14 @@ class PdfOutput : public reports::SideOutput {
     std::vector<ListingPageStart> starts;
     for (const reports::ListingPage& p : run.tablePages) starts.push_back({p.record, p.problem});
     doc.listing = printForms(run.table, recordBreaks(run.table, starts));
-    doc.schedule = laySchedule(book_.problems());
+    doc.schedule = laySchedule(book_.problems(), {}, threads());
 
-    records::ReplacementFile file(name_, kRole);
-    Stream stream{file, nullptr};
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(writeTo, &stream, 612, 792);
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, doc.deckName.c_str());
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "takeoff " TAKEOFF_VERSION);
-    drawDocument(surface, doc, fonts);
-    cairo_surface_finish(surface);
-    const cairo_status_t status = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
-    if (stream.failure) std::rethrow_exception(stream.failure);
-    if (status != CAIRO_STATUS_SUCCESS)
+    doc.created = creationDate();
+    const std::string bytes = renderDocument(doc, threads());
+    if (bytes.empty())
       throw records::RunEnd::failure(records::Failure::WriteError, kRole, name_, ENOMEM);
+    records::ReplacementFile file(name_, kRole);
+    file.write(bytes);
     file.commit();
   }
 

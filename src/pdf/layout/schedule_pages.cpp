@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <thread>
+#include <unordered_map>
 
 #include "pdf/layout/feet_inches.h"
 #include "pdf/layout/sketch_input.h"
@@ -17,15 +19,44 @@ constexpr double kHead = 7.5;      // column headings
 constexpr double kUnitText = 8.5;  // unit headings
 constexpr double kPitch = LabelFont::kAdvance;
 
-// The columns: left edges, and the right edges of the figures set flush right.
+// A row's figures stand in character columns of the row's monospaced text:
+// where each begins, or where it ends when it is set flush right.
+constexpr std::size_t kMarkAt = 0, kSizeAt = 6, kCountEnd = 17, kLengthAt = 19, kWeightEnd = 40,
+                      kTypeEnd = 45, kRowChars = 46;
+
+double columnX(std::size_t c) { return kMargin + static_cast<double>(c) * kPitch * kText; }
+
+// The columns in points: the figures' as the row's text sets them, and the
+// sketch's cell after them.
 struct Columns {
   double mark, size, countRight, length, weightRight, typeRight, sketch, right;
 };
 
 Columns columnsFor(const PageSize& page) {
-  const double x = kMargin;
-  return {x, x + 28, x + 84, x + 92, x + 190, x + 214, x + 222, page.width - kMargin};
+  return {columnX(kMarkAt),    columnX(kSizeAt),  columnX(kCountEnd), columnX(kLengthAt),
+          columnX(kWeightEnd), columnX(kTypeEnd), columnX(kRowChars), page.width - kMargin};
 }
+
+// The row's text: each field at its column, flush left or right, and never
+// over the field before it.
+class RowText {
+ public:
+  RowText& at(std::size_t column, std::string_view field) { return put(column, field); }
+  RowText& endingAt(std::size_t column, std::string_view field) {
+    const std::size_t n = glyphCount(field);
+    return put(column > n ? column - n : 0, field);
+  }
+  const std::string& text() const { return text_; }
+
+ private:
+  RowText& put(std::size_t column, std::string_view field) {
+    const std::size_t used = glyphCount(text_);
+    if (used > 0 && column < used + 1) column = used + 1;
+    text_.append(column - used, ' ').append(field);
+    return *this;
+  }
+  std::string text_;
+};
 
 std::string trimmed(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
@@ -67,7 +98,8 @@ class Layout {
  public:
   Layout(const PageSize& size) : size_(size), cols_(columnsFor(size)) {}
 
-  std::vector<SchedulePage> run(const std::vector<ScheduleProblem>& problems) {
+  std::vector<SchedulePage> run(const std::vector<ScheduleProblem>& problems, unsigned threads) {
+    layOutSketches(problems, threads);
     for (const ScheduleProblem& p : problems) problem(p);
     return std::move(pages_);
   }
@@ -97,13 +129,18 @@ class Layout {
     text(kMargin, y_ + 9, 9, false,
          printable(trimmed(p.TITLE)) + (continued ? " (CONTINUED)" : ""));
     y_ += 12;
-    std::string stamp(p.date.data(), p.date.size());
-    stamp.append(" ").append(p.time.data(), p.time.size());
-    text(kMargin, y_ + 8, 7.5, false, stamp);
-    if (p.marked)
-      right(size_.width - kMargin, y_ + 8, 7.5, true,
-            "CARD ERRORS: SEE THE QUANTITIES REPORT. NOT IN THE BAR TABLE LISTING.");
-    y_ += 14;
+    // The run's stamp and the problem's state on its first page.
+    if (!continued) {
+      std::string stamp(p.date.data(), p.date.size());
+      stamp.append(" ").append(p.time.data(), p.time.size());
+      text(kMargin, y_ + 8, 7.5, false, stamp);
+      if (p.marked)
+        right(size_.width - kMargin, y_ + 8, 7.5, true,
+              "CARD ERRORS: SEE THE QUANTITIES REPORT. NOT IN THE BAR TABLE LISTING.");
+      y_ += 14;
+    } else {
+      y_ += 4;
+    }
     columnHeads();
   }
 
@@ -155,27 +192,35 @@ class Layout {
     const bool lump = r.kind == reports::CardKind::Lump;
     Sketch sk;
     double h = kRowMin;
-    const Box full = Box::of(cols_.sketch, 0, cols_.right, kSketchCellMax);
     if (!lump) {
-      sk = layOutSketch(sketchOf(r), full, font_);
+      // A sketch as tall as it reads well; taller only where its labels
+      // need the room.
+      const SketchInput in = sketchOf(r);
+      sk = sketchFor(in, Box::of(cols_.sketch, 0, cols_.right, kSketchCell));
+      if (!sk.fits) sk = sketchFor(in, Box::of(cols_.sketch, 0, cols_.right, kSketchCellMax));
       const Box b = sk.bounds();
-      h = std::max(kRowMin, std::ceil(b.height() + 8));
+      h = std::max(kRowMin, std::ceil(b.height() + 6));
       h = std::min(h, kSketchCellMax);
     }
     need(h, p);
     const double top = y_;
     const double base = top + h / 2 + kText * 0.35;
+    // The figures as one line of text: one run for cairo to set, not six.
+    RowText t;
     if (lump) {
-      text(cols_.mark, base, kText, false, "LUMP WEIGHT");
-      text(cols_.length, base, kText, false, realText(r.LUMPWT, 2) + " LB");
+      t.at(kMarkAt, "LUMP WEIGHT")
+          .endingAt(kCountEnd, countText(r.NUMBAR))
+          .at(kLengthAt, cat({realText(r.LUMPWT, 2), " LB"}))
+          .endingAt(kWeightEnd, realText(r.BARWT, 2));
     } else {
-      text(cols_.mark, base, kText, false, printable(std::string(r.MARK.data(), 3)));
-      text(cols_.size, base, kText, false, std::to_string(r.ISIZE));
-      text(cols_.length, base, kText, false, lengthOf(r));
-      right(cols_.typeRight, base, kText, false, typeOf(r));
+      t.at(kMarkAt, printable(std::string(r.MARK.data(), 3)))
+          .at(kSizeAt, std::to_string(r.ISIZE))
+          .endingAt(kCountEnd, countText(r.NUMBAR))
+          .at(kLengthAt, lengthOf(r))
+          .endingAt(kWeightEnd, realText(r.BARWT, 2))
+          .endingAt(kTypeEnd, typeOf(r));
     }
-    right(cols_.countRight, base, kText, false, countText(r.NUMBAR));
-    right(cols_.weightRight, base, kText, false, realText(r.BARWT, 2));
+    text(cols_.mark, base, kText, false, t.text());
     if (!lump) {
       // The sketch, moved from its trial cell to the middle of the row's.
       const Box cell = Box::of(cols_.sketch, top, cols_.right, top + h);
@@ -184,7 +229,6 @@ class Layout {
       page().sketches.push_back({cell, std::move(sk)});
     }
     y_ += h;
-    rule(y_, 0.3, true);
   }
 
   static std::string lengthOf(const ScheduleRow& r) {
@@ -200,6 +244,81 @@ class Layout {
     if (r.shape.GIVFT + r.shape.GIVIN > 0 && r.shape.ITYPE != 1 && r.shape.ITYPE != 12)
       return t + "-";
     return t + std::to_string(r.shape.ITYPE);
+  }
+
+  // Bars alike are laid out once: a recalled bar, the same mark in every
+  // unit of a kind.
+  // Every bar's sketch in the row's usual cell, and in the tall one where
+  // that is too small; each distinct one once, on `threads` threads.
+  void layOutSketches(const std::vector<ScheduleProblem>& problems, unsigned threads) {
+    struct Work {
+      std::string key;
+      SketchInput in;
+      Box cell;
+      Sketch sketch;
+    };
+    auto distinct = [&](const std::vector<std::pair<SketchInput, Box>>& wanted) {
+      std::vector<Work> work;
+      std::unordered_map<std::string, std::size_t> seen;
+      for (const auto& [in, cell] : wanted) {
+        std::string key = keyOf(in, cell);
+        if (sketches_.contains(key) || seen.contains(key)) continue;
+        seen.emplace(key, work.size());
+        work.push_back({std::move(key), in, cell, {}});
+      }
+      return work;
+    };
+    auto layOut = [&](std::vector<Work>& work) {
+      const std::size_t n =
+          std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(work.size() / 64, 1));
+      std::vector<std::thread> workers;
+      auto some = [&](std::size_t from) {
+        for (std::size_t i = from; i < work.size(); i += n)
+          work[i].sketch = layOutSketch(work[i].in, work[i].cell, font_);
+      };
+      for (std::size_t t = 1; t < n; ++t) workers.emplace_back(some, t);
+      some(0);
+      for (std::thread& t : workers) t.join();
+      for (Work& w : work) sketches_.emplace(std::move(w.key), std::move(w.sketch));
+    };
+    const Box usual = Box::of(cols_.sketch, 0, cols_.right, kSketchCell);
+    const Box tall = Box::of(cols_.sketch, 0, cols_.right, kSketchCellMax);
+    std::vector<std::pair<SketchInput, Box>> wanted;
+    for (const ScheduleProblem& p : problems)
+      for (const ScheduleUnit& u : p.units)
+        for (const ScheduleRow& r : u.rows)
+          if (r.kind != reports::CardKind::Lump) wanted.emplace_back(sketchOf(r), usual);
+    std::vector<Work> work = distinct(wanted);
+    layOut(work);
+    std::vector<std::pair<SketchInput, Box>> taller;
+    for (const auto& [in, cell] : wanted)
+      if (!sketches_.at(keyOf(in, cell)).fits) taller.emplace_back(in, tall);
+    std::vector<Work> more = distinct(taller);
+    layOut(more);
+  }
+
+  static std::string keyOf(const SketchInput& in, const Box& cell) {
+    std::string key;
+    auto put = [&](const void* p, std::size_t n) { key.append(static_cast<const char*>(p), n); };
+    put(&cell, sizeof cell);
+    put(&in.type, sizeof in.type);
+    put(in.dim.data(), sizeof in.dim);
+    for (const std::string& t : in.dimText) key.append(t).push_back('\0');
+    key.push_back(static_cast<char>((in.hook1 ? 1 : 0) | (in.hook2 ? 2 : 0)));
+    for (const std::string* t :
+         {&in.hook1Text, &in.hook2Text, &in.nText, &in.angleText, &in.lengthText})
+      key.append(*t).push_back('\0');
+    for (double v : {in.N, in.angle, in.length}) put(&v, sizeof v);
+    return key;
+  }
+
+  Sketch sketchFor(const SketchInput& in, const Box& cell) {
+    std::string key = keyOf(in, cell);
+    const auto it = sketches_.find(key);
+    if (it != sketches_.end()) return it->second;
+    Sketch sk = layOutSketch(in, cell, font_);
+    sketches_.emplace(std::move(key), sk);
+    return sk;
   }
 
   static SketchInput sketchOf(const ScheduleRow& r) {
@@ -219,14 +338,15 @@ class Layout {
   Columns cols_;
   LabelFont font_;
   std::vector<SchedulePage> pages_;
+  std::unordered_map<std::string, Sketch> sketches_;
   double y_ = 0;
 };
 
 }  // namespace
 
 std::vector<SchedulePage> laySchedule(const std::vector<ScheduleProblem>& problems,
-                                      const PageSize& size) {
-  return Layout(size).run(problems);
+                                      const PageSize& size, unsigned threads) {
+  return Layout(size).run(problems, threads);
 }
 
 }  // namespace takeoff::pdf

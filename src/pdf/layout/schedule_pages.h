@@ -47,11 +47,14 @@ struct PageSize {
 inline constexpr double kMargin = 36;
 inline constexpr double kFooterBand = 40;
 
+// The sketches are laid out on up to `threads` threads.
 std::vector<SchedulePage> laySchedule(const std::vector<ScheduleProblem>& problems,
-                                      const PageSize& size = {});
+                                      const PageSize& size = {}, unsigned threads = 1);
 
-// The heights a sketch row may take.
+// The heights a sketch row may take: as a rule at most kSketchCell, and
+// kSketchCellMax for a sketch whose labels need the room.
+inline constexpr double kSketchCell = 60;
 inline constexpr double kSketchCellMax = 92;
-inline constexpr double kRowMin = 18;
+inline constexpr double kRowMin = 16;
 
 }  // namespace takeoff::pdf

@@ -29,12 +29,12 @@ Point at(const Cubic& q, Point from, double t) {
   return from * (u * u * u) + q.c1 * (3 * u * u * t) + q.c2 * (3 * u * t * t) + q.to * (t * t * t);
 }
 
-bool isStraight(const Cubic& q, Point from) {
+}  // namespace
+
+bool straightPiece(Point from, const Cubic& q) {
   return std::fabs(cross(q.to - from, q.c1 - from)) < 1e-9 &&
          std::fabs(cross(q.to - from, q.c2 - from)) < 1e-9;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Strokes
@@ -43,7 +43,7 @@ Polyline flatten(const Stroke& s) {
   Polyline line{s.from};
   Point from = s.from;
   for (const Cubic& q : s.pieces) {
-    if (isStraight(q, from)) {
+    if (straightPiece(from, q)) {
       line.push_back(q.to);
     } else {
       constexpr int kSteps = 12;

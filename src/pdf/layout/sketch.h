@@ -69,6 +69,9 @@ struct Sketch {
   void shift(Point d);
 };
 
+// True when the piece from `from` is a straight line.
+bool straightPiece(Point from, const Cubic& q);
+
 // The points a stroke passes through, close enough for overlap tests.
 Polyline flatten(const Stroke& s);
 // The exact box of a stroke's centre line.

@@ -1,0 +1,338 @@
+#include "pdf/pdf_merge.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <optional>
+
+namespace takeoff::pdf {
+
+namespace {
+
+// A number at `at` (digits), or nothing.
+std::optional<long> numberAt(std::string_view s, std::size_t at, std::size_t* end = nullptr) {
+  long v = 0;
+  const auto r = std::from_chars(s.data() + at, s.data() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr == s.data() + at) return std::nullopt;
+  if (end != nullptr) *end = static_cast<std::size_t>(r.ptr - s.data());
+  return v;
+}
+
+// The object number of the reference "N 0 R" after `key` in `dict`.
+std::optional<long> referenceAfter(std::string_view dict, std::string_view key) {
+  const std::size_t at = dict.find(key);
+  if (at == std::string_view::npos) return std::nullopt;
+  std::size_t p = at + key.size();
+  while (p < dict.size() && dict[p] == ' ') ++p;
+  return numberAt(dict, p);
+}
+
+bool delimiter(char c) {
+  return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '/' || c == '[' || c == ']' ||
+         c == '<' || c == '>' || c == '(' || c == ')';
+}
+
+// A PDF as cairo writes it: its objects by number, where its pages are.
+struct Part {
+  std::string_view bytes;
+  std::map<long, std::string_view> objects;  // whole "N 0 obj ... endobj"
+  long catalog = 0, info = 0, pages = 0;
+  std::vector<long> kids;
+};
+
+bool parse(std::string_view pdf, Part& part) {
+  part.bytes = pdf;
+  const std::size_t sx = pdf.rfind("startxref");
+  if (sx == std::string_view::npos) return false;
+  std::size_t p = sx + 9;
+  while (p < pdf.size() && (pdf[p] == '\n' || pdf[p] == '\r' || pdf[p] == ' ')) ++p;
+  const auto xref = numberAt(pdf, p);
+  if (!xref || *xref <= 0 || static_cast<std::size_t>(*xref) >= pdf.size()) return false;
+  const std::size_t x = static_cast<std::size_t>(*xref);
+  if (pdf.compare(x, 5, "xref\n") != 0) return false;
+  std::size_t q = x + 5;
+  const auto first = numberAt(pdf, q, &q);
+  if (!first || *first != 0) return false;
+  const auto count = numberAt(pdf, q + 1, &q);
+  if (!count || *count < 1) return false;
+  while (q < pdf.size() && pdf[q] != '\n') ++q;
+  ++q;
+  std::vector<std::pair<std::size_t, long>> starts;
+  for (long i = 0; i < *count; ++i, q += 20) {
+    if (q + 20 > pdf.size()) return false;
+    if (pdf[q + 17] != 'n') continue;  // the free entry of object 0
+    const auto offset = numberAt(pdf, q);
+    if (!offset) return false;
+    starts.emplace_back(static_cast<std::size_t>(*offset), i);
+  }
+  std::sort(starts.begin(), starts.end());
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    const std::size_t from = starts[k].first;
+    const std::size_t to = k + 1 < starts.size() ? starts[k + 1].first : x;
+    if (from >= to || to > pdf.size()) return false;
+    part.objects[starts[k].second] = pdf.substr(from, to - from);
+  }
+  const std::string_view trailer = pdf.substr(q);
+  const auto root = referenceAfter(trailer, "/Root");
+  const auto info = referenceAfter(trailer, "/Info");
+  if (!root || !part.objects.contains(*root)) return false;
+  part.catalog = *root;
+  part.info = info.value_or(0);
+  const auto pages = referenceAfter(part.objects[*root], "/Pages");
+  if (!pages || !part.objects.contains(*pages)) return false;
+  part.pages = *pages;
+  const std::string_view tree = part.objects[*pages];
+  const std::size_t kids = tree.find("/Kids");
+  if (kids == std::string_view::npos) return false;
+  std::size_t k = tree.find('[', kids);
+  const std::size_t end = tree.find(']', kids);
+  if (k == std::string_view::npos || end == std::string_view::npos) return false;
+  for (++k; k < end;) {
+    if (tree[k] < '0' || tree[k] > '9') {
+      ++k;
+      continue;
+    }
+    std::size_t after = 0;
+    const auto n = numberAt(tree, k, &after);
+    if (!n) return false;
+    part.kids.push_back(*n);
+    k = tree.find('R', after);
+    if (k == std::string_view::npos || k > end) return false;
+    ++k;
+  }
+  return !part.kids.empty();
+}
+
+// `text` with every reference "N 0 R" renumbered by `map`.
+void renumbered(std::string_view text, const std::map<long, long>& map, std::string& out) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9' && (i == 0 || delimiter(text[i - 1]))) {
+      std::size_t end = 0;
+      const auto n = numberAt(text, i, &end);
+      if (n && text.compare(end, 4, " 0 R") == 0 &&
+          (end + 4 == text.size() || delimiter(text[end + 4]))) {
+        const auto it = map.find(*n);
+        out.append(std::to_string(it != map.end() ? it->second : *n)).append(" 0 R");
+        i = end + 4;
+        continue;
+      }
+      out.append(text.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    out.push_back(c);
+    ++i;
+  }
+}
+
+// A text string: PDFDocEncoding for plain ASCII, else UTF-16BE from the
+// UTF-8 (bytes that are not UTF-8 taken as Latin-1).
+std::string pdfString(std::string_view s) {
+  const bool ascii = std::all_of(s.begin(), s.end(), [](char c) {
+    return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
+  });
+  if (ascii) {
+    std::string out = "(";
+    for (char c : s) {
+      if (c == '(' || c == ')' || c == '\\') out.push_back('\\');
+      out.push_back(c);
+    }
+    out.push_back(')');
+    return out;
+  }
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string out = "<FEFF";
+  auto unit = [&](std::uint32_t u) {
+    for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(u >> shift) & 0xF]);
+  };
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    std::uint32_t cp = c;
+    std::size_t n = 1;
+    if (c >= 0xC2 && c <= 0xF4) {
+      const int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+      std::uint32_t v = c & (0x3F >> more);
+      bool ok = i + static_cast<std::size_t>(more) < s.size();
+      for (int k = 1; ok && k <= more; ++k) {
+        const unsigned char t = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+        ok = (t & 0xC0) == 0x80;
+        v = (v << 6) | (t & 0x3F);
+      }
+      if (ok) {
+        cp = v;
+        n = static_cast<std::size_t>(more) + 1;
+      }
+    }
+    if (cp < 0x20 || cp == 0x7F) cp = ' ';
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      unit(0xD800 + (cp >> 10));
+      unit(0xDC00 + (cp & 0x3FF));
+    } else {
+      unit(cp);
+    }
+    i += n;
+  }
+  out.push_back('>');
+  return out;
+}
+
+class Writer {
+ public:
+  long reserve() { return next_++; }
+  void object(long number, std::string_view text) {
+    if (offsets_.size() <= static_cast<std::size_t>(number))
+      offsets_.resize(static_cast<std::size_t>(number) + 1, 0);
+    offsets_[static_cast<std::size_t>(number)] = out.size();
+    out.append(std::to_string(number)).append(" 0 obj\n").append(text).append("\nendobj\n");
+  }
+  void raw(long number, std::string_view whole) {
+    if (offsets_.size() <= static_cast<std::size_t>(number))
+      offsets_.resize(static_cast<std::size_t>(number) + 1, 0);
+    offsets_[static_cast<std::size_t>(number)] = out.size();
+    out.append(whole);
+  }
+  void finish(long catalog, long info) {
+    const std::size_t xref = out.size();
+    const std::size_t size = static_cast<std::size_t>(next_);
+    offsets_.resize(size, 0);
+    out.append("xref\n0 ").append(std::to_string(size)).append("\n0000000000 65535 f \n");
+    char entry[32];
+    for (std::size_t i = 1; i < size; ++i) {
+      std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offsets_[i]);
+      out.append(entry);
+    }
+    out.append("trailer\n<< /Size ").append(std::to_string(size));
+    out.append("\n   /Root ").append(std::to_string(catalog)).append(" 0 R");
+    out.append("\n   /Info ").append(std::to_string(info)).append(" 0 R\n>>\n");
+    out.append("startxref\n").append(std::to_string(xref)).append("\n%%EOF\n");
+  }
+  std::string out = "%PDF-1.5\n%\xB5\xED\xAE\xFB\n";
+
+ private:
+  long next_ = 1;
+  std::vector<std::size_t> offsets_;
+};
+
+}  // namespace
+
+std::string mergePdfParts(const std::vector<std::string>& parts,
+                          const std::vector<Bookmark>& bookmarks, const DocumentInfo& info) {
+  std::vector<Part> parsed(parts.size());
+  for (std::size_t i = 0; i < parts.size(); ++i)
+    if (!parse(parts[i], parsed[i])) return {};
+  Writer w;
+  const long root = w.reserve();
+  std::vector<long> pages;
+  for (const Part& p : parsed) {
+    // Each kept object a number of its own; the part's page tree is the
+    // document's.
+    std::map<long, long> map;
+    map[p.pages] = root;
+    for (const auto& [n, text] : p.objects)
+      if (n != p.catalog && n != p.info && n != p.pages) map[n] = w.reserve();
+    for (long kid : p.kids) pages.push_back(map.at(kid));
+    std::string text;
+    for (const auto& [n, whole] : p.objects) {
+      if (n == p.catalog || n == p.info || n == p.pages) continue;
+      const std::size_t head = whole.find(" 0 obj");
+      if (head == std::string_view::npos) return {};
+      std::string_view body = whole.substr(head + 6);
+      // A stream's data is copied as it is; only its dictionary has
+      // references.
+      const std::size_t stream = body.find(">>\nstream\n");
+      text.clear();
+      text.append(std::to_string(map.at(n))).append(" 0 obj");
+      if (stream == std::string_view::npos) {
+        renumbered(body, map, text);
+      } else {
+        renumbered(body.substr(0, stream), map, text);
+        text.append(body.substr(stream));
+      }
+      w.raw(map.at(n), text);
+    }
+  }
+  std::string kids = "<< /Type /Pages\n   /Kids [";
+  for (long p : pages) kids.append(" ").append(std::to_string(p)).append(" 0 R");
+  kids.append(" ]\n   /Count ").append(std::to_string(pages.size())).append("\n>>");
+  w.object(root, kids);
+
+  // Bookmarks: each under the last one a level up.
+  long outlines = 0;
+  if (!bookmarks.empty()) {
+    outlines = w.reserve();
+    std::vector<long> numbers;
+    for (std::size_t i = 0; i < bookmarks.size(); ++i) numbers.push_back(w.reserve());
+    auto parentOf = [&](std::size_t i) -> long {
+      for (std::size_t k = i; k-- > 0;)
+        if (bookmarks[k].depth < bookmarks[i].depth) return numbers[k];
+      return outlines;
+    };
+    // The nearest item of the same depth before or after, under the same
+    // parent.
+    auto sibling = [&](std::size_t i, bool after) -> long {
+      const int depth = bookmarks[i].depth;
+      for (std::size_t k = i; after ? k + 1 < bookmarks.size() : k > 0;) {
+        k = after ? k + 1 : k - 1;
+        if (bookmarks[k].depth < depth) return 0;
+        if (bookmarks[k].depth == depth) return numbers[k];
+      }
+      return 0;
+    };
+    long first = 0, last = 0;
+    for (std::size_t i = 0; i < bookmarks.size(); ++i) {
+      const Bookmark& b = bookmarks[i];
+      if (b.depth == 0) {
+        if (first == 0) first = numbers[i];
+        last = numbers[i];
+      }
+      std::string t = "<< /Title ";
+      t.append(pdfString(b.title));
+      t.append("\n   /Parent ").append(std::to_string(parentOf(i))).append(" 0 R");
+      if (const long prev = sibling(i, false))
+        t.append("\n   /Prev ").append(std::to_string(prev)).append(" 0 R");
+      if (const long next = sibling(i, true))
+        t.append("\n   /Next ").append(std::to_string(next)).append(" 0 R");
+      long childFirst = 0, childLast = 0, children = 0;
+      for (std::size_t k = i + 1; k < bookmarks.size() && bookmarks[k].depth > b.depth; ++k)
+        if (bookmarks[k].depth == b.depth + 1) {
+          if (childFirst == 0) childFirst = numbers[k];
+          childLast = numbers[k];
+          ++children;
+        }
+      if (children > 0) {
+        t.append("\n   /First ").append(std::to_string(childFirst)).append(" 0 R");
+        t.append("\n   /Last ").append(std::to_string(childLast)).append(" 0 R");
+        t.append("\n   /Count ").append(std::to_string(children));
+      }
+      const long page = pages.at(std::min(b.page, pages.size() - 1));
+      t.append("\n   /Dest [").append(std::to_string(page)).append(" 0 R /XYZ null null 0]\n>>");
+      w.object(numbers[i], t);
+    }
+    std::string o = "<< /Type /Outlines\n   /First ";
+    o.append(std::to_string(first)).append(" 0 R\n   /Last ").append(std::to_string(last));
+    o.append(" 0 R\n   /Count ").append(std::to_string(bookmarks.size())).append("\n>>");
+    w.object(outlines, o);
+  }
+  const long infoObject = w.reserve();
+  std::string i = "<< /Producer ";
+  i.append(pdfString(info.producer)).append("\n   /Title ").append(pdfString(info.title));
+  i.append("\n   /Creator ").append(pdfString(info.creator));
+  if (!info.created.empty()) i.append("\n   /CreationDate ").append(pdfString(info.created));
+  i.append("\n>>");
+  w.object(infoObject, i);
+  const long catalog = w.reserve();
+  std::string cat = "<< /Type /Catalog\n   /Pages ";
+  cat.append(std::to_string(root)).append(" 0 R");
+  if (outlines != 0) cat.append("\n   /Outlines ").append(std::to_string(outlines)).append(" 0 R");
+  cat.append("\n>>");
+  w.object(catalog, cat);
+  w.finish(catalog, infoObject);
+  return std::move(w.out);
+}
+
+}  // namespace takeoff::pdf
