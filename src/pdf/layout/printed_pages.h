@@ -69,11 +69,11 @@ std::size_t widestLine(const std::vector<PrintedPage>& pages);
 // of the form has its baseline at top + (k - 1 + 0.8) x lead.
 struct FormSheet {
   double width = 612, height = 792;
-  double size = 10;   // font size, points
-  double pitch = 6;   // column pitch
-  double lead = 11;   // line pitch
-  double left = 36;   // where column 1 begins
-  double top = 24;    // where line 1 begins
+  double size = 10;  // font size, points
+  double pitch = 6;  // column pitch
+  double lead = 11;  // line pitch
+  double left = 36;  // where column 1 begins
+  double top = 24;   // where line 1 begins
   double baseline(int line) const { return top + (line - 1 + 0.8) * lead; }
 };
 // Portrait, unless landscape sets lines `columns` wide in a larger font.
