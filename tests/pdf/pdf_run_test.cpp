@@ -360,6 +360,22 @@ TEST(PdfRun, AFailedWriteEndsTheRunNamingTheFile) {
             testing::readFile(kSource / "examples" / "first.qty.expected").size());
 }
 
+TEST(PdfRun, APdfNamedAsTheDeckOrAReportIsRefusedBeforeAnythingIsWritten) {
+  SKIP_WITHOUT_PDF();
+  testing::TempDir dir;
+  fs::copy_file(kSource / "examples" / "first.deck", dir / "deck");
+  const std::string deck = testing::readFile(dir / "deck");
+  auto r = testing::runTakeoff(dir.path, "deck\nqty\ntbl\n", {"--pdf=./deck"});
+  EXPECT_EQ(r.status, 10);
+  EXPECT_NE(r.err.find("the takeoff deck and the PDF"), std::string::npos) << r.err;
+  EXPECT_EQ(testing::readFile(dir / "deck"), deck);
+  r = testing::runTakeoff(dir.path, "deck\nqty\ntbl\n", {"--pdf=qty"});
+  EXPECT_EQ(r.status, 10);
+  EXPECT_NE(r.err.find("the quantities report and the PDF are one file"), std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(dir / "qty"));
+}
+
 TEST(PdfRun, AnExistingPdfIsReplacedOnlyByARunThatCompletes) {
   SKIP_WITHOUT_PDF();
   testing::TempDir dir;

@@ -81,11 +81,9 @@ std::vector<PageBreak> headerBreaks(std::string_view qty,
     // The header's bytes as the report wrote them, its blank line first.
     records::OutputChannel channel(2, "", records::Carriage::PrinterControl,
                                    std::make_unique<records::MemorySink>());
-    records::write(channel, reports::kPageHeader,
-                   records::Values()
-                       .cells(std::string_view(p.date.data(), p.date.size()))
-                       .t(p.PROBNO)
-                       .cells(std::string_view(p.time.data(), p.time.size())));
+    records::write<reports::kPageHeader>(
+        channel, records::Joined<9>(std::string_view(p.date.data(), p.date.size())), p.PROBNO,
+        records::Joined<8>(std::string_view(p.time.data(), p.time.size())));
     channel.flush();
     const std::string& header = static_cast<records::MemorySink&>(channel.sink()).bytes;
     const std::size_t at = qty.find(header, from);
