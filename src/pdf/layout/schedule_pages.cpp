@@ -274,7 +274,7 @@ class Layout {
       std::vector<std::thread> workers;
       auto some = [&](std::size_t from) {
         for (std::size_t i = from; i < work.size(); i += n)
-          work[i].sketch = layOutSketch(work[i].in, work[i].cell, font_);
+          work[i].sketch = layOutSketch(work[i].in, work[i].cell, font_, tidyIn(work[i].cell));
       };
       for (std::size_t t = 1; t < n; ++t) workers.emplace_back(some, t);
       some(0);
@@ -297,6 +297,10 @@ class Layout {
     layOut(more);
   }
 
+  // In the usual cell every label stands by what it labels; a sketch that
+  // cannot have that there takes the tall cell.
+  static bool tidyIn(const Box& cell) { return cell.height() < kSketchCellMax; }
+
   static std::string keyOf(const SketchInput& in, const Box& cell) {
     std::string key;
     auto put = [&](const void* p, std::size_t n) { key.append(static_cast<const char*>(p), n); };
@@ -316,7 +320,7 @@ class Layout {
     std::string key = keyOf(in, cell);
     const auto it = sketches_.find(key);
     if (it != sketches_.end()) return it->second;
-    Sketch sk = layOutSketch(in, cell, font_);
+    Sketch sk = layOutSketch(in, cell, font_, tidyIn(cell));
     sketches_.emplace(std::move(key), sk);
     return sk;
   }

@@ -412,7 +412,7 @@ Label labelAt(const std::string& text, Point centre, const LabelFont& font) {
 // normal is `n`, or elsewhere along it, or failing that anywhere around
 // the segment's middle, nearest first; false when no place is clear.
 bool place(const std::string& text, Point a, Point b, Point n, double tFirst, const LabelFont& font,
-           const Box& cell, Obstacles& obs, Label& out) {
+           const Box& cell, Obstacles& obs, Label& out, int& strays) {
   const double w = font.width(glyphCount(text)), h = font.height();
   const Box inside = cell.grown(-0.5);
   auto tryAt = [&](Point centre) {
@@ -437,7 +437,11 @@ bool place(const std::string& text, Point a, Point b, Point n, double tFirst, co
       const double turn = (k % 2 == 0 ? 1 : -1) * ((k + 1) / 2) * (kPi / 8);
       const Point d{n.x * std::cos(turn) - n.y * std::sin(turn),
                     n.x * std::sin(turn) + n.y * std::cos(turn)};
-      if (tryAt(m + d * (gap + reach(d)))) return true;
+      if (tryAt(m + d * (gap + reach(d)))) {
+        // A label this far from its segment has strayed from it.
+        if (gap > 3.0) ++strays;
+        return true;
+      }
     }
   return false;
 }
@@ -533,9 +537,9 @@ Sketch atScale(const Walk& w, double scale, const Box& cell, const LabelFont& fo
     if (h.text.empty()) continue;
     Label l;
     const Point c = h.box.center();
-    if (!place(h.text, c, c + h.out, h.out, 0.0, font, cell, obs, l) &&
+    if (!place(h.text, c, c + h.out, h.out, 0.0, font, cell, obs, l, sk.strays) &&
         !place(h.text, c, c + Point{h.out.y, -h.out.x}, Point{h.out.y, -h.out.x}, 0.0, font, cell,
-               obs, l)) {
+               obs, l, sk.strays)) {
       sk.fits = false;
       continue;
     }
@@ -557,7 +561,7 @@ Sketch atScale(const Walk& w, double scale, const Box& cell, const LabelFont& fo
         n = left.y < 0 || (left.y == 0 && left.x > 0) ? left : left * -1.0;
     }
     Label l;
-    if (!place(lw.text, a, b, n, lw.t, font, cell, obs, l)) {
+    if (!place(lw.text, a, b, n, lw.t, font, cell, obs, l, sk.strays)) {
       sk.fits = false;
       continue;
     }
@@ -569,7 +573,7 @@ Sketch atScale(const Walk& w, double scale, const Box& cell, const LabelFont& fo
 
 }  // namespace
 
-Sketch layOutSketch(const SketchInput& in, const Box& cell, const LabelFont& font) {
+Sketch layOutSketch(const SketchInput& in, const Box& cell, const LabelFont& font, bool tidy) {
   const Walk w = walk(in);
   // Room kept around the bar for its labels and hooks.
   const double padX = std::min(cell.width() * 0.12, 36.0);
@@ -585,6 +589,7 @@ Sketch layOutSketch(const SketchInput& in, const Box& cell, const LabelFont& fon
   std::size_t bestPlaced = 0;
   for (int attempt = 0; attempt < 10; ++attempt, scale *= 0.85) {
     Sketch sk = atScale(w, scale, cell, font);
+    if (tidy && sk.strays > 0) sk.fits = false;
     if (sk.fits) {
       best = std::move(sk);
       break;

@@ -65,6 +65,7 @@ struct Sketch {
   double barWidth = 1.2;     // the bar's line, points
   double helperWidth = 0.4;  // dimension lines
   bool fits = true;          // every label found a place clear of the rest
+  int strays = 0;            // labels that found one only well away from what they label
   Box bounds() const;        // ink of everything drawn, line widths included
   void shift(Point d);
 };
@@ -78,8 +79,10 @@ Polyline flatten(const Stroke& s);
 Box strokeBounds(const Stroke& s);
 
 // Lays out the sketch of `in` inside `cell`, as large as it fits with its
-// labels, and centres it there.
-Sketch layOutSketch(const SketchInput& in, const Box& cell, const LabelFont& font);
+// labels, and centres it there. A tidy sketch fits only with every label
+// by what it labels.
+Sketch layOutSketch(const SketchInput& in, const Box& cell, const LabelFont& font,
+                    bool tidy = false);
 
 // The bar types with a drawing of their own; every other number is drawn
 // as a straight bar.
