@@ -55,6 +55,12 @@ std::vector<bars::BarRecord> barCards(const std::string& path) {
 
 constexpr double kCellWidth = 330, kCellHeight = 96;
 
+bool fontsFound(const pdf::Fonts& fonts) {
+  if (fonts.missing().empty()) return true;
+  std::fprintf(stderr, "takeoff-sketches: font %s not found\n", fonts.missing().c_str());
+  return false;
+}
+
 std::string readAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -71,10 +77,7 @@ int schedulePage(const std::string& png, const std::string& deck) {
     return 1;
   }
   pdf::Fonts fonts;
-  if (!fonts.missing().empty()) {
-    std::fprintf(stderr, "takeoff-sketches: font %s not found\n", fonts.missing().c_str());
-    return 1;
-  }
+  if (!fontsFound(fonts)) return 1;
   constexpr double kScale = 100.0 / 72;
   const pdf::PageSize size;
   cairo_surface_t* surface =
@@ -102,10 +105,7 @@ int svgs(const std::string& dir, const std::string& deck) {
   for (const bars::BarRecord& b : barCards(deck))
     if (b.GIVFT + b.GIVIN == 0 || b.ITYPE == 1 || b.ITYPE == 12) byType.emplace(b.ITYPE, b);
   pdf::Fonts fonts;
-  if (!fonts.missing().empty()) {
-    std::fprintf(stderr, "takeoff-sketches: font %s not found\n", fonts.missing().c_str());
-    return 1;
-  }
+  if (!fontsFound(fonts)) return 1;
   pdf::Ink ink;
   const pdf::LabelFont font;
   int status = 0;
@@ -144,10 +144,7 @@ int sheet(const std::string& png, const std::string& deck, std::size_t first, st
   cards.erase(cards.begin(), cards.begin() + static_cast<std::ptrdiff_t>(first));
   if (cards.size() > count) cards.resize(count);
   pdf::Fonts fonts;
-  if (!fonts.missing().empty()) {
-    std::fprintf(stderr, "takeoff-sketches: font %s not found\n", fonts.missing().c_str());
-    return 1;
-  }
+  if (!fontsFound(fonts)) return 1;
   pdf::Ink ink;
   const pdf::LabelFont font;
   const double scale = 2;

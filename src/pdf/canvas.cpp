@@ -1,21 +1,16 @@
 #include "pdf/canvas.h"
 
 #include <cairo-ft.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <mutex>
 #include <vector>
 
+#include "pdf/layout/font_files.h"
+
 namespace takeoff::pdf {
 
 namespace {
-
-// The folders fonts-dejavu-core and the other systems' packages use.
-constexpr const char* kFontFolders[] = {
-    "/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/",   "/usr/share/fonts/TTF/",
-    "/usr/local/share/fonts/",           "/usr/share/fonts/truetype/",
-};
 
 // The code point of the UTF-8 sequence at s[i], with its length; 0 for a
 // byte that starts no valid sequence.
@@ -91,14 +86,6 @@ unsigned Face::glyph(char32_t c) {
   return ft_ != nullptr ? FT_Get_Char_Index(ft_, c) : 0;
 }
 
-std::string findDejaVu(const std::string& file) {
-  for (const char* folder : kFontFolders) {
-    const std::string p = std::string(folder) + file;
-    if (::access(p.c_str(), R_OK) == 0) return p;
-  }
-  return {};
-}
-
 namespace {
 
 // A FreeType library for each set of fonts, so that threads drawing parts
@@ -118,10 +105,10 @@ FT_Library newFreeType() {
 
 Fonts::Fonts() {
   FT_Library library = newFreeType();
-  if (library == nullptr || !regular.load(library, findDejaVu("DejaVuSansMono.ttf")))
-    missing_ = "DejaVuSansMono.ttf";
-  else if (!bold.load(library, findDejaVu("DejaVuSansMono-Bold.ttf")))
-    missing_ = "DejaVuSansMono-Bold.ttf";
+  if (library == nullptr || !regular.load(library, findDejaVu(kMonoFile)))
+    missing_ = kMonoFile;
+  else if (!bold.load(library, findDejaVu(kMonoBoldFile)))
+    missing_ = kMonoBoldFile;
 }
 
 Ink::Glyphs& Ink::glyphsFor(Face& face, double size, double grey) {

@@ -51,9 +51,6 @@ class Fonts {
   std::string missing_;
 };
 
-// Where a font file of DejaVu is found on this system, or empty.
-std::string findDejaVu(const std::string& file);
-
 // What a page draws, gathered and then drawn at once: text by face, size
 // and shade, lines by width, dash and shade. cairo's PDF surface spends
 // most of its time on each drawing operation of a page, so a page is a

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "pdf/layout/feet_inches.h"
+#include "pdf/layout/font_files.h"
 #include "support/process.h"
 
 namespace takeoff {
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 
 const fs::path kSource(TAKEOFF_SOURCE_DIR);
 
-std::set<std::string> names(const fs::path& dir) {
+[[maybe_unused]] std::set<std::string> names(const fs::path& dir) {
   std::set<std::string> out;
   if (fs::is_directory(dir))
     for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
@@ -29,6 +30,8 @@ TEST(GuideDrawings, AreWhatTheCodeDrawsNow) {
 #if !defined(TAKEOFF_SKETCHES)
   GTEST_SKIP() << TAKEOFF_TEST_NO_PDF;
 #else
+  for (const char* f : {pdf::kMonoFile, pdf::kMonoBoldFile})
+    if (pdf::findDejaVu(f).empty()) GTEST_SKIP() << "the font " << f << " is not installed";
   testing::TempDir dir;
   const std::string command =
       pdf::cat({"'", TAKEOFF_SKETCHES, "' '", dir.path.string(), "' '",

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "pdf/layout/feet_inches.h"
+#include "pdf/layout/font_files.h"
 #include "pdf/layout/printed_pages.h"
 #include "support/process.h"
 
@@ -46,6 +47,9 @@ std::string whyNot() {
 #else
   for (const char* t : {"pdftotext", "pdfinfo", "pdffonts"})
     if (tool(t).empty()) return cat({t, " (poppler-utils) is not installed"});
+  for (const char* f : {pdf::kMonoFile, pdf::kMonoBoldFile})
+    if (pdf::findDejaVu(f).empty())
+      return cat({"the font ", f, " (fonts-dejavu-core) is not installed"});
   return {};
 #endif
 }

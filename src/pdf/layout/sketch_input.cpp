@@ -28,24 +28,15 @@ bool givenLength(const bars::BarRecord& bar) { return bar.GIVFT + bar.GIVIN > 0;
 
 }  // namespace
 
-bool hookAtFirst(int type) {
+// The ends a type's hook checks read: CHKHK1 the first, CHKHK2 the second,
+// CHKHKS (alone or before a parabola's checks) both.
+bool hookAt(int type, int end) {
   if (!hasShape(type)) return false;
   switch (bars::barType(type).run) {
     case Checks::Hk1:
-    case Checks::Hks:
-    case Checks::HksPos23:
-    case Checks::HksPos23Pos14:
-    case Checks::HksPos23Pos14Pos56:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool hookAtSecond(int type) {
-  if (!hasShape(type)) return false;
-  switch (bars::barType(type).run) {
+      return end == 1;
     case Checks::Hk2:
+      return end == 2;
     case Checks::Hks:
     case Checks::HksPos23:
     case Checks::HksPos23Pos14:
@@ -73,8 +64,8 @@ SketchInput sketchInputOf(const bars::BarRecord& bar, Labels labels) {
   }
   // A hook of style 6 adds nothing and is not drawn; the guide draws every
   // hook its type reads.
-  in.hook1 = hookAtFirst(in.type) && (letters || bar.HKEXT1 > 0);
-  in.hook2 = hookAtSecond(in.type) && (letters || bar.HKEXT2 > 0);
+  in.hook1 = hookAt(in.type, 1) && (letters || bar.HKEXT1 > 0);
+  in.hook2 = hookAt(in.type, 2) && (letters || bar.HKEXT2 > 0);
   in.hook1Text = letters ? "H1" : feetInches(static_cast<double>(bar.HKEXT1));
   in.hook2Text = letters ? "H2" : feetInches(static_cast<double>(bar.HKEXT2));
   in.angle = bar.ANGLE;

@@ -14,8 +14,7 @@ enum class Labels { Values, Letters };
 // card is a straight bar of that length, whatever its type columns hold.
 SketchInput sketchInputOf(const bars::BarRecord& bar, Labels labels = Labels::Values);
 
-// True when the type adds a hook at the first or second end.
-bool hookAtFirst(int type);
-bool hookAtSecond(int type);
+// True when the type adds a hook at its first (1) or second (2) end.
+bool hookAt(int type, int end);
 
 }  // namespace takeoff::pdf
