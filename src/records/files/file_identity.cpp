@@ -1,6 +1,7 @@
 #include "records/files/file_identity.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdlib>
@@ -10,27 +11,41 @@ namespace takeoff::records {
 
 namespace {
 
-namespace fs = std::filesystem;
+// The folder part and the last part of a path.
+std::pair<std::string, std::string> split(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
 
 // The real path of the folder the name stands in, joined with its last
 // part; lexically normalised where the folder itself does not resolve. A
 // dangling symbolic link is followed to the file that opening it would make.
+// Called only for a name that does not stat, so that the usual run (the
+// deck exists, each report exists or stands in a real folder) costs a few
+// system calls and no more.
 std::string resolvedPath(const std::string& name) {
-  std::error_code ec;
-  fs::path path = fs::absolute(fs::path(name), ec);
-  if (ec) return name;
+  std::string path = name;
   for (int hops = 0; hops < 40; ++hops) {
-    path = path.lexically_normal();
-    fs::path folder = path.parent_path();
-    const fs::path real = fs::canonical(folder, ec);
-    if (!ec) folder = real;
-    path = folder / path.filename();
-    if (!fs::is_symlink(fs::symlink_status(path, ec))) break;
-    const fs::path target = fs::read_symlink(path, ec);
-    if (ec) break;
-    path = target.is_absolute() ? target : folder / target;
+    auto [folder, leaf] = split(path);
+    char real[PATH_MAX];
+    if (::realpath(folder.c_str(), real) != nullptr) {
+      folder = real;
+    } else {
+      std::error_code ec;
+      const std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+      if (!ec) folder = absolute.lexically_normal().string();
+    }
+    if (leaf == "." || leaf == "..")
+      return std::filesystem::path(folder + "/" + leaf).lexically_normal().string();
+    path = folder == "/" ? "/" + leaf : folder + "/" + leaf;
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+    if (n <= 0) break;
+    const std::string to(target, static_cast<std::size_t>(n));
+    path = to[0] == '/' ? to : folder + "/" + to;
   }
-  return path.string();
+  return path;
 }
 
 }  // namespace
@@ -44,6 +59,7 @@ FileIdentity identify(const std::string& name) {
     id.regular = S_ISREG(st.st_mode);
     id.device = st.st_dev;
     id.inode = st.st_ino;
+    return id;  // an existing file is known by its device and inode alone
   }
   id.resolved = resolvedPath(name);
   return id;

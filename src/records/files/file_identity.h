@@ -15,7 +15,7 @@ struct FileIdentity {
   bool regular = false;  // a regular file (after following links)
   dev_t device = 0;
   ino_t inode = 0;
-  std::string resolved;  // the absolute path with its folder resolved
+  std::string resolved;  // a file yet to be made: its absolute path, folder resolved
 };
 
 FileIdentity identify(const std::string& name);
