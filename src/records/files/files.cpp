@@ -124,6 +124,8 @@ std::uint64_t FileCalls::size(int fd) const {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
+int FileCalls::duplicate(int fd) const { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+
 const FileCalls& FileCalls::system() {
   static const FileCalls calls;
   return calls;
@@ -131,6 +133,7 @@ const FileCalls& FileCalls::system() {
 
 FdSink::~FdSink() {
   if (owned_ && fd_ >= 0) calls_.close(fd_);
+  if (kept_ >= 0) calls_.close(kept_);
 }
 
 bool FdSink::write(const char* data, std::size_t size) {
@@ -154,10 +157,18 @@ bool FdSink::write(const char* data, std::size_t size) {
 
 std::uint64_t FdSink::formerBytes() const { return truncate_ && fd_ >= 0 ? calls_.size(fd_) : 0; }
 
+// A file system reports what did not reach the file when a descriptor is
+// closed (NFS, CIFS and FUSE write back there), but lets the file go, with
+// work of its own, only when the file's last descriptor is closed: ext4 then
+// starts writing the pages of a report replaced in place to the disk, which
+// would contend with the listing being written. A second descriptor, kept
+// until the sink is let go at the run's end, leaves that work to then, while
+// this close reports all a close can.
 bool FdSink::close() {
   if (!owned_ || fd_ < 0) return true;
   const int fd = fd_;
   fd_ = -1;
+  kept_ = calls_.duplicate(fd);
   // Interrupted, the descriptor is released all the same and the run is
   // ending by its signal.
   return calls_.close(fd) == 0 || errno == EINTR;

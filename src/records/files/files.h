@@ -242,6 +242,8 @@ class FileCalls {
   virtual int truncate(int fd) const;
   // The bytes of a regular file; 0 for anything else.
   virtual std::uint64_t size(int fd) const;
+  // A second descriptor of the same open file, or -1.
+  virtual int duplicate(int fd) const;
   static const FileCalls& system();
 };
 
@@ -253,7 +255,7 @@ class FdSink : public ByteSink {
          const FileCalls& calls = FileCalls::system())
       : fd_(fd), owned_(owned), truncate_(truncateAtFirstWrite), calls_(calls) {}
   // A file not closed by close() is let go unchecked: a run's end that
-  // writes nothing more to it.
+  // writes nothing more to it. So is the second descriptor close() keeps.
   ~FdSink() override;
   bool write(const char* data, std::size_t size) override;
   bool close() override;
@@ -263,6 +265,7 @@ class FdSink : public ByteSink {
   int fd_;
   bool owned_;
   bool truncate_;
+  int kept_ = -1;  // see close()
   const FileCalls& calls_;
 };
 

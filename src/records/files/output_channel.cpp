@@ -22,8 +22,15 @@ void WriteOrder::join(OutputChannel* channel) {
 }
 
 void WriteOrder::leave(OutputChannel* channel) {
-  for (OutputChannel*& slot : channels_)
-    if (slot == channel) slot = nullptr;
+  // Another channel's bytes may be waiting, on its own thread, for this
+  // one's sink to settle (ByteSink::writeAfter): they are written first.
+  for (OutputChannel*& slot : channels_) {
+    if (slot == channel) {
+      slot = nullptr;
+    } else if (slot != nullptr) {
+      slot->sink_->settle();
+    }
+  }
 }
 
 bool WriteOrder::clearFor(OutputChannel* channel) {

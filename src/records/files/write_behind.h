@@ -64,7 +64,7 @@ class WriteBehindSink : public ByteSink {
   struct Job {
     ByteBuffer bytes;
     std::size_t size = 0;
-    bool last = false;  // the file is closed once these bytes are written
+    bool last = false;          // the file is closed once these bytes are written
     ByteSink* after = nullptr;  // settled before these bytes are written
   };
   static constexpr std::size_t kDepth = 4;  // buffers waiting at most
@@ -89,7 +89,7 @@ class WriteBehindSink : public ByteSink {
   std::size_t made_ = 0;  // spares made so far
   bool busy_ = false;     // a job is being written
   bool failed_ = false;
-  bool blocked_ = false;  // a sink written before failed: nothing more is written
+  bool blocked_ = false;       // a sink written before failed: nothing more is written
   ByteSink* after_ = nullptr;  // for the next job
   bool closed_ = false;
   bool stop_ = false;
