@@ -33,6 +33,8 @@ void closeAll(std::initializer_list<OutputChannel*> channels, Outcome& outcome) 
       if (!outcome.failedWrite()) outcome = outOfMemory();
     }
   }
+  for (OutputChannel* ch : channels)
+    if (ch != nullptr) ch->letGo();
 }
 
 void runPasses(records::Channels& ch, records::Clock& clock,

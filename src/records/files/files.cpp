@@ -155,6 +155,11 @@ bool FdSink::write(const char* data, std::size_t size) {
   return true;
 }
 
+void FdSink::letGo() {
+  if (kept_ >= 0) calls_.close(kept_);
+  kept_ = -1;
+}
+
 std::uint64_t FdSink::formerBytes() const { return truncate_ && fd_ >= 0 ? calls_.size(fd_) : 0; }
 
 // A file system reports what did not reach the file when a descriptor is
@@ -162,8 +167,8 @@ std::uint64_t FdSink::formerBytes() const { return truncate_ && fd_ >= 0 ? calls
 // work of its own, only when the file's last descriptor is closed: ext4 then
 // starts writing the pages of a report replaced in place to the disk, which
 // would contend with the listing being written. A second descriptor, kept
-// until the sink is let go at the run's end, leaves that work to then, while
-// this close reports all a close can.
+// until the run's end (letGo), leaves that work to then, while this close
+// reports all a close can.
 bool FdSink::close() {
   if (!owned_ || fd_ < 0) return true;
   const int fd = fd_;

@@ -259,6 +259,7 @@ class FdSink : public ByteSink {
   ~FdSink() override;
   bool write(const char* data, std::size_t size) override;
   bool close() override;
+  void letGo() override;
   std::uint64_t formerBytes() const override;
 
  private:
