@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct Fault {
   int status;
   std::string diagnostic;  // the whole line on standard error
 };
+
+// A case shows as its name, not as the bytes of the struct.
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
 
 class ExportFault : public ::testing::TestWithParam<Fault> {};
 
@@ -241,6 +245,9 @@ TEST(ExportNamedLikeAnotherFile, IsRefusedAndNothingChanges) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
+#if defined(TAKEOFF_TEST_NO_XLSX)
+    if (asksXlsx(c.args)) continue;  // a build without the workbook refuses it as left out
+#endif
     testing::TempDir dir;
     const std::string deck = testing::readFile(kExamples / "first.deck");
     testing::writeFile(dir / "d.deck", deck);
