@@ -171,7 +171,10 @@ template <std::size_t N>
 #pragma GCC unroll 64
   for (std::size_t i = 0; i < N; ++i) {
     const Field& field = f.field(k + i);
-    copySmall(buf + field.at, v.words[i].data(), field.w);
+    // A holder's field is at most its four characters (the binding's
+    // check); said again here so the copy's bound is plain where the
+    // width is not folded to a constant.
+    copySmall(buf + field.at, v.words[i].data(), field.w < 4 ? field.w : 4);
   }
   k += N;
 }
@@ -182,7 +185,7 @@ template <std::size_t N, typename Fn>
   for (std::size_t i = 0; i < N; ++i) {
     const Field& field = f.field(k + i);
     const Word w = v.fn(i);
-    copySmall(buf + field.at, w.data(), field.w);
+    copySmall(buf + field.at, w.data(), field.w < 4 ? field.w : 4);  // as for Words
   }
   k += N;
 }
