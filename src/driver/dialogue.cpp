@@ -72,9 +72,11 @@ std::string_view unitRole(int unit) {
 // question and before any file is touched. A report's file exists by then
 // even when both reports were given one new name, as the quantities report
 // was made at its open.
-void refuseSecondRole(int unit, const std::string& name, const std::vector<Role>& taken) {
-  refuseSecondRole(roleOf(unitRole(unit), name),
-                   records::failureMessage(Failure::CannotOverwrite, unit, name), taken);
+// Returns the file in its role, for `taken`.
+Role refuseSecondRole(int unit, const std::string& name, const std::vector<Role>& taken) {
+  Role role = roleOf(unitRole(unit), name);
+  refuseSecondRole(role, records::failureMessage(Failure::CannotOverwrite, unit, name), taken);
+  return role;
 }
 
 // The command-line arguments not yet taken for a blank name.
@@ -132,9 +134,11 @@ std::unique_ptr<OutputChannel> openReport(int unit, const std::string& typed, Ca
   // A blank name is tested for existence as it is, and so is never asked
   // about: the name it stands for is obtained first.
   const std::string name = typed.empty() ? obtainName(unit, args, console) : typed;
-  refuseSecondRole(unit, name, taken);
+  Role role = refuseSecondRole(unit, name, taken);
   OpenStatus status = OpenStatus::New;
-  if (records::fileExists(typed)) {
+  // What the role's look-up found is the existence test; a blank answer
+  // is tested as it is, and no file has an empty name.
+  if (!typed.empty() && role.file.exists) {
     records::consoleLine(console.out, {kExists1, kExists2});
     char answer = ' ';
     console.in.readOrFail(&answer, 1);
@@ -146,7 +150,9 @@ std::unique_ptr<OutputChannel> openReport(int unit, const std::string& typed, Ca
   }
   std::unique_ptr<records::ByteSink> sink = records::openForWriting(unit, name, status);
   if (copy != nullptr) sink = std::make_unique<records::CopySink>(std::move(sink), *copy);
-  taken.push_back(roleOf(unitRole(unit), name));
+  // A report made by its open is known by its device and inode from now on.
+  if (!role.file.exists) role.file = records::identify(name);
+  taken.push_back(std::move(role));
   return std::make_unique<OutputChannel>(unit, name, carriage, std::move(sink), kReportFlushAt,
                                          &order);
 }
@@ -222,8 +228,7 @@ int dialogueRun(const Options& options, SideOutputs& outputs, std::vector<Role> 
     if (askName<kDeckPrompt>(console, name)) {
       const std::string deckName = name.empty() ? obtainName(4, args, console) : name;
       deck = std::make_unique<LineReader>(4, deckName, records::openForReading(4, deckName));
-      refuseSecondRole(4, deckName, taken);
-      taken.push_back(roleOf(unitRole(4), deckName));
+      taken.push_back(refuseSecondRole(4, deckName, taken));
       if (askName<kQtyPrompt>(console, name)) {
         qty = openReport(2, name, Carriage::PrinterControl, args, console,
                          copies ? &qtyBytes : nullptr, order, taken);

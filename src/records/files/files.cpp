@@ -179,12 +179,6 @@ bool FdSink::close() {
   return calls_.close(fd) == 0 || errno == EINTR;
 }
 
-bool fileExists(const std::string& name) {
-  if (name.empty() || name.find('\0') != std::string::npos) return false;
-  struct stat st {};
-  return ::stat(name.c_str(), &st) == 0;
-}
-
 std::unique_ptr<ByteSource> openForReading(int unit, const std::string& name) {
   checkName(unit, name);
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);

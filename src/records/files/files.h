@@ -273,9 +273,6 @@ class FdSink : public ByteSink {
 // The failure an open meets for the system's error `err`.
 Failure openFailureOf(int err);
 
-// True when a file of that name exists; opens nothing.
-bool fileExists(const std::string& name);
-
 // Opens the deck for reading with status OLD; failures end the run.
 std::unique_ptr<ByteSource> openForReading(int unit, const std::string& name);
 

@@ -6,8 +6,6 @@ namespace takeoff::records {
 
 namespace {
 
-constexpr std::size_t kRecordSlack = 1024;
-
 constexpr char LF = '\n';
 
 }  // namespace
@@ -53,7 +51,7 @@ OutputChannel::OutputChannel(int unit, std::string name, Carriage carriage,
       sink_(std::move(sink)),
       flushAt_(flushAt),
       order_(order) {
-  buffer_.grow(flushAt_ + kRecordSlack, 0);
+  buffer_.grow(std::min(flushAt_, kFirstBuffer) + kRecordSlack, 0);
   if (order_ != nullptr) order_->join(this);
 }
 

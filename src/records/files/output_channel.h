@@ -4,6 +4,7 @@
 // CR bytes around it), buffered, to its sink.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -187,10 +188,18 @@ class OutputChannel {
   // Room for n more bytes. The buffer is flushed at flushAt_, so the slack
   // behind it holds any record but one longer than the slack, for which it
   // grows.
+  // A channel starts with a buffer of kFirstBuffer at most and doubles it
+  // as the bytes come, up to flushAt_ and its slack: a small report never
+  // pays for making and freeing a mebibyte.
   char* reserve(std::size_t n) {
-    if (used_ + n > buffer_.size()) buffer_.grow(used_ + n, used_);
+    if (used_ + n > buffer_.size()) {
+      const std::size_t doubled = std::min(2 * buffer_.size(), flushAt_ + kRecordSlack);
+      buffer_.grow(std::max(used_ + n, doubled), used_);
+    }
     return buffer_.data() + used_;
   }
+  static constexpr std::size_t kRecordSlack = 1024;
+  static constexpr std::size_t kFirstBuffer = std::size_t{1} << 16;
   // A record's bytes on the printer-control file, from `out`: the prefix its
   // control character and the pending line call for, the rest of the
   // record, the suffix. An empty record counts as a blank one.
