@@ -201,8 +201,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
 
 std::string_view helpText() {
   return "Usage: takeoff [NAME...]\n"
-         "  or:  takeoff --check [--format=text|json] [--color[=WHEN]] [--no-warn=RULE]... "
-         "DECK...\n"
+         "  or:  takeoff --check [--format=text|json] [--color[=WHEN]]\n"
+         "                       [--no-warn=RULE]... DECK...\n"
          "  or:  takeoff [--csv=FILE] [--xlsx=FILE] [--pdf=FILE] [NAME...]\n"
          "  or:  takeoff --no-reports (--csv=FILE | --xlsx=FILE | --pdf=FILE)... DECK\n"
          "\n"
@@ -257,7 +257,8 @@ std::string_view helpText() {
          "cannot be read gives its failure's status, the other decks still checked,\n"
          "and the highest status of all decks counts.\n"
          "\n"
-         "The deck format and both reports are described in deck-format.md; see takeoff(1).\n";
+         "The deck format and both reports are described in deck-format.md;\n"
+         "see takeoff(1).\n";
 }
 
 }  // namespace takeoff::driver
