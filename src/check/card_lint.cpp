@@ -105,7 +105,7 @@ void lexical(std::int64_t number, std::string_view line, std::string_view card,
                                 "the card"
                           : "control character " + hexByte(ch) + " in column " +
                                 std::to_string(control) + " is read as a character of the card";
-      if (controls > 1) m += "; the card holds " + std::to_string(controls) + " of them";
+      if (controls > 1) m += "; the card holds " + std::to_string(controls) + " control characters";
       out.push_back(warningAt(Rule::ControlChar, number, control, control, std::move(m), card));
     }
   }
@@ -117,7 +117,8 @@ void lexical(std::int64_t number, std::string_view line, std::string_view card,
       const int last = kCardColumns + 1 + static_cast<int>(lastText);
       std::string m = "the line holds text past column 80: " + columnsText(kCardColumns + 1, last) +
                       " (" + quoted(tail.substr(0, lastText + 1)) +
-                      ") are cut off; a card has 80 columns";
+                      (last == kCardColumns + 1 ? ") is" : ") are") +
+                      " cut off; a card has 80 columns";
       out.push_back(warningAt(Rule::LongLine, number, kCardColumns + 1, last, std::move(m),
                               line.substr(0, std::min(line.size(), kShownLength))));
     }

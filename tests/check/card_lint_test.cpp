@@ -381,6 +381,13 @@ TEST(CardLint, Messages) {
       {CardKind::Comment, "C" + std::string(79, '-') + "XYZ",
        "the line holds text past column 80: columns 81-83 ('XYZ') are cut off; a card has 80 "
        "columns"},
+      {CardKind::Comment, "C" + std::string(79, '-') + "X",
+       "the line holds text past column 80: column 81 ('X') is cut off; a card has 80 columns"},
+      {CardKind::Comment,
+       "CA\rB\x01"
+       "C",
+       "a carriage return (0x0D) in column 3 that does not end the line is read as a character "
+       "of the card; the card holds 2 control characters"},
       {CardKind::Bar, "", "the line is empty: it is read as a bar card with every column blank"},
   };
   for (const Said& s : said) {
