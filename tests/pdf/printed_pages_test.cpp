@@ -197,6 +197,32 @@ TEST(ListingPages, AtEveryListedProblemAndWhereTheCountStartsAgain) {
   EXPECT_EQ(pages[2].lines[0].strikes[0].substr(0, 4), "CAP ");
 }
 
+// A listing page of empty lines (a skip card's) is a page of the listing
+// all the same: the page count is the listing's own.
+TEST(ListingPages, APageOfEmptyLinesIsAPage) {
+  using testing::card;
+  std::string deck;
+  for (const std::string& c :
+       {card({{1, "*B06"}, {5, "P001"}, {13, "BLANKS"}}), card({{1, "UWALL"}, {19, "1"}}),
+        card({{1, "K99"}}), card({{1, "Z"}})})
+    deck += c + "\n";
+  records::FixedClock clock = exampleClock();
+  const driver::MemoryRun run = driver::runDeckInMemory(deck, clock);
+  ASSERT_EQ(run.outcome.status, 0);
+  // The unit line and 59 empty lines; then 40 empty lines, no trailer.
+  ASSERT_EQ(run.tablePages.size(), 2u);
+  EXPECT_EQ(run.tablePages[1].record, 60);
+  std::vector<pdf::ListingPageStart> starts;
+  for (const auto& p : run.tablePages) starts.push_back({p.record, p.problem});
+  const auto pages = printForms(run.table, pdf::recordBreaks(run.table, starts));
+  ASSERT_EQ(pages.size(), 2u);
+  // (4A4, 1X, A2, 29X, 14A4, A1): the name, the count, the blank remark.
+  EXPECT_EQ(dump(pages[0]), (std::vector<std::string>{"1:WALL" + std::string(12 + 1 + 1, ' ') +
+                                                      "1" + std::string(29 + 57, ' ')}));
+  EXPECT_EQ(dump(pages[1]), std::vector<std::string>{});
+  EXPECT_EQ(pages[1].problem, 1);
+}
+
 TEST(FormSheets, TheWidestLineFitsAcrossAndTheFormDown) {
   // The quantities report's 81 columns: portrait, set by the form's length.
   const pdf::FormSheet q = pdf::formSheetFor(81);

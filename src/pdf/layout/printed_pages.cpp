@@ -15,7 +15,7 @@ std::vector<PrintedPage> printForms(std::string_view bytes, const std::vector<Pa
                                     int formLines) {
   std::vector<PrintedPage> pages;
   PrintedPage page;
-  bool printed = false;  // the form holds text
+  bool printed = false;  // the form holds text, or is a page all the same
   int line = 1;
   bool inStrike = false;
   std::size_t strikeFrom = 0;
@@ -44,6 +44,7 @@ std::vector<PrintedPage> printForms(std::string_view bytes, const std::vector<Pa
       closeStrike(i);
       problem = breaks[nextBreak].problem;
       newForm();
+      if (breaks[nextBreak].counts) printed = true;
       ++nextBreak;
     }
     if (i == bytes.size()) break;
@@ -105,7 +106,7 @@ std::vector<PageBreak> recordBreaks(std::string_view table,
       at = lf == std::string_view::npos ? table.size() : lf + 1;
       ++record;
     }
-    breaks.push_back({at, p.problem});
+    breaks.push_back({at, p.problem, true});
   }
   return breaks;
 }

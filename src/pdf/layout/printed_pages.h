@@ -16,10 +16,13 @@ namespace takeoff::pdf {
 
 // A new form from this byte on, unless the form so far is blank (for
 // filing: each problem on forms of its own). `problem` numbers the problem
-// the forms from here belong to (0 for none).
+// the forms from here belong to (0 for none). A form begun by a break that
+// `counts` is a page even when nothing is printed on it: the listing's own
+// page count makes a page of empty lines a page.
 struct PageBreak {
   std::size_t offset = 0;
   std::int32_t problem = 0;
+  bool counts = false;
 };
 
 // One printed line: the runs of text struck on it, each from the start of
@@ -35,7 +38,8 @@ struct PrintedPage {
 
 inline constexpr int kFormLines = 66;  // 11 inches at 6 lines an inch
 
-// The forms `bytes` print on. A form that receives no text is not a page.
+// The forms `bytes` print on. A form that receives no text is not a page,
+// unless a break that counts began it.
 std::vector<PrintedPage> printForms(std::string_view bytes, const std::vector<PageBreak>& breaks,
                                     int formLines = kFormLines);
 
@@ -53,7 +57,8 @@ struct ProblemStamp {
 std::vector<PageBreak> headerBreaks(std::string_view qty,
                                     const std::vector<ProblemStamp>& problems);
 
-// Where the listing's pages begin, from the record each page begins with.
+// Where the listing's pages begin, from the record each page begins with;
+// each is a page, blank or not.
 struct ListingPageStart {
   std::int64_t record = 0;  // records written before it
   std::int32_t problem = 0;
