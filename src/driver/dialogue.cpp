@@ -250,6 +250,9 @@ int dialogueRun(const Options& options, SideOutputs& outputs, std::vector<Role> 
   closeAll({qty.get(), table.get(), &console.out}, outcome);
   if (passesRun)
     finishSideOutputs(outputs, {deck->name(), qtyBytes, tableBytes, tablePages}, outcome);
+  // Before a signal ends the process: what was not put in place goes with
+  // its temporary file.
+  outputs.list.clear();
   return endProcess(outcome);
 }
 
@@ -288,6 +291,7 @@ int outputsOnlyRun(const Options& options, SideOutputs& outputs, const std::vect
   closeAll({&qty, &table, &console}, outcome);
   if (deck != nullptr)
     finishSideOutputs(outputs, {deck->name(), qtyBytes, tableBytes, tablePages}, outcome);
+  outputs.list.clear();
   return endProcess(outcome);
 }
 

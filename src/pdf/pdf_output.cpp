@@ -34,7 +34,9 @@ std::string creationDate() {
 
 class PdfOutput : public reports::SideOutput {
  public:
-  explicit PdfOutput(std::string name) : name_(std::move(name)) {}
+  // The temporary file is made now, as the exports make theirs: a folder
+  // that is not there or a bad name ends the run before anything is asked.
+  explicit PdfOutput(const std::string& name) : file_(name, kRole) {}
 
   bool needsReportBytes() const override { return true; }
   reports::EventSet wanted() const override { return book_.wanted(); }
@@ -70,21 +72,20 @@ class PdfOutput : public reports::SideOutput {
     doc.created = creationDate();
     const std::string bytes = renderDocument(doc, threads());
     if (bytes.empty())
-      throw records::RunEnd::failure(records::Failure::WriteError, kRole, name_, ENOMEM);
-    records::ReplacementFile file(name_, kRole);
-    file.write(bytes);
-    file.commit();
+      throw records::RunEnd::failure(records::Failure::WriteError, kRole, file_.name(), ENOMEM);
+    file_.write(bytes);
+    file_.commit();
   }
 
  private:
-  std::string name_;
+  records::ReplacementFile file_;
   ScheduleBook book_;
 };
 
 }  // namespace
 
-std::unique_ptr<reports::SideOutput> makePdfOutput(std::string name) {
-  return std::make_unique<PdfOutput>(std::move(name));
+std::unique_ptr<reports::SideOutput> makePdfOutput(const std::string& name) {
+  return std::make_unique<PdfOutput>(name);
 }
 
 }  // namespace takeoff::pdf

@@ -9,6 +9,8 @@
 
 namespace takeoff::pdf {
 
-std::unique_ptr<reports::SideOutput> makePdfOutput(std::string name);
+// Makes the PDF's temporary file at once: a name that cannot be made ends
+// the run before anything is asked.
+std::unique_ptr<reports::SideOutput> makePdfOutput(const std::string& name);
 
 }  // namespace takeoff::pdf

@@ -174,7 +174,7 @@ std::ostream& operator<<(std::ostream& os, const ExampleDeck& d) { return os << 
 class PdfOfExample : public ::testing::TestWithParam<ExampleDeck> {};
 
 struct Word {
-  double xMin, yMin;
+  double xMin, yMin, xMax;
   std::string text;
 };
 
@@ -183,11 +183,11 @@ std::vector<Word> words(const fs::path& pdf, std::size_t page) {
   const std::string xml = run(cat({tool("pdftotext"), " -bbox -f ", std::to_string(page), " -l ",
                                    std::to_string(page), " '", pdf.string(), "' -"}));
   static const std::regex word(
-      "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" "
+      "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
       "yMax=\"[0-9.]+\">([^<]*)</word>");
   std::vector<Word> out;
   for (std::sregex_iterator it(xml.begin(), xml.end(), word), end; it != end; ++it)
-    out.push_back({std::stod((*it)[1]), std::stod((*it)[2]), (*it)[3]});
+    out.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), (*it)[4]});
   return out;
 }
 
@@ -352,6 +352,38 @@ TEST(PdfRun, FootersFontsAndTheScheduleAsText) {
   EXPECT_NE(pages[6].find("UNIT FOOTING F1, 2 UNITS, 1485 LB EACH"), std::string::npos);
 }
 
+// A deck's path too long for the footer gives way from its start: the
+// file name, the part, the problem and the page number stay, apart.
+TEST(PdfRun, ALongDeckPathKeepsTheFooterOnThePage) {
+  SKIP_WITHOUT_PDF();
+  testing::TempDir dir;
+  fs::path folder = dir.path;
+  for (int k = 0; k < 4; ++k) folder /= "a-folder-with-a-long-name-" + std::to_string(k);
+  fs::create_directories(folder);
+  fs::copy_file(kSource / "examples" / "first.deck", folder / "first.deck");
+  const auto r = testing::runTakeoff(
+      dir.path, "", {"--no-reports", "--pdf=f.pdf", (folder / "first.deck").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The quantities report and the schedule portrait, the listing landscape.
+  const double widths[] = {612, 792, 612}, heights[] = {792, 612, 792};
+  for (std::size_t page = 1; page <= 3; ++page) {
+    SCOPED_TRACE(cat({"page ", std::to_string(page)}));
+    std::vector<Word> foot;
+    for (const Word& w : words(dir / "f.pdf", page))
+      if (w.yMin > heights[page - 1] - 40) foot.push_back(w);
+    ASSERT_GE(foot.size(), 4u);
+    std::string text;
+    for (const Word& w : foot) text += (text.empty() ? "" : " ") + w.text;
+    EXPECT_TRUE(text.starts_with("...")) << text;
+    EXPECT_NE(text.find("/first.deck "), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with("PROB. NO. F001 page " + std::to_string(page) + " of 3")) << text;
+    // Left to right, each word clear of the one before, all on the page.
+    for (std::size_t k = 1; k < foot.size(); ++k)
+      EXPECT_GT(foot[k].xMin, foot[k - 1].xMax) << foot[k].text;
+    EXPECT_LT(foot.back().xMax, widths[page - 1]);
+  }
+}
+
 TEST(PdfRun, AFailedWriteEndsTheRunNamingTheFile) {
   SKIP_WITHOUT_PDF();
   testing::TempDir dir;
@@ -362,6 +394,31 @@ TEST(PdfRun, AFailedWriteEndsTheRunNamingTheFile) {
   // The reports were complete before it.
   EXPECT_EQ(testing::readFile(dir / "qty").size(),
             testing::readFile(kSource / "examples" / "first.qty.expected").size());
+}
+
+// A PDF that cannot be made where it is named (a folder that is not there,
+// a folder) ends the run before anything is asked, as an export does.
+TEST(PdfRun, APdfThatCannotBeMadeEndsTheRunBeforeAnythingIsAsked) {
+  SKIP_WITHOUT_PDF();
+  testing::TempDir dir;
+  fs::copy_file(kSource / "examples" / "first.deck", dir / "deck");
+  fs::create_directory(dir / "folder");
+  const struct {
+    const char* option;
+    int status;
+    const char* err;
+  } cases[] = {
+      {"--pdf=nowhere/out.pdf", 29,
+       "takeoff: file not found, PDF, file nowhere/out.pdf: No such file or directory\n"},
+      {"--pdf=folder", 30, "takeoff: open failure, PDF, file folder: Is a directory\n"},
+  };
+  for (const auto& c : cases) {
+    const auto r = testing::runTakeoff(dir.path, "deck\nqty\ntbl\n", {c.option});
+    EXPECT_EQ(r.status, c.status) << c.option;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "") << c.option;
+    EXPECT_FALSE(fs::exists(dir / "qty")) << c.option;
+  }
 }
 
 TEST(PdfRun, APdfNamedAsTheDeckOrAReportIsRefusedBeforeAnythingIsWritten) {

@@ -287,6 +287,34 @@ TEST(Interrupted, ARunStoppedBySigintOrSigtermLeavesWholeRecords) {
   }
 }
 
+// The outputs beside the reports of a run stopped by a signal: each keeps
+// its former file, and no temporary file is left in the folder.
+TEST(Interrupted, TheOutputsBesideTheReportsKeepTheirFormerFilesAndLeaveNoTemporary) {
+  const Deck d = lumpsAndComments(100000, 0);
+  TempDir dir;
+  writeFile(dir / "d.deck", d.cards);
+  std::vector<std::string> args = {"--csv=x.csv"};
+#if !defined(TAKEOFF_TEST_NO_PDF)
+  args.push_back("--pdf=x.pdf");
+#endif
+  for (const char* f : {"x.csv", "x.units.csv", "x.pdf"}) writeFile(dir / f, kFormer);
+  const fs::path fifo = dir / "report.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const pid_t pid = testing::startTakeoff(dir.path, "d.deck\nreport.fifo\ny\nt.out\n", args);
+  const int fd = ::open(fifo.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  readFrom(fd, 200000);
+  ::kill(pid, SIGTERM);
+  readFrom(fd, std::string::npos);
+  ::close(fd);
+  const auto r = testing::waitTakeoff(dir.path, pid);
+  EXPECT_EQ(r.status, 128 + SIGTERM);
+  for (const char* f : {"x.csv", "x.units.csv", "x.pdf"})
+    EXPECT_TRUE(sameBytes(readFile(dir / f), kFormer)) << f;
+  for (const auto& e : fs::directory_iterator(dir.path))
+    EXPECT_EQ(e.path().filename().string().find(".takeoff-"), std::string::npos) << e.path();
+}
+
 TEST(OutOfMemory, OneLineADocumentedStatusAndTheChannelsClosed) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
