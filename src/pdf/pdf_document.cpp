@@ -102,12 +102,17 @@ class PartWriter {
 
  private:
   void footer(Fonts& fonts, const PageJob& job, std::size_t number, double width, double height) {
-    std::string left = doc_.deckName;
-    left.append("   ").append(job.part->name);
+    std::string part = cat({"   ", job.part->name});
     if (job.problem > 0 && static_cast<std::size_t>(job.problem) < doc_.probno.size())
-      left.append("   PROB. NO. ").append(doc_.probno[static_cast<std::size_t>(job.problem)]);
+      part.append("   PROB. NO. ").append(doc_.probno[static_cast<std::size_t>(job.problem)]);
     const std::string right =
         cat({"page ", std::to_string(number), " of ", std::to_string(total_)});
+    // A long path gives way to the rest, from its start: three blanks at
+    // least before the page number.
+    const auto across =
+        static_cast<std::size_t>((width - 2 * kSideMargin) / (LabelFont::kAdvance * kFooterSize));
+    const std::size_t taken = glyphCount(part) + 3 + glyphCount(right);
+    const std::string left = keepEnd(doc_.deckName, across > taken ? across - taken : 0) + part;
     const double baseline = height - kFooterFromBottom;
     ink_.text(fonts.regular, kFooterSize, {kSideMargin, baseline}, left, kFooterGrey);
     const double w = static_cast<double>(glyphCount(right)) * LabelFont::kAdvance * kFooterSize;

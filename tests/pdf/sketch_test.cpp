@@ -220,6 +220,20 @@ TEST(FeetAndInches, AsASchedulesWritesThem) {
   EXPECT_EQ(pdf::glyphCount("60\u00b0"), 3u);
 }
 
+TEST(FeetAndInches, ALongNameKeepsItsEnd) {
+  const struct {
+    const char* text;
+    std::size_t glyphs;
+    const char* kept;
+  } cases[] = {
+      {"a/b.deck", 8, "a/b.deck"},
+      {"folder/b.deck", 9, "...b.deck"},
+      {"d\u00e9p\u00f4t/\u00e9t\u00e9.deck", 11, "...\u00e9t\u00e9.deck"},
+      {"abcdef", 2, ".."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pdf::keepEnd(c.text, c.glyphs), c.kept) << c.text;
+}
+
 records::FixedClock exampleClock() {
   return records::FixedClock(records::formatDate(5, 3, 2026), records::formatTime(14, 7, 31));
 }

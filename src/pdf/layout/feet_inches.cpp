@@ -62,4 +62,19 @@ std::size_t glyphCount(std::string_view utf8) {
   return n;
 }
 
+std::string keepEnd(std::string_view utf8, std::size_t glyphs) {
+  const std::size_t n = glyphCount(utf8);
+  if (n <= glyphs) return std::string(utf8);
+  const std::string_view dots = "...";
+  if (glyphs <= dots.size()) return std::string(dots.substr(0, glyphs));
+  // Past the first n - (glyphs - 3) characters, at a character's start.
+  std::size_t drop = n - (glyphs - dots.size());
+  std::size_t at = 0;
+  while (at < utf8.size()) {
+    if ((static_cast<unsigned char>(utf8[at]) & 0xC0) != 0x80 && drop-- == 0) break;
+    ++at;
+  }
+  return cat({dots, utf8.substr(at)});
+}
+
 }  // namespace takeoff::pdf

@@ -23,4 +23,8 @@ std::string cat(std::initializer_list<std::string_view> parts);
 // Characters of UTF-8 text (a label's width is counted in them).
 std::size_t glyphCount(std::string_view utf8);
 
+// The text in at most `glyphs` characters: as it is when it fits, else
+// "..." and its last characters (a path's file name is its end).
+std::string keepEnd(std::string_view utf8, std::size_t glyphs);
+
 }  // namespace takeoff::pdf
