@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <filesystem>
 
 #include "records/ends/run_end.h"
+#include "records/files/paths.h"
 #include "spreadsheet/csv_export.h"
 #if defined(TAKEOFF_HAVE_XLSX)
 #include "spreadsheet/xlsx/xlsx_export.h"
@@ -43,15 +43,15 @@ constexpr bool kHavePdf = false;
 #endif
 
 // The sibling beside this executable, or where an installation puts it.
-std::filesystem::path siblingPath() {
+std::string siblingPath() {
 #if defined(TAKEOFF_SIBLING)
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  const fs::path folder = self.parent_path();
-  for (const fs::path& p :
-       {folder / TAKEOFF_SIBLING, folder / ".." / "libexec" / "takeoff" / TAKEOFF_SIBLING})
+  char self[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self);
+  if (n <= 0 || static_cast<std::size_t>(n) == sizeof self) return {};
+  const std::string_view folder =
+      records::parentPath(std::string_view(self, static_cast<std::size_t>(n)));
+  for (const std::string& p : {records::joinPath(folder, TAKEOFF_SIBLING),
+                               records::joinPath(folder, "../libexec/takeoff/" TAKEOFF_SIBLING)})
     if (::access(p.c_str(), X_OK) == 0) return p;
 #endif
   return {};
@@ -64,11 +64,11 @@ bool canMake(const Options& options) {
 }
 
 std::string becomeSiblingFor(const Options& options, char** argv) {
-  const std::filesystem::path sibling = siblingPath();
+  const std::string sibling = siblingPath();
   if (!sibling.empty()) {
     ::execv(sibling.c_str(), argv);
     // Not become: the sibling is there but will not start.
-    return "cannot start " + records::quotedName(sibling.string()) + ": " + std::strerror(errno);
+    return "cannot start " + records::quotedName(sibling) + ": " + std::strerror(errno);
   }
   if (!options.pdf.empty() && !kHavePdf)
     return "option '--pdf': PDF output was left out of this build (" TAKEOFF_LEFT_OUT_PDF ")";

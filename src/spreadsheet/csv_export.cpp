@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <thread>
 
 #include "records/files/file_identity.h"
+#include "records/files/paths.h"
 
 namespace takeoff::spreadsheet {
 
@@ -85,11 +85,10 @@ std::string barsHeader() {
 }  // namespace
 
 std::string unitsFileName(const std::string& csvName) {
-  const std::filesystem::path p(csvName);
-  std::string leaf = p.stem().string();
+  std::string leaf(records::stem(csvName));
   leaf += ".units";
-  leaf += p.extension().string();
-  return (p.parent_path() / leaf).string();
+  leaf += records::extension(csvName);
+  return records::joinPath(records::parentPath(csvName), leaf);
 }
 
 bool unitsInCsvFile(const std::string& csvName) {
@@ -97,8 +96,7 @@ bool unitsInCsvFile(const std::string& csvName) {
   if (id.exists && !id.regular) return true;
   // A device's name that leads to a regular file (/dev/stdout sent to a
   // file) is still no folder to make a units file in.
-  std::error_code ec;
-  const std::string abs = std::filesystem::absolute(csvName, ec).lexically_normal().string();
+  const std::string abs = records::lexicallyNormal(records::absolutePath(csvName));
   return abs.rfind("/dev/", 0) == 0 || abs.rfind("/proc/", 0) == 0;
 }
 

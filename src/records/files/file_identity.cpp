@@ -5,7 +5,8 @@
 
 #include <climits>
 #include <cstdlib>
-#include <filesystem>
+
+#include "records/files/paths.h"
 
 namespace takeoff::records {
 
@@ -32,12 +33,10 @@ std::string resolvedPath(const std::string& name) {
     if (::realpath(folder.c_str(), real) != nullptr) {
       folder = real;
     } else {
-      std::error_code ec;
-      const std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
-      if (!ec) folder = absolute.lexically_normal().string();
+      const std::string absolute = absolutePath(folder);
+      if (!absolute.empty()) folder = lexicallyNormal(absolute);
     }
-    if (leaf == "." || leaf == "..")
-      return std::filesystem::path(folder + "/" + leaf).lexically_normal().string();
+    if (leaf == "." || leaf == "..") return lexicallyNormal(folder + "/" + leaf);
     path = folder == "/" ? "/" + leaf : folder + "/" + leaf;
     char target[PATH_MAX];
     const ssize_t n = ::readlink(path.c_str(), target, sizeof target);

@@ -67,7 +67,7 @@ LineReader::LineReader(int unit, std::string name, std::unique_ptr<ByteSource> s
     : unit_(unit),
       name_(std::move(name)),
       source_(std::move(source)),
-      buf_(new char[kCapacity + kSlack]) {
+      buf_(new char[kFirstCapacity + kSlack]) {
   std::memset(buf_.get(), 0, kSlack);
 }
 
@@ -81,7 +81,15 @@ bool LineReader::fill() {
     end_ -= begin_;
     begin_ = 0;
   }
-  const long n = source_->read(buf_.get() + end_, kCapacity - end_);
+  if (grow_ && capacity_ < kCapacity) {
+    const std::size_t capacity = std::min(2 * capacity_, kCapacity);
+    std::unique_ptr<char[]> grown(new char[capacity + kSlack]);
+    std::memcpy(grown.get(), buf_.get(), end_ + kSlack);
+    buf_ = std::move(grown);
+    capacity_ = capacity;
+  }
+  const std::size_t room = capacity_ - end_;
+  const long n = source_->read(buf_.get() + end_, room);
   if (n < 0) {
     if (const int sig = interruptedBy(); sig != 0) throw RunEnd::interrupted(sig);
     throw RunEnd::failure(Failure::ReadError, unit_, name_);
@@ -90,6 +98,7 @@ bool LineReader::fill() {
     eof_ = true;
     return false;
   }
+  grow_ = static_cast<std::size_t>(n) == room;
   end_ += static_cast<std::size_t>(n);
   std::memset(buf_.get() + end_, 0, kSlack);
   return true;

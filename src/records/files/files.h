@@ -145,7 +145,7 @@ class LineReader {
         break;
       }
       const std::size_t avail = end_ - begin_;
-      if (avail == kCapacity) {
+      if (avail == capacity_) {
         // A line longer than the buffer: keep its last byte back, a CR may
         // belong to the CR LF that ends it.
         started = true;
@@ -212,9 +212,12 @@ class LineReader {
 
   // The buffer's capacity for the file's bytes, and room behind it that a
   // read of up to kSlack cells may load from, past the line, without
-  // leaving the buffer.
+  // leaving the buffer. A reader starts with a kibibyte and doubles it
+  // while its reads come back full, up to kCapacity: the answers to a
+  // dialogue or a deck of a few cards never touch the pages of a large read.
   static constexpr std::size_t kCapacity = std::size_t{1} << 16;
   static constexpr std::size_t kSlack = 96;
+  static constexpr std::size_t kFirstCapacity = 1024 - kSlack;
 
   int unit_;
   std::string name_;
@@ -223,6 +226,8 @@ class LineReader {
   // cleared at every fill, so a look past the line's end reads no stale or
   // unset byte, and the rest is never read before it is filled.
   std::unique_ptr<char[]> buf_;
+  std::size_t capacity_ = kFirstCapacity;
+  bool grow_ = false;  // the last read filled the room it was given
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool eof_ = false;

@@ -1,5 +1,7 @@
 #include "records/files/output_channel.h"
 
+#include <algorithm>
+
 #include "records/ends/run_end.h"
 
 namespace takeoff::records {
@@ -51,7 +53,7 @@ OutputChannel::OutputChannel(int unit, std::string name, Carriage carriage,
       sink_(std::move(sink)),
       flushAt_(flushAt),
       order_(order) {
-  buffer_.grow(std::min(flushAt_, kFirstBuffer) + kRecordSlack, 0);
+  buffer_.grow(std::min(flushAt_ + kRecordSlack, kFirstBuffer), 0);
   if (order_ != nullptr) order_->join(this);
 }
 
@@ -93,7 +95,8 @@ void OutputChannel::flush() {
   }
   const bool ok = sink_->handOver(buffer_, used_, false);
   used_ = 0;
-  buffer_.grow(flushAt_ + kRecordSlack, 0);
+  // The sink may have kept the buffer and given back a smaller one, or none.
+  buffer_.grow(std::min(flushAt_ + kRecordSlack, kFirstBuffer), 0);
   if (!ok) fail();
 }
 

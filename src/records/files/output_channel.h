@@ -188,9 +188,9 @@ class OutputChannel {
   // Room for n more bytes. The buffer is flushed at flushAt_, so the slack
   // behind it holds any record but one longer than the slack, for which it
   // grows.
-  // A channel starts with a buffer of kFirstBuffer at most and doubles it
-  // as the bytes come, up to flushAt_ and its slack: a small report never
-  // pays for making and freeing a mebibyte.
+  // A channel starts with a buffer of kFirstBuffer bytes and doubles it as
+  // the bytes come, up to flushAt_ and its slack: the console and a small
+  // report share their pages and never touch a page they do not fill.
   char* reserve(std::size_t n) {
     if (used_ + n > buffer_.size()) {
       const std::size_t doubled = std::min(2 * buffer_.size(), flushAt_ + kRecordSlack);
@@ -199,7 +199,7 @@ class OutputChannel {
     return buffer_.data() + used_;
   }
   static constexpr std::size_t kRecordSlack = 1024;
-  static constexpr std::size_t kFirstBuffer = std::size_t{1} << 16;
+  static constexpr std::size_t kFirstBuffer = 1024;
   // A record's bytes on the printer-control file, from `out`: the prefix its
   // control character and the pending line call for, the rest of the
   // record, the suffix. An empty record counts as a blank one.

@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
 #include "records/ends/run_end.h"
 #include "records/files/files.h"
+#include "records/files/paths.h"
 
 namespace takeoff::records {
 
@@ -33,12 +33,12 @@ ReplacementFile::ReplacementFile(std::string name, std::string role)
     : name_(std::move(name)), role_(std::move(role)) {
   if (name_.empty() || name_.find('\0') != std::string::npos)
     throw RunEnd::failure(Failure::FileNameError, role_, name_, 0);
-  namespace fs = std::filesystem;
-  std::error_code ec;
   // A link is replaced at its target, so that the link stays a link.
   target_ = name_;
-  const fs::path real = fs::canonical(name_, ec);
-  if (!ec) target_ = real.string();
+  if (char* const real = ::realpath(name_.c_str(), nullptr); real != nullptr) {
+    target_ = real;
+    std::free(real);
+  }
 
   struct stat st {};
   const bool exists = ::stat(target_.c_str(), &st) == 0;
@@ -54,10 +54,9 @@ ReplacementFile::ReplacementFile(std::string name, std::string role)
     }
     return;
   }
-  const fs::path target(target_);
   std::string leaf = ".";
-  leaf.append(target.filename().string()).append(".takeoff-XXXXXX");
-  std::string tmpl = (target.parent_path() / leaf).string();
+  leaf.append(fileName(target_)).append(".takeoff-XXXXXX");
+  std::string tmpl = joinPath(parentPath(target_), leaf);
   fd_ = ::mkstemp(tmpl.data());
   if (fd_ < 0) {
     const int err = errno;
