@@ -300,8 +300,7 @@ class Pass {
     BarStore& store = s_.run.store;
     if (store.NBARS >= kMaxBars) capacityError(error::TooManyBars);
     ++store.NBARS;
-    store.BARFT[static_cast<std::size_t>(store.NBARS)] = s_.card.bar.LENFT;
-    store.BARIN[static_cast<std::size_t>(store.NBARS)] = s_.card.bar.LENIN;
+    store.entry[static_cast<std::size_t>(store.NBARS)] = {s_.card.bar.LENFT, s_.card.bar.LENIN};
     events_.barEntered({seen(), store.NBARS, s_.card.bar.LENFT, s_.card.bar.LENIN});
   }
 
@@ -326,9 +325,7 @@ class Pass {
       std::int32_t& NSTORE = s_.problem.NSTORE;
       if (NSTORE >= kMaxStored) capacityError(error::TooManyStoreBars);
       const auto i = static_cast<std::size_t>(++NSTORE);
-      st.STBAR[i] = s_.run.store.NBARS;
-      st.STSIZE[i] = b.ISIZE;
-      st.STMARK[i] = b.MARK;
+      st.entry[i] = {b.ISIZE, b.MARK, s_.run.store.NBARS};
     }
     return ReadPoint::Ordinary;
   }
@@ -390,7 +387,7 @@ class Pass {
     std::int32_t found = 0;
     for (std::int32_t i = 1; i <= s_.problem.NSTORE; ++i) {
       const auto k = static_cast<std::size_t>(i);
-      if (st.STSIZE[k] == b.ISIZE && st.STMARK[k] == b.MARK) {
+      if (st.entry[k].STSIZE == b.ISIZE && st.entry[k].STMARK == b.MARK) {
         found = i;
         break;
       }
@@ -398,9 +395,10 @@ class Pass {
     if (found == 0)
       return reject(error::IllegalRecallBar, cardColumns(f, VaryCard::Size, VaryCard::Mark));
     const BarStore& store = s_.run.store;
-    const auto entry = static_cast<std::size_t>(st.STBAR[static_cast<std::size_t>(found)]);
-    b.LENFT = store.BARFT[entry];
-    b.LENIN = store.BARIN[entry];
+    const BarStore::Entry& length =
+        store.entry[static_cast<std::size_t>(st.entry[static_cast<std::size_t>(found)].STBAR)];
+    b.LENFT = length.BARFT;
+    b.LENIN = length.BARIN;
     b.BARLEN = static_cast<float>(12 * static_cast<std::int64_t>(b.LENFT) + b.LENIN);
     barStoreStep();
     weightStep();

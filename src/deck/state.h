@@ -16,26 +16,33 @@ inline constexpr std::int32_t kMaxStored = 998;  // stored bars per problem
 // Feet and inches of every bar and recall card entered in the run, in deck
 // order; entries 1 to NBARS. The tables, like the stored bars', are read
 // only up to their count, so a state made without clearing them
-// (new FirstPassState) need not touch their pages.
+// (new FirstPassState) need not touch their pages; an entry's fields stand
+// together, so that a small deck touches a table's first page and no more.
 struct BarStore {
+  struct Entry {
+    std::int32_t BARFT;
+    std::int32_t BARIN;
+  };
   std::int32_t NBARS = 0;
-  std::array<std::int32_t, kMaxBars + 1> BARFT;
-  std::array<std::int32_t, kMaxBars + 1> BARIN;
+  std::array<Entry, kMaxBars + 1> entry;
 };
 
 // Stored bars ("S" cards) of the problem: entries 1 to the problem's
 // NSTORE; emptied by setting that count to zero.
 struct StoredBars {
-  std::array<std::int32_t, kMaxStored + 1> STSIZE;
-  std::array<std::array<char, 3>, kMaxStored + 1> STMARK;
-  std::array<std::int32_t, kMaxStored + 1> STBAR;
+  struct Entry {
+    std::int32_t STSIZE;
+    std::array<char, 3> STMARK;
+    std::int32_t STBAR;  // the bar store entry that holds its length
+  };
+  std::array<Entry, kMaxStored + 1> entry;
 };
 
 // The whole run: never reset.
 struct RunState {
-  BarStore store;
   std::int32_t NPROB = 0;  // identification cards accepted
-  StoredBars stored;       // the current problem's, up to its NSTORE
+  BarStore store;
+  StoredBars stored;  // the current problem's, up to its NSTORE
 };
 
 // The last identification card read, accepted or not: a refused one has
@@ -80,12 +87,13 @@ struct CardState {
   float BARWT = 0;
 };
 
+// The small states first, on the page that the run's tables start on.
 struct FirstPassState {
-  RunState run;
   Identification ident;
   ProblemState problem;
   UnitState unit;
   CardState card;
+  RunState run;
 };
 
 }  // namespace takeoff::deck

@@ -418,9 +418,11 @@ class SecondPass {
 }  // namespace
 
 ListingBook::ListingBook() {
-  // A run's bar store holds 2000 entries: made once, not per card.
-  BARFT.reserve(2048);
-  BARIN.reserve(2048);
+  // A run's bar store holds up to 2000 entries. A small deck's fit in the
+  // first tables made, which share the pages of the run's other small
+  // ones; a large run's double a few times.
+  BARFT.reserve(64);
+  BARIN.reserve(64);
 }
 
 EventSet ListingBook::wanted() const {

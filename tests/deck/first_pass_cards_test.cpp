@@ -170,7 +170,7 @@ TEST(FirstPassErrors, EveryCardErrorWithItsEcho) {
   EXPECT_EQ(r.status, 0);
   // Only the card with no count reached the bar store.
   EXPECT_EQ(r.store.NBARS, 1);
-  EXPECT_EQ(r.store.BARFT[1], 10);
+  EXPECT_EQ(r.store.entry[1].BARFT, 10);
   EXPECT_EQ(r.marks.NPROB, 1);
   EXPECT_EQ(r.marks.PRBERR[1], 1);
   EXPECT_EQ(r.marks.PRBEND[1], 1);
@@ -312,8 +312,8 @@ TEST(FirstPassSteel, StoreAndRecall) {
   ASSERT_EQ(r.store.NBARS, 6);
   const int ft[] = {10, 20, 10, 10, 5, 10};
   for (int k = 1; k <= 6; ++k) {
-    EXPECT_EQ(r.store.BARFT[k], ft[k - 1]) << k;
-    EXPECT_EQ(r.store.BARIN[k], 0) << k;
+    EXPECT_EQ(r.store.entry[k].BARFT, ft[k - 1]) << k;
+    EXPECT_EQ(r.store.entry[k].BARIN, 0) << k;
   }
   // Weight: 120, 240, 2 x 120 and 2 x 120 inches of size 4 at 0.668 lb/ft
   // = 6.68 + 13.36 + 13.36 + 13.36 = 46.76, and 0 for the rejected cards.
