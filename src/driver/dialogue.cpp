@@ -72,10 +72,13 @@ std::string_view unitRole(int unit) {
 // question and before any file is touched. A report's file exists by then
 // even when both reports were given one new name, as the quantities report
 // was made at its open.
-// Returns the file in its role, for `taken`.
-Role refuseSecondRole(int unit, const std::string& name, const std::vector<Role>& taken) {
-  Role role = roleOf(unitRole(unit), name);
-  refuseSecondRole(role, records::failureMessage(Failure::CannotOverwrite, unit, name), taken);
+// Returns the file in its role, for `taken`; `file` is what the deck's open
+// found of it, where it has been opened.
+Role refuseSecondRole(int unit, const std::string& name, const std::vector<Role>& taken,
+                      const records::FileIdentity* file = nullptr) {
+  Role role = file != nullptr ? Role{unitRole(unit), name, *file} : roleOf(unitRole(unit), name);
+  refuseSecondRole(
+      role, [&] { return records::failureMessage(Failure::CannotOverwrite, unit, name); }, taken);
   return role;
 }
 
@@ -148,7 +151,8 @@ std::unique_ptr<OutputChannel> openReport(int unit, const std::string& typed, Ca
     }
     status = OpenStatus::Old;
   }
-  std::unique_ptr<records::ByteSink> sink = records::openForWriting(unit, name, status);
+  std::unique_ptr<records::ByteSink> sink =
+      records::openForWriting(unit, name, status, !role.file.exists || role.file.regular);
   if (copy != nullptr) sink = std::make_unique<records::CopySink>(std::move(sink), *copy);
   // A report made by its open is known by its device and inode from now on.
   if (!role.file.exists) role.file = records::identify(name);
@@ -227,8 +231,10 @@ int dialogueRun(const Options& options, SideOutputs& outputs, std::vector<Role> 
     std::string name;
     if (askName<kDeckPrompt>(console, name)) {
       const std::string deckName = name.empty() ? obtainName(4, args, console) : name;
-      deck = std::make_unique<LineReader>(4, deckName, records::openForReading(4, deckName));
-      taken.push_back(refuseSecondRole(4, deckName, taken));
+      records::FileIdentity deckFile;
+      deck = std::make_unique<LineReader>(4, deckName,
+                                          records::openForReading(4, deckName, &deckFile));
+      taken.push_back(refuseSecondRole(4, deckName, taken, &deckFile));
       if (askName<kQtyPrompt>(console, name)) {
         qty = openReport(2, name, Carriage::PrinterControl, args, console,
                          copies ? &qtyBytes : nullptr, order, taken);
@@ -278,8 +284,10 @@ int outputsOnlyRun(const Options& options, SideOutputs& outputs, const std::vect
   Outcome outcome;
   try {
     const std::string& deckName = options.names.front();
-    deck = std::make_unique<LineReader>(4, deckName, records::openForReading(4, deckName));
-    refuseSecondRole(4, deckName, taken);
+    records::FileIdentity deckFile;
+    deck =
+        std::make_unique<LineReader>(4, deckName, records::openForReading(4, deckName, &deckFile));
+    refuseSecondRole(4, deckName, taken, &deckFile);
     records::Channels ch{&console, &qty, &table, deck.get()};
     records::SystemClock clock;
     runPasses(ch, clock, consumersOf(outputs), outputs.needsReportBytes() ? &tablePages : nullptr);

@@ -5,15 +5,11 @@
 
 namespace takeoff::driver {
 
-void refuseSecondRole(const Role& next, std::string head, const std::vector<Role>& taken) {
-  for (const Role& role : taken) {
-    if (!records::sameFile(next.file, role.file)) continue;
-    head.append(": ").append(next.what).append(" and ").append(role.what);
-    if (role.name != next.name)
-      head.append(" (").append(records::quotedName(role.name)).append(")");
-    head.append(" are one file");
-    throw records::RunEnd{static_cast<int>(records::Failure::CannotOverwrite), head, 0};
-  }
+void refuseAsOneFile(const Role& next, const Role& role, std::string head) {
+  head.append(": ").append(next.what).append(" and ").append(role.what);
+  if (role.name != next.name) head.append(" (").append(records::quotedName(role.name)).append(")");
+  head.append(" are one file");
+  throw records::RunEnd{static_cast<int>(records::Failure::CannotOverwrite), head, 0};
 }
 
 std::vector<Role> outputRoles(const Options& options) {
@@ -36,7 +32,10 @@ std::vector<Role> outputRoles(const Options& options) {
     const Role next = roleOf(o.what, o.name);
     refuseSecondRole(
         next,
-        records::RunEnd::failure(records::Failure::CannotOverwrite, o.role, o.name, 0).message,
+        [&] {
+          return records::RunEnd::failure(records::Failure::CannotOverwrite, o.role, o.name, 0)
+              .message;
+        },
         taken);
     taken.push_back(next);
   }

@@ -30,7 +30,13 @@ inline Role roleOf(std::string_view what, const std::string& name) {
 // must keep. `head` begins the diagnostic ("cannot overwrite existing
 // file, unit 2, file same.out"); both roles follow. Devices such as
 // /dev/null may stand in every role.
-void refuseSecondRole(const Role& next, std::string head, const std::vector<Role>& taken);
+// `head` is called for the diagnostic's head only when one is refused.
+template <typename Head>
+void refuseSecondRole(const Role& next, Head head, const std::vector<Role>& taken) {
+  for (const Role& role : taken)
+    if (records::sameFile(next.file, role.file)) refuseAsOneFile(next, role, head());
+}
+[[noreturn]] void refuseAsOneFile(const Role& next, const Role& taken, std::string head);
 
 // The files the outputs beside the reports write (--csv, its units file,
 // --xlsx, --pdf), each in its role, two of them one file refused.

@@ -53,14 +53,18 @@ FileIdentity identify(const std::string& name) {
   FileIdentity id;
   if (name.empty() || name.find('\0') != std::string::npos) return id;
   struct stat st {};
-  if (::stat(name.c_str(), &st) == 0) {
-    id.exists = true;
-    id.regular = S_ISREG(st.st_mode);
-    id.device = st.st_dev;
-    id.inode = st.st_ino;
-    return id;  // an existing file is known by its device and inode alone
-  }
+  // An existing file is known by its device and inode alone.
+  if (::stat(name.c_str(), &st) == 0) return identityOf(st);
   id.resolved = resolvedPath(name);
+  return id;
+}
+
+FileIdentity identityOf(const struct stat& st) {
+  FileIdentity id;
+  id.exists = true;
+  id.regular = S_ISREG(st.st_mode);
+  id.device = st.st_dev;
+  id.inode = st.st_ino;
   return id;
 }
 

@@ -4,6 +4,7 @@
 // its folder is resolved.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -19,6 +20,8 @@ struct FileIdentity {
 };
 
 FileIdentity identify(const std::string& name);
+// An existing file, from what stat() or fstat() told of it.
+FileIdentity identityOf(const struct stat& st);
 
 // True when both name one regular file, existing or to be made. Character
 // devices (/dev/null, a terminal), pipes and the like may stand in several

@@ -182,13 +182,14 @@ bool FdSink::close() {
   if (!owned_ || fd_ < 0) return true;
   const int fd = fd_;
   fd_ = -1;
-  kept_ = calls_.duplicate(fd);
+  if (keep_) kept_ = calls_.duplicate(fd);
   // Interrupted, the descriptor is released all the same and the run is
   // ending by its signal.
   return calls_.close(fd) == 0 || errno == EINTR;
 }
 
-std::unique_ptr<ByteSource> openForReading(int unit, const std::string& name) {
+std::unique_ptr<ByteSource> openForReading(int unit, const std::string& name,
+                                           FileIdentity* identity) {
   checkName(unit, name);
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw RunEnd::failure(openFailureOf(errno), unit, name);
@@ -197,10 +198,12 @@ std::unique_ptr<ByteSource> openForReading(int unit, const std::string& name) {
     ::close(fd);
     throw RunEnd::failure(Failure::OpenFailure, unit, name);
   }
+  if (identity != nullptr) *identity = identityOf(st);
   return std::make_unique<FdSource>(fd, true);
 }
 
-std::unique_ptr<ByteSink> openForWriting(int unit, const std::string& name, OpenStatus status) {
+std::unique_ptr<ByteSink> openForWriting(int unit, const std::string& name, OpenStatus status,
+                                         bool regular) {
   checkName(unit, name);
   const int flags = O_WRONLY | O_CLOEXEC | (status == OpenStatus::New ? (O_CREAT | O_EXCL) : 0);
   const int fd = ::open(name.c_str(), flags, 0666);
@@ -209,9 +212,9 @@ std::unique_ptr<ByteSink> openForWriting(int unit, const std::string& name, Open
     if (const int sig = interruptedBy(); errno == EINTR && sig != 0) throw RunEnd::interrupted(sig);
     throw RunEnd::failure(openFailureOf(errno), unit, name);
   }
-  return std::make_unique<WriteBehindSink>(
-      std::make_unique<FdSink>(fd, true, status == OpenStatus::Old),
-      WriteBehindPolicy::whereItGains());
+  auto sink = std::make_unique<FdSink>(fd, true, status == OpenStatus::Old);
+  if (!regular) sink->keepNothingAtClose();
+  return std::make_unique<WriteBehindSink>(std::move(sink), WriteBehindPolicy::whereItGains());
 }
 
 std::string trimBlanks(std::string_view text) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "records/ends/run_end.h"
+#include "records/files/file_identity.h"
 #include "records/files/output_channel.h"
 
 namespace takeoff::records {
@@ -266,11 +267,15 @@ class FdSink : public ByteSink {
   bool close() override;
   void letGo() override;
   std::uint64_t formerBytes() const override;
+  // A device or a pipe: close() keeps no second descriptor, as no file's
+  // pages are written back at its close.
+  void keepNothingAtClose() { keep_ = false; }
 
  private:
   int fd_;
   bool owned_;
   bool truncate_;
+  bool keep_ = true;
   int kept_ = -1;  // see close()
   const FileCalls& calls_;
 };
@@ -278,12 +283,17 @@ class FdSink : public ByteSink {
 // The failure an open meets for the system's error `err`.
 Failure openFailureOf(int err);
 
-// Opens the deck for reading with status OLD; failures end the run.
-std::unique_ptr<ByteSource> openForReading(int unit, const std::string& name);
+// Opens the deck for reading with status OLD; failures end the run. The
+// file opened is known by `identity` where one is given.
+std::unique_ptr<ByteSource> openForReading(int unit, const std::string& name,
+                                           FileIdentity* identity = nullptr);
 
 // Opens a report for writing with the given status; failures end the run.
 // Its bytes are written behind the run where that gains (WriteBehindSink).
-std::unique_ptr<ByteSink> openForWriting(int unit, const std::string& name, OpenStatus status);
+// `regular`: the name stood for a regular file, or for none, when it was
+// looked up.
+std::unique_ptr<ByteSink> openForWriting(int unit, const std::string& name, OpenStatus status,
+                                         bool regular = true);
 
 // The name used to open a file: the typed text without surrounding blanks.
 std::string trimBlanks(std::string_view text);
