@@ -189,17 +189,22 @@ class OutputChannel {
   // behind it holds any record but one longer than the slack, for which it
   // grows.
   // A channel starts with a buffer of kFirstBuffer bytes and doubles it as
-  // the bytes come, up to flushAt_ and its slack: the console and a small
-  // report share their pages and never touch a page they do not fill.
+  // the bytes come, up to kDoubledUpTo; then it takes its full buffer,
+  // flushAt_ and its slack, at once. The console and a small report share
+  // their pages and never touch a page they do not fill; a large report
+  // makes and fills no buffers of the sizes between.
   char* reserve(std::size_t n) {
     if (used_ + n > buffer_.size()) {
-      const std::size_t doubled = std::min(2 * buffer_.size(), flushAt_ + kRecordSlack);
-      buffer_.grow(std::max(used_ + n, doubled), used_);
+      const std::size_t size = buffer_.size();
+      const std::size_t next =
+          size >= kDoubledUpTo || 2 * size >= flushAt_ ? flushAt_ + kRecordSlack : 2 * size;
+      buffer_.grow(std::max(used_ + n, next), used_);
     }
     return buffer_.data() + used_;
   }
   static constexpr std::size_t kRecordSlack = 1024;
   static constexpr std::size_t kFirstBuffer = 1024;
+  static constexpr std::size_t kDoubledUpTo = std::size_t{1} << 16;
   // A record's bytes on the printer-control file, from `out`: the prefix its
   // control character and the pending line call for, the rest of the
   // record, the suffix. An empty record counts as a blank one.
