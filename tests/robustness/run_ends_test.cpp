@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -243,46 +244,54 @@ TEST(Interrupted, ARunStoppedBySigintOrSigtermLeavesWholeRecords) {
   // report. What the FIFO receives is this run's report cut at a record
   // boundary (the quantities report with its final LF); a report finished
   // before is whole, one not yet begun keeps its former bytes; the process
-  // ends by the signal.
+  // ends by the signal. A signal sent twice at once, as timeout(1) sends it
+  // (to the process, then to its group), is one request.
   const Deck d = lumpsAndComments(100000, 100000);
-  for (const int sig : {SIGTERM, SIGINT}) {
-    for (const bool firstPass : {true, false}) {
-      const std::string why = std::string(firstPass ? "first pass, " : "second pass, ") +
-                              (sig == SIGTERM ? "SIGTERM" : "SIGINT");
-      TempDir dir;
-      writeFile(dir / "d.deck", d.cards);
-      writeFile(dir / (firstPass ? "t.out" : "q.out"), kFormer);
-      const fs::path fifo = dir / "report.fifo";
-      ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-      const std::string answers =
-          firstPass ? "d.deck\nreport.fifo\ny\nt.out\ny\n" : "d.deck\nq.out\ny\nreport.fifo\ny\n";
-      const pid_t pid = testing::startTakeoff(dir.path, answers);
-      const int fd = ::open(fifo.c_str(), O_RDONLY);  // waits for the run to open it
-      ASSERT_GE(fd, 0);
-      std::string got = readFrom(fd, 200000);
-      ::kill(pid, sig);
-      got += readFrom(fd, std::string::npos);
-      ::close(fd);
-      const auto r = testing::waitTakeoff(dir.path, pid);
-      EXPECT_EQ(r.status, 128 + sig) << why;
-      EXPECT_EQ(r.err, "") << why;
-      const std::string whole = firstPass ? d.qty : d.table;
-      if (firstPass) {
-        got = atTestClock(got);
-        ASSERT_GE(got.size(), 2u) << why;
-        EXPECT_EQ(got.back(), '\n') << why;
-        got.pop_back();  // the final LF, written at the close
-        EXPECT_EQ(got.back(), '\r') << why;
-      } else {
-        EXPECT_TRUE(got.ends_with("\r\n")) << why;
-      }
-      EXPECT_LT(got.size(), whole.size() - 100000) << why << ": the run was stopped early";
-      EXPECT_TRUE(sameBytes(got, whole.substr(0, got.size()))) << why;
-      if (firstPass) {
-        EXPECT_TRUE(sameBytes(readFile(dir / "t.out"), kFormer)) << why;
-      } else {
-        EXPECT_TRUE(sameBytes(atTestClock(readFile(dir / "q.out")), d.qty)) << why;
-      }
+  struct Case {
+    int sig;
+    bool firstPass;
+    int times;
+  } cases[] = {
+      {SIGTERM, true, 1}, {SIGTERM, false, 1}, {SIGINT, true, 1},
+      {SIGINT, false, 1}, {SIGTERM, true, 2},  {SIGINT, false, 2},
+  };
+  for (const Case& c : cases) {
+    const std::string why = std::string(c.firstPass ? "first pass, " : "second pass, ") +
+                            (c.sig == SIGTERM ? "SIGTERM" : "SIGINT") +
+                            (c.times == 2 ? " twice at once" : "");
+    TempDir dir;
+    writeFile(dir / "d.deck", d.cards);
+    writeFile(dir / (c.firstPass ? "t.out" : "q.out"), kFormer);
+    const fs::path fifo = dir / "report.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string answers =
+        c.firstPass ? "d.deck\nreport.fifo\ny\nt.out\ny\n" : "d.deck\nq.out\ny\nreport.fifo\ny\n";
+    const pid_t pid = testing::startTakeoff(dir.path, answers);
+    const int fd = ::open(fifo.c_str(), O_RDONLY);  // waits for the run to open it
+    ASSERT_GE(fd, 0);
+    std::string got = readFrom(fd, 200000);
+    for (int k = 0; k < c.times; ++k) ::kill(pid, c.sig);
+    got += readFrom(fd, std::string::npos);
+    ::close(fd);
+    const auto r = testing::waitTakeoff(dir.path, pid);
+    EXPECT_EQ(r.status, 128 + c.sig) << why;
+    EXPECT_EQ(r.err, "") << why;
+    const std::string whole = c.firstPass ? d.qty : d.table;
+    if (c.firstPass) {
+      got = atTestClock(got);
+      ASSERT_GE(got.size(), 2u) << why;
+      EXPECT_EQ(got.back(), '\n') << why;
+      got.pop_back();  // the final LF, written at the close
+      EXPECT_EQ(got.back(), '\r') << why;
+    } else {
+      EXPECT_TRUE(got.ends_with("\r\n")) << why;
+    }
+    EXPECT_LT(got.size(), whole.size() - 100000) << why << ": the run was stopped early";
+    EXPECT_TRUE(sameBytes(got, whole.substr(0, got.size()))) << why;
+    if (c.firstPass) {
+      EXPECT_TRUE(sameBytes(readFile(dir / "t.out"), kFormer)) << why;
+    } else {
+      EXPECT_TRUE(sameBytes(atTestClock(readFile(dir / "q.out")), d.qty)) << why;
     }
   }
 }
@@ -313,6 +322,32 @@ TEST(Interrupted, TheOutputsBesideTheReportsKeepTheirFormerFilesAndLeaveNoTempor
     EXPECT_TRUE(sameBytes(readFile(dir / f), kFormer)) << f;
   for (const auto& e : fs::directory_iterator(dir.path))
     EXPECT_EQ(e.path().filename().string().find(".takeoff-"), std::string::npos) << e.path();
+}
+
+TEST(Interrupted, ASecondSignalLaterEndsARunStuckOnItsFile) {
+  // The FIFO's reader stops reading: the run, asked to stop, waits on a
+  // report that takes no more bytes. A second signal a little later ends it
+  // at once; the listing it never began keeps its former bytes.
+  const Deck d = lumpsAndComments(100000, 0);
+  TempDir dir;
+  writeFile(dir / "d.deck", d.cards);
+  writeFile(dir / "t.out", kFormer);
+  const fs::path fifo = dir / "report.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const pid_t pid = testing::startTakeoff(dir.path, "d.deck\nreport.fifo\ny\nt.out\ny\n");
+  const int fd = ::open(fifo.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  readFrom(fd, 100000);
+  ::kill(pid, SIGTERM);
+  ::usleep(1'200'000);
+  int wstatus = 0;
+  EXPECT_EQ(::waitpid(pid, &wstatus, WNOHANG), 0) << "the run waits on its report";
+  ::kill(pid, SIGTERM);
+  const auto r = testing::waitTakeoff(dir.path, pid);
+  ::close(fd);
+  EXPECT_EQ(r.status, 128 + SIGTERM);
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(sameBytes(readFile(dir / "t.out"), kFormer));
 }
 
 TEST(OutOfMemory, OneLineADocumentedStatusAndTheChannelsClosed) {

@@ -1,18 +1,49 @@
 #include "records/ends/interrupt.h"
 
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <initializer_list>
 
 namespace takeoff::records {
 
 namespace {
 
-volatile std::sig_atomic_t pending = 0;
+// A signal that comes again this soon after the first is the same request:
+// timeout(1) and a kill of the process group send it twice at once.
+constexpr std::int64_t kRepeatWithinNs = 1'000'000'000;
 
-extern "C" void noteInterrupt(int sig) { pending = sig; }
+// Lock-free, so the handler may touch them on whichever thread it runs.
+std::atomic<int> pending{0};
+std::atomic<std::int64_t> firstAt{0};
+static_assert(std::atomic<int>::is_always_lock_free &&
+              std::atomic<std::int64_t>::is_always_lock_free);
+
+std::int64_t nowNs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
+
+extern "C" void noteInterrupt(int sig) {
+  const std::int64_t now = nowNs();
+  int none = 0;
+  if (pending.compare_exchange_strong(none, sig)) {
+    firstAt.store(now);
+    return;
+  }
+  // firstAt is still 0 while the first signal's handler runs on another thread.
+  const std::int64_t first = firstAt.load();
+  if (first == 0 || now - first < kRepeatWithinNs) return;
+  // Later: the run is stuck on a file that takes no more bytes. The signal,
+  // blocked while its handler runs, takes its default action on return.
+  std::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
 
 }  // namespace
 
@@ -20,9 +51,11 @@ void catchInterrupts() {
   struct sigaction action {};
   action.sa_handler = noteInterrupt;
   sigemptyset(&action.sa_mask);
+  sigaddset(&action.sa_mask, SIGINT);
+  sigaddset(&action.sa_mask, SIGTERM);
   // No SA_RESTART: a read waiting at the console returns, and the run ends
-  // there. SA_RESETHAND: the next signal of the kind takes its default action.
-  action.sa_flags = SA_RESETHAND;
+  // there.
+  action.sa_flags = 0;
   for (const int sig : {SIGINT, SIGTERM}) {
     struct sigaction old {};
     // A signal ignored when the program started (a job run with nohup or in
@@ -33,7 +66,7 @@ void catchInterrupts() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
-int interruptedBy() { return pending; }
+int interruptedBy() { return pending.load(); }
 
 void endBySignal(int sig) {
   std::signal(sig, SIG_DFL);

@@ -2,8 +2,9 @@
 // of a record: the handler only notes the signal, the deck's next read ends
 // the run (records::RunEnd::interrupted), every channel is closed with the
 // whole records it holds, and the process then ends by the signal itself.
-// A second signal of the same kind ends the process at once, for a run
-// stuck on a file that takes no more bytes.
+// A second signal a second or more after the first ends the process at once,
+// for a run stuck on a file that takes no more bytes; one sooner is the same
+// request sent twice.
 #pragma once
 
 namespace takeoff::records {
