@@ -154,7 +154,8 @@ void Ink::text(Face& face, double size, Point baseline, std::string_view utf8, d
   for (std::size_t i = 0; i < utf8.size(); ++k) {
     const unsigned char c = static_cast<unsigned char>(utf8[i]);
     std::size_t length = 1;
-    const char32_t cp = c < 0x80 ? c : decodeUtf8(utf8, i, length);
+    char32_t cp = c < 0x80 ? c : decodeUtf8(utf8, i, length);
+    if (cp == 0 && c >= 0xA0) cp = c;  // Latin-1, as the reports' columns take it
     if (cp > 0x20 && cp != 0x7F) {
       const unsigned g = face.glyph(cp);
       if (g != 0) {

@@ -63,7 +63,8 @@ class Ink {
   // above 127 the Latin-1 character.
   void columns(Face& face, double size, double x0, double baseline, double pitch,
                std::string_view bytes, double grey = 0);
-  // UTF-8 text on the monospaced pitch of `size`.
+  // UTF-8 text on the monospaced pitch of `size`; a byte above 159 that
+  // starts no UTF-8 sequence is the Latin-1 character.
   void text(Face& face, double size, Point baseline, std::string_view utf8, double grey = 0);
   // A line of cubic pieces; straight pieces are drawn as lines.
   void stroke(const Stroke& s, double width, bool dashed, double grey = 0);

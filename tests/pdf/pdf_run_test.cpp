@@ -384,6 +384,23 @@ TEST(PdfRun, ALongDeckPathKeepsTheFooterOnThePage) {
   }
 }
 
+// A byte of a Latin-1 deck (or name) is its character on every page, as the
+// reports' columns show it: the schedule's title, the footer's deck name.
+TEST(PdfRun, LatinOneBytesAreTheirCharactersInTheScheduleAndTheFooter) {
+  SKIP_WITHOUT_PDF();
+  testing::TempDir dir;
+  const std::string name = "caf\xe9.deck";
+  testing::writeFile(dir / name,
+                     "*B06F0010500PONT \xc9TROIT\nUA                1\n  5A01 12 6  10\nZ\n");
+  const auto r = testing::runTakeoff(dir.path, "", {"--no-reports", "--pdf=f.pdf", name});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string schedule =
+      run(cat({tool("pdftotext"), " -layout -f 3 -l 3 '", (dir / "f.pdf").string(), "' -"}));
+  EXPECT_NE(schedule.find("PONT \u00c9TROIT"), std::string::npos) << schedule;
+  EXPECT_TRUE(std::regex_search(schedule, std::regex("caf\u00e9\\.deck +BENDING SCHEDULE")))
+      << schedule;
+}
+
 TEST(PdfRun, AFailedWriteEndsTheRunNamingTheFile) {
   SKIP_WITHOUT_PDF();
   testing::TempDir dir;
