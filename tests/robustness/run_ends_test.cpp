@@ -306,7 +306,10 @@ TEST(Interrupted, TheOutputsBesideTheReportsKeepTheirFormerFilesAndLeaveNoTempor
 #if !defined(TAKEOFF_TEST_NO_PDF)
   args.push_back("--pdf=x.pdf");
 #endif
-  for (const char* f : {"x.csv", "x.units.csv", "x.pdf"}) writeFile(dir / f, kFormer);
+#if !defined(TAKEOFF_TEST_NO_XLSX)
+  args.push_back("--xlsx=x.xlsx");
+#endif
+  for (const char* f : {"x.csv", "x.units.csv", "x.pdf", "x.xlsx"}) writeFile(dir / f, kFormer);
   const fs::path fifo = dir / "report.fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   const pid_t pid = testing::startTakeoff(dir.path, "d.deck\nreport.fifo\ny\nt.out\n", args);
@@ -318,7 +321,7 @@ TEST(Interrupted, TheOutputsBesideTheReportsKeepTheirFormerFilesAndLeaveNoTempor
   ::close(fd);
   const auto r = testing::waitTakeoff(dir.path, pid);
   EXPECT_EQ(r.status, 128 + SIGTERM);
-  for (const char* f : {"x.csv", "x.units.csv", "x.pdf"})
+  for (const char* f : {"x.csv", "x.units.csv", "x.pdf", "x.xlsx"})
     EXPECT_TRUE(sameBytes(readFile(dir / f), kFormer)) << f;
   for (const auto& e : fs::directory_iterator(dir.path))
     EXPECT_EQ(e.path().filename().string().find(".takeoff-"), std::string::npos) << e.path();

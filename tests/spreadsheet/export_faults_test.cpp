@@ -174,6 +174,48 @@ TEST(ExportFaultBesideTheReports, AFolderRefusingAccess) {
             "Permission denied\n");
 }
 
+// A deck of one unit with `lumps` lump weight cards: as many Bars rows.
+std::string lumpDeck(int lumps) {
+  std::string d = "*B06P001\nUFOOTING F1       1\n";
+  for (int k = 0; k < lumps; ++k) d += "W             1  1.00\n";
+  return d + "Z\n";
+}
+
+// Names in `dir` that a run writing an export uses for the time being.
+std::vector<std::string> temporaryFilesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string().find(".takeoff-") != std::string::npos)
+      names.push_back(e.path().filename());
+  return names;
+}
+
+// The workbook's sheets pass through temporary files before they are zipped,
+// several times larger than the workbook itself: when those cannot be
+// written (here a file-size limit that the finished workbook would meet), the
+// export fails and the former workbook stays, never one with sheets cut short.
+TEST(ExportFaultOfTheWorkbook, ATemporaryFileThatCannotBeWrittenIsAFailedWrite) {
+  SKIP_WITHOUT_XLSX();
+  constexpr rlim_t kLimit = 1'000'000;
+  testing::TempDir dir;
+  testing::writeFile(dir / "in.deck", lumpDeck(20000));
+  const std::vector<std::string> args = {"--no-reports", "--xlsx=x.xlsx", "in.deck"};
+  ASSERT_EQ(testing::runTakeoff(dir.path, "", args).status, 0);
+  ASSERT_LT(fs::file_size(dir / "x.xlsx"), kLimit) << "the workbook itself must fit the limit";
+  testing::writeFile(dir / "x.xlsx", "former workbook");
+  testing::Conditions limited;
+  limited.fileSize = kLimit;
+  limited.environment = {"TMPDIR=" + dir.path.string()};
+  const testing::ProcessResult r = testing::runTakeoff(dir.path, "", args, limited);
+  EXPECT_EQ(r.status, 38);
+  EXPECT_EQ(r.err, "takeoff: error during write, XLSX export, file x.xlsx: File too large\n");
+  // Not compared with EXPECT_EQ: a workbook in its place would be shown whole.
+  EXPECT_TRUE(testing::readFile(dir / "x.xlsx") == "former workbook")
+      << fs::file_size(dir / "x.xlsx") << " bytes in its place";
+  EXPECT_EQ(temporaryFilesIn(dir.path), std::vector<std::string>{});
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2);
+}
+
 // A run ended by ERROR 19 has its exports: what the reports hold.
 TEST(ExportOfACapacityEnd, HoldsTheBarsBeforeIt) {
   std::vector<std::string> cards = {"*B06P001", "UFOOTING F1       1"};

@@ -1,5 +1,6 @@
 #include "spreadsheet/xlsx/xlsx_export.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
@@ -16,6 +17,7 @@
 #include "records/files/files.h"
 #include "records/files/replace_file.h"
 #include "spreadsheet/tables.h"
+#include "spreadsheet/xlsx/temporary_files.h"
 
 namespace takeoff::spreadsheet {
 
@@ -83,6 +85,31 @@ RunEnd writeFailure(std::string_view name, std::string_view why) {
   return end;
 }
 
+// Standard error closed to the library for a while: it writes lines of its
+// own there when it fails, and the run shows one diagnostic of its own. Only
+// the run's thread writes to standard error, and it is here.
+class QuietLibrary {
+ public:
+  QuietLibrary() {
+    std::fflush(stderr);
+    saved_ = ::dup(2);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietLibrary() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    ::dup2(saved_, 2);
+    ::close(saved_);
+  }
+  QuietLibrary(const QuietLibrary&) = delete;
+  QuietLibrary& operator=(const QuietLibrary&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 class XlsxExport : public TableExport {
  public:
   explicit XlsxExport(const std::string& name) : file_(name, std::string(kRole)) {
@@ -115,10 +142,19 @@ class XlsxExport : public TableExport {
     properties.subject = const_cast<char*>("Reinforcing steel takeoff");
     workbook_set_properties(workbook_, &properties);
     errno = 0;  // the library's own errors set none
-    const lxw_error closed = workbook_close(workbook_);
+    lxw_error closed;
+    int err;
+    {
+      const QuietLibrary quiet;
+      closed = workbook_close(workbook_);
+      err = errno;
+    }
     workbook_ = nullptr;
+    // A temporary file that lost bytes is a sheet cut short, which the
+    // library itself does not see.
+    if (const int lost = takeTemporaryFileError(); lost != 0)
+      throw writeFailure(file_.name(), std::strerror(lost));
     if (closed != LXW_NO_ERROR) {
-      const int err = errno;
       std::string why = lxw_strerror(closed);
       if (err != 0) why.append(" (").append(std::strerror(err)).append(")");
       throw writeFailure(file_.name(), why);
@@ -190,6 +226,8 @@ class XlsxExport : public TableExport {
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = tmpdir_.empty() ? nullptr : tmpdir_.data();
+    takeTemporaryFileError();  // this workbook's own failures from here
+    const QuietLibrary quiet;
     workbook_ = workbook_new_opt(workbookPath_.c_str(), &options);
     if (workbook_ == nullptr) throw writeFailure(name, "the workbook cannot be made");
     header_ = workbook_add_format(workbook_);
