@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "records/clock/clock.h"
 #include "records/ends/run_end.h"
@@ -105,6 +108,57 @@ TEST(ClockTexts, DateAndTime) {
   EXPECT_EQ(s(formatTime(9, 5, 3)), "09:05:03");
   EXPECT_EQ(s(formatTime(13, 5, 9)), "13:05:09");
   EXPECT_EQ(s(formatTime(23, 59, 59)), "23:59:59");
+}
+
+// The system's write as a script: each step takes that many bytes, or is
+// interrupted (-1); past the script every byte is taken.
+class ScriptedWrites : public FileCalls {
+ public:
+  explicit ScriptedWrites(std::vector<long> steps) : steps_(std::move(steps)) {}
+  long write(int, const char* data, std::size_t size) const override {
+    long n = static_cast<long>(size);
+    if (next_ < steps_.size()) {
+      n = steps_[next_++];
+      if (n < 0) {
+        errno = EINTR;
+        return -1;
+      }
+      n = std::min(n, static_cast<long>(size));
+    }
+    taken_.append(data, static_cast<std::size_t>(n));
+    return n;
+  }
+  int close(int) const override { return 0; }
+  int duplicate(int) const override { return -1; }
+  const std::string& taken() const { return taken_; }
+
+ private:
+  std::vector<long> steps_;
+  mutable std::size_t next_ = 0;
+  mutable std::string taken_;
+};
+
+TEST(FdSink, AWriteIsCarriedOnUntilTheFileTakesNoMore) {
+  // Short and interrupted writes go on where they stopped; a file that takes
+  // no byte at all is a failed write, not a run that waits for ever.
+  struct Case {
+    const char* why;
+    std::vector<long> steps;
+    bool ok;
+    std::string taken;
+  } cases[] = {
+      {"all at once", {}, true, "0123456789"},
+      {"short writes", {3, 4}, true, "0123456789"},
+      {"interrupted", {-1, 5, -1}, true, "0123456789"},
+      {"takes no more bytes", {3, 0}, false, "012"},
+      {"takes none", {0}, false, ""},
+  };
+  for (const Case& c : cases) {
+    const ScriptedWrites calls(c.steps);
+    FdSink sink(1001, false, false, calls);
+    EXPECT_EQ(sink.write("0123456789", 10), c.ok) << c.why;
+    EXPECT_EQ(calls.taken(), c.taken) << c.why;
+  }
 }
 
 TEST(Files, TrimBlanks) {

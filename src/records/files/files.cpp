@@ -158,6 +158,10 @@ bool FdSink::write(const char* data, std::size_t size) {
       if (errno == EINTR) continue;
       return false;
     }
+    if (n == 0) {  // a file that takes no more bytes: retried, the run would hang
+      errno = ENOSPC;
+      return false;
+    }
     data += n;
     size -= static_cast<std::size_t>(n);
   }

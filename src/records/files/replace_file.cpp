@@ -94,6 +94,7 @@ void ReplacementFile::flush() {
       if (errno == EINTR) continue;
       fail(errno);
     }
+    if (n == 0) fail(ENOSPC);  // a file that takes no more bytes
     p += n;
     left -= static_cast<std::size_t>(n);
   }
