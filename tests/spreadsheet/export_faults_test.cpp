@@ -159,28 +159,6 @@ TEST(ExportFaultBesideTheReports, AFailedRunKeepsTheFormerExports) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 4);
 }
 
-TEST(ExportFaultBesideTheReports, AFolderRefusingAccess) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write in any folder";
-  testing::TempDir dir;
-  testing::writeFile(dir / "in.deck", testing::readFile(kExamples / "first.deck"));
-  fs::create_directory(dir / "locked");
-  fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-  const testing::ProcessResult r =
-      testing::runTakeoff(dir.path, "", {"--no-reports", "--csv=locked/x.csv", "in.deck"});
-  fs::permissions(dir / "locked", fs::perms::owner_all);
-  EXPECT_EQ(r.status, 9);
-  EXPECT_EQ(r.err,
-            "takeoff: permission to access file denied, CSV export, file locked/x.csv: "
-            "Permission denied\n");
-}
-
-// A deck of one unit with `lumps` lump weight cards: as many Bars rows.
-std::string lumpDeck(int lumps) {
-  std::string d = "*B06P001\nUFOOTING F1       1\n";
-  for (int k = 0; k < lumps; ++k) d += "W             1  1.00\n";
-  return d + "Z\n";
-}
-
 // Names in `dir` that a run writing an export uses for the time being.
 std::vector<std::string> temporaryFilesIn(const fs::path& dir) {
   std::vector<std::string> names;
@@ -188,6 +166,49 @@ std::vector<std::string> temporaryFilesIn(const fs::path& dir) {
     if (e.path().filename().string().find(".takeoff-") != std::string::npos)
       names.push_back(e.path().filename());
   return names;
+}
+
+// A folder that refuses access, or a former export that may not be
+// written: refused as a report would be (status 9), the former file kept.
+TEST(ExportFaultBesideTheReports, AFolderOrAFormerFileRefusingAccess) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write in any folder and over any file";
+  struct Case {
+    const char* why;
+    std::string option;
+    std::string diagnostic;
+  } cases[] = {
+      {"folder", "--csv=locked/x.csv", "CSV export, file locked/x.csv"},
+      {"bars file", "--csv=ro.csv", "CSV export, file ro.csv"},
+      {"units file", "--csv=x.csv", "CSV units file, file x.units.csv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    testing::TempDir dir;
+    testing::writeFile(dir / "in.deck", testing::readFile(kExamples / "first.deck"));
+    fs::create_directory(dir / "locked");
+    fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    for (const char* former : {"ro.csv", "x.units.csv"}) {
+      testing::writeFile(dir / former, "former");
+      fs::permissions(dir / former, fs::perms::owner_read);
+    }
+    const testing::ProcessResult r =
+        testing::runTakeoff(dir.path, "", {"--no-reports", c.option, "in.deck"});
+    fs::permissions(dir / "locked", fs::perms::owner_all);
+    EXPECT_EQ(r.status, 9);
+    EXPECT_EQ(r.err, "takeoff: permission to access file denied, " + c.diagnostic +
+                         ": Permission denied\n");
+    EXPECT_EQ(testing::readFile(dir / "ro.csv"), "former");
+    EXPECT_EQ(testing::readFile(dir / "x.units.csv"), "former");
+    EXPECT_FALSE(fs::exists(dir / "x.csv"));
+    EXPECT_EQ(temporaryFilesIn(dir.path), std::vector<std::string>{});
+  }
+}
+
+// A deck of one unit with `lumps` lump weight cards: as many Bars rows.
+std::string lumpDeck(int lumps) {
+  std::string d = "*B06P001\nUFOOTING F1       1\n";
+  for (int k = 0; k < lumps; ++k) d += "W             1  1.00\n";
+  return d + "Z\n";
 }
 
 // The workbook's sheets pass through temporary files before they are zipped,

@@ -54,6 +54,10 @@ ReplacementFile::ReplacementFile(std::string name, std::string role)
     }
     return;
   }
+  // A former file that its owner made read-only is not replaced, as a
+  // report in its place is not: the rename alone would not ask.
+  if (exists && ::access(target_.c_str(), W_OK) != 0 && errno == EACCES)
+    throw RunEnd::failure(openFailureOf(EACCES), role_, name_, EACCES);
   std::string leaf = ".";
   leaf.append(fileName(target_)).append(".takeoff-XXXXXX");
   std::string tmpl = joinPath(parentPath(target_), leaf);
