@@ -164,10 +164,18 @@ std::unique_ptr<OutputChannel> openReport(int unit, const std::string& typed, Ca
 // The outputs beside the reports, once the reports are complete: only after
 // a run whose first pass was made and that ended with no failure (ERROR 19
 // and 20 included: the outputs hold what the reports hold).
+// They are all finished before any is put in place: a signal that comes
+// meanwhile (the workbook takes a while) stops the run with none of them in
+// place, as during the passes.
 void finishSideOutputs(SideOutputs& outputs, const reports::FinishedRun& run, Outcome& outcome) {
   if (outcome.status != 0) return;
   try {
-    for (const auto& o : outputs.list) o->finish(run);
+    for (const auto& o : outputs.list) {
+      if (records::interruptedBy() != 0) return;
+      o->finish(run);
+    }
+    if (records::interruptedBy() != 0) return;
+    for (const auto& o : outputs.list) o->putInPlace();
   } catch (const RunEnd& end) {
     outcome = Outcome::of(end);
   }

@@ -74,8 +74,10 @@ class PdfOutput : public reports::SideOutput {
     if (bytes.empty())
       throw records::RunEnd::failure(records::Failure::WriteError, kRole, file_.name(), ENOMEM);
     file_.write(bytes);
-    file_.commit();
+    file_.complete();
   }
+
+  void putInPlace() override { file_.commit(); }
 
  private:
   records::ReplacementFile file_;

@@ -24,8 +24,13 @@ class SideOutput : public PassEvents {
  public:
   // True when finish() needs the bytes of both reports.
   virtual bool needsReportBytes() const { return false; }
-  // Writes the output; a failure ends the run (records::RunEnd).
+  // Writes the output whole under its temporary name; a failure ends the
+  // run (records::RunEnd).
   virtual void finish(const FinishedRun& run) = 0;
+  // Puts the finished output in place of its file. Called for every output
+  // only once all of them are finished, so that a run stopped meanwhile puts
+  // none in place.
+  virtual void putInPlace() {}
 };
 
 }  // namespace takeoff::reports

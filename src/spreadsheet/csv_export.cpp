@@ -175,8 +175,11 @@ void CsvExport::finish(const reports::FinishedRun&) {
   if (barsOut_.failed) throw *barsOut_.failed;
   if (unitsOut_.failed) throw *unitsOut_.failed;
   bars_.complete();
+  if (units_) units_->complete();
+}
+
+void CsvExport::putInPlace() {
   if (!units_) return bars_.commit();
-  units_->complete();
   // Replacing a file frees the former one's blocks, which takes the file
   // system a while for a large file: both are put in place at once.
   std::optional<records::RunEnd> unitsFailed;

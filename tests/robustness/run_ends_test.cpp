@@ -327,6 +327,39 @@ TEST(Interrupted, TheOutputsBesideTheReportsKeepTheirFormerFilesAndLeaveNoTempor
     EXPECT_EQ(e.path().filename().string().find(".takeoff-"), std::string::npos) << e.path();
 }
 
+TEST(Interrupted, ASignalWhileTheOutputsAreFinishedPutsNoneInPlace) {
+#if defined(TAKEOFF_TEST_NO_XLSX)
+  GTEST_SKIP() << TAKEOFF_TEST_NO_XLSX;
+#else
+  // The workbook goes to a FIFO that the test reads, larger than the FIFO
+  // holds: the run is held in its copy there, after the passes and after the
+  // CSV export was written whole. The signal then leaves both CSV files as
+  // they were, and no temporary file.
+  const Deck d = lumpsAndComments(100000, 0);
+  TempDir dir;
+  writeFile(dir / "d.deck", d.cards);
+  for (const char* f : {"x.csv", "x.units.csv"}) writeFile(dir / f, kFormer);
+  const fs::path fifo = dir / "x.fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const pid_t pid = testing::startTakeoff(
+      dir.path, "", {"--no-reports", "--csv=x.csv", "--xlsx=x.fifo", "d.deck"});
+  const int fd = ::open(fifo.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  const std::string begun = readFrom(fd, 4);  // the workbook is made once the passes are over
+  ::kill(pid, SIGTERM);
+  const std::string rest = readFrom(fd, std::string::npos);
+  ::close(fd);
+  const auto r = testing::waitTakeoff(dir.path, pid);
+  EXPECT_EQ(begun, std::string("PK\x03\x04", 4));
+  EXPECT_GT(rest.size(), std::size_t{1} << 16) << "the workbook must outgrow the FIFO";
+  EXPECT_EQ(r.status, 128 + SIGTERM);
+  for (const char* f : {"x.csv", "x.units.csv"})
+    EXPECT_TRUE(sameBytes(readFile(dir / f), kFormer)) << f;
+  for (const auto& e : fs::directory_iterator(dir.path))
+    EXPECT_EQ(e.path().filename().string().find(".takeoff-"), std::string::npos) << e.path();
+#endif
+}
+
 TEST(Interrupted, ASecondSignalLaterEndsARunStuckOnItsFile) {
   // The FIFO's reader stops reading: the run, asked to stop, waits on a
   // report that takes no more bytes. A second signal a little later ends it

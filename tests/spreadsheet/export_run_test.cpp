@@ -99,7 +99,10 @@ Exported exportDeck(const std::string& deck, const fs::path& dir,
     spreadsheet::CsvExport csv((dir / "t.csv").string());
     more.push_back(&csv);
     x.run = driver::runDeckInMemory(deck, clock, more);
-    if (x.run.outcome.status == 0) csv.finish({"deck", {}, {}});
+    if (x.run.outcome.status == 0) {
+      csv.finish({"deck", {}, {}});
+      csv.putInPlace();
+    }
   }
   x.bars = testing::readFile(dir / "t.csv");
   x.units = testing::readFile(dir / "t.units.csv");

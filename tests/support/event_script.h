@@ -103,7 +103,10 @@ struct EventScript {
     e.problem = problem;
     out.cardRejected(e);
   }
-  void end() { out.finish({}); }
+  void end() {
+    out.finish({});
+    out.putInPlace();
+  }
 };
 
 }  // namespace takeoff::testing

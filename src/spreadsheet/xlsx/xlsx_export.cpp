@@ -160,8 +160,10 @@ class XlsxExport : public TableExport {
       throw writeFailure(file_.name(), why);
     }
     if (!staging_.empty()) copyStaged();
-    file_.commit();
+    file_.complete();
   }
+
+  void putInPlace() override { file_.commit(); }
 
  protected:
   void row(Table table, const Row& row) override {
