@@ -1,11 +1,14 @@
 // The floor of the machine for a run's bytes: reads the deck twice, as the
 // two passes do, and writes the bytes of both reports, as the run does.
 //
-//   floor DECK OUT REPORT...
+//   floor DECK OUT REPORT...        the reports' bytes written to OUT, made anew
+//   floor --in-place DECK REPORT... each existing report cut and its own bytes
+//                                   written back, as a run that replaces it does
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -28,12 +31,40 @@ bool readAll(const char* name, int copyTo, std::vector<char>& buf) {
 
 }  // namespace
 
+// Cuts the existing file `name`, of at most 64 KiB (a small deck's
+// report), and writes its former bytes back. A second descriptor stays open
+// to the end, as the run keeps one: ext4 writes a file cut and rewritten
+// back to the disk at its last close, which an exiting process leaves to the
+// system.
+bool replaceInPlace(const char* name) {
+  char bytes[1 << 16];
+  const int fd = open(name, O_RDWR);
+  if (fd < 0) return false;
+  const ssize_t n = pread(fd, bytes, sizeof bytes, 0);
+  if (n < 0 || n == static_cast<ssize_t>(sizeof bytes)) return false;
+  if (ftruncate(fd, 0) != 0) return false;
+  for (ssize_t done = 0; done < n;) {
+    const ssize_t w = pwrite(fd, bytes + done, static_cast<size_t>(n - done), done);
+    if (w < 0) return false;
+    done += w;
+  }
+  return dup(fd) >= 0 && close(fd) == 0;
+}
+
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: floor DECK OUT REPORT...\n");
-    return 2;
+  if (argc >= 4 && std::strcmp(argv[1], "--in-place") == 0) {
+    std::vector<char> buf(1 << 12);
+    if (!readAll(argv[2], -1, buf) || !readAll(argv[2], -1, buf)) return 1;
+    for (int k = 3; k < argc; ++k)
+      if (!replaceInPlace(argv[k])) return 1;
+    return 0;
   }
   std::vector<char> buf(1 << 20);
+  if (argc < 4) {
+    std::fprintf(stderr,
+                 "usage: floor DECK OUT REPORT...\n       floor --in-place DECK REPORT...\n");
+    return 2;
+  }
   if (!readAll(argv[1], -1, buf) || !readAll(argv[1], -1, buf)) return 1;
   const int out = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (out < 0) return 1;
