@@ -25,18 +25,20 @@ inline Role roleOf(std::string_view what, const std::string& name) {
   return Role{what, name, records::identify(name)};
 }
 
-// Refuses `next` when it is one of the files `taken`: the failure "cannot
-// overwrite existing file" (10), as the run will not overwrite a file it
-// must keep. `head` begins the diagnostic ("cannot overwrite existing
-// file, unit 2, file same.out"); both roles follow. Devices such as
-// /dev/null may stand in every role.
-// `head` is called for the diagnostic's head only when one is refused.
+// The failure "cannot overwrite existing file" (10) for `next`, which is
+// the file of `taken`: the run will not overwrite a file it must keep.
+// `head` begins the diagnostic ("cannot overwrite existing file, unit 2,
+// file same.out"); both roles follow.
+[[noreturn]] void refuseAsOneFile(const Role& next, const Role& taken, std::string head);
+
+// Refuses `next` when it is one of the files `taken`. `head()` makes the
+// diagnostic's head, only when one is refused. Devices such as /dev/null
+// may stand in every role.
 template <typename Head>
 void refuseSecondRole(const Role& next, Head head, const std::vector<Role>& taken) {
   for (const Role& role : taken)
     if (records::sameFile(next.file, role.file)) refuseAsOneFile(next, role, head());
 }
-[[noreturn]] void refuseAsOneFile(const Role& next, const Role& taken, std::string head);
 
 // The files the outputs beside the reports write (--csv, its units file,
 // --xlsx, --pdf), each in its role, two of them one file refused.
