@@ -44,7 +44,10 @@ constexpr FormatList kQtyPrompt("(' ENTER OUTPUT FILE NAME FOR QUANTITIES: ', $)
 constexpr FormatList kTablePrompt("(' ENTER OUTPUT FILE NAME FOR BAR TABLES: ', $)");
 constexpr std::string_view kExists1 = "OUTPUT FILE ALREADY EXISTS. ";
 constexpr std::string_view kExists2 = " DO YOU WISH TO DELETE IT [DEFAULT IS N]? (Y/N) ";
-constexpr std::size_t kNameWidth = 36;  // file names are read with (A36)
+// A typed name is the whole answer, up to the system's limit: a line this
+// long holds any name the system takes with room for blanks around it, and
+// a longer name is the system's to refuse (status 43), as any name too long.
+constexpr std::size_t kNameCells = std::size_t{1} << 16;
 // A report reaches its file a mebibyte at a time: with fewer, larger writes
 // the system spends markedly less time per byte.
 constexpr std::size_t kReportFlushAt = std::size_t{1} << 20;
@@ -110,7 +113,7 @@ std::string obtainName(int unit, Arguments& args, Console& console) {
   }
   const std::string question =
       "File name missing or blank - please enter file name\r\nUNIT " + std::to_string(unit) + "? ";
-  std::string line(4096, ' ');
+  std::string line(kNameCells, ' ');
   for (;;) {
     out->emit(question, true);
     if (!in->read(line.data(), line.size())) throw RunEnd::failure(Failure::EndOfFile, unit, "");
@@ -123,9 +126,9 @@ std::string obtainName(int unit, Arguments& args, Console& console) {
 template <const FormatList& Prompt>
 bool askName(Console& console, std::string& name) {
   records::write<Prompt>(console.out);
-  char cells[kNameWidth];
-  if (!console.in.read(cells, kNameWidth)) return false;
-  name = records::trimBlanks(std::string_view(cells, kNameWidth));
+  std::string cells(kNameCells, ' ');
+  if (!console.in.read(cells.data(), cells.size())) return false;
+  name = records::trimBlanks(cells);
   return true;
 }
 

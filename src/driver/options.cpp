@@ -111,7 +111,19 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
       optionsEnded = true;
       continue;
     }
-    if (a[1] != '-') return UsageError{"invalid option -- " + quoted(a.substr(1, 1))};
+    if (a[1] != '-') {
+      // The short forms, alone or together ("-hV").
+      for (const char c : std::string_view(a).substr(1)) {
+        if (c == 'h') {
+          o.help = true;
+        } else if (c == 'V') {
+          o.version = true;
+        } else {
+          return UsageError{"invalid option -- " + quoted(std::string(1, c))};
+        }
+      }
+      continue;
+    }
 
     const std::string_view body = std::string_view(a).substr(2);
     const std::size_t eq = body.find('=');

@@ -173,7 +173,7 @@ TEST(Dialogue, BlankNameWithoutArgumentsAsksAgain) {
   EXPECT_EQ(r.out, kDeckPrompt + ask + ask);
 }
 
-TEST(Dialogue, NamesAreTrimmedAndCutAt36) {
+TEST(Dialogue, NamesAreTrimmedAndTakenWhole) {
   TempDir dir;
   const std::string name36 = "abcdefghijklmnopqrstuvwxyz0123456789";
   writeFile(dir / name36, smallDeck());
@@ -183,9 +183,46 @@ TEST(Dialogue, NamesAreTrimmedAndCutAt36) {
   writeFile(dir / name36.substr(3), smallDeck());
   r = runTakeoff(dir.path, "   " + name36.substr(3) + "   \nq.out\nt.out\n");
   EXPECT_EQ(r.status, 0) << r.err;
+  // A name longer than 36 characters is the whole name, not its first 36.
   r = runTakeoff(dir.path, name36 + "XYZW\nq2.out\nt2.out\n");
+  EXPECT_EQ(r.status, 29);
+  EXPECT_EQ(r.err, "takeoff: file not found, unit 4, file " + name36 + "XYZW\n");
+  EXPECT_FALSE(fs::exists(dir / "q2.out"));
+}
+
+TEST(Dialogue, LongReportNamesAreWritten) {
+  TempDir dir;
+  writeFile(dir / "first.deck", smallDeck());
+  const std::string qty = "quantities-report-for-the-elk-creek-bridge.qty";
+  const std::string tbl = "listing-for-the-elk-creek-bridge-piers.tbl";
+  auto r = runTakeoff(dir.path, "first.deck\n" + qty + "\n" + tbl + "\n");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(fs::exists(dir / "q2.out"));
+  EXPECT_EQ(r.out, kDeckPrompt + kQtyPrompt + kTablePrompt);
+  EXPECT_NE(readFile(dir / qty).find("PROB. NO. P001"), std::string::npos);
+  EXPECT_NE(readFile(dir / tbl).find("  5A01  10- 0    4"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / qty.substr(0, 36)));
+  EXPECT_FALSE(fs::exists(dir / tbl.substr(0, 36)));
+
+  // Two names alike in their first 36 characters are two files.
+  const std::string stem(40, 'r');
+  r = runTakeoff(dir.path, "first.deck\n" + stem + ".qty\n" + stem + ".tbl\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(readFile(dir / (stem + ".qty")).find("PROB. NO. P001"), std::string::npos);
+  EXPECT_NE(readFile(dir / (stem + ".tbl")).find("  5A01  10- 0    4"), std::string::npos);
+
+  // Past the system's limit: a name of one component longer than it may
+  // be, and a path longer than any, are bad file names.
+  const std::string longComponent(300, 'q');
+  r = runTakeoff(dir.path, "first.deck\n" + longComponent + "\nt3.out\n");
+  EXPECT_EQ(r.status, 43);
+  EXPECT_EQ(r.err, "takeoff: file name specification error, unit 2, file " + longComponent + "\n");
+  std::string longPath;
+  while (longPath.size() < 5000) longPath += "d/";
+  longPath += "x.qty";
+  r = runTakeoff(dir.path, "first.deck\n   " + longPath + "  \nt3.out\n");
+  EXPECT_EQ(r.status, 43);
+  EXPECT_EQ(r.err, "takeoff: file name specification error, unit 2, file " + longPath + "\n");
+  EXPECT_FALSE(fs::exists(dir / "t3.out"));
 }
 
 TEST(Dialogue, FailedWriteToDevFull) {

@@ -65,6 +65,11 @@ TEST(CommandLine, ValuesPrefixesAndOrder) {
 
   // --help answers whatever else stands on the line.
   EXPECT_TRUE(parsed({"--help", "--check"}).help);
+  // The short forms, alone or together.
+  EXPECT_TRUE(parsed({"-h", "--check"}).help);
+  EXPECT_TRUE(parsed({"-V"}).version);
+  o = parsed({"-Vh"});
+  EXPECT_TRUE(o.help && o.version);
 }
 
 TEST(CommandLine, UsageErrors) {
@@ -77,6 +82,8 @@ TEST(CommandLine, UsageErrors) {
       {{"--bogus=1"}, "unrecognized option '--bogus=1'"},
       {{"-x"}, "invalid option -- 'x'"},
       {{"-xyz"}, "invalid option -- 'x'"},
+      {{"-hx"}, "invalid option -- 'x'"},
+      {{"-v"}, "invalid option -- 'v'"},
       {{"--c", "d"}, "option '--c' is ambiguous; possibilities: '--check' '--color' '--csv'"},
       {{"--help=yes"}, "option '--help' doesn't allow an argument"},
       {{"--csv"}, "option '--csv' requires an argument"},
@@ -109,10 +116,15 @@ TEST(CommandLine, BinaryUsageErrorsAndHelpWrites) {
             "takeoff: unrecognized option '--bogus'\n"
             "Try 'takeoff --help' for more information.\n");
 
-  r = testing::runTakeoff(dir.path, "", {"--help"});
+  for (const char* option : {"--help", "-h"}) {
+    r = testing::runTakeoff(dir.path, "", {option});
+    EXPECT_EQ(r.status, 0) << option;
+    EXPECT_EQ(r.out, std::string(driver::helpText())) << option;
+    EXPECT_EQ(r.err, "") << option;
+  }
+  r = testing::runTakeoff(dir.path, "", {"-V"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, std::string(driver::helpText()));
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "takeoff " TAKEOFF_VERSION "\n");
 
   for (const char* option : {"--help", "--version"}) {
     const int status = std::system(
