@@ -7,6 +7,7 @@
 #include <charconv>
 
 #include "records/ends/run_end.h"
+#include "records/files/write_all.h"
 
 namespace takeoff::check {
 
@@ -83,18 +84,9 @@ void DiagnosticWriter::write(const Diagnostic& d) {
 
 bool DiagnosticWriter::flush() {
   if (fd_ < 0) return !failed_;
-  const char* p = out_.data();
-  std::size_t left = failed_ ? 0 : out_.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd_, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failed_ = true;
-      errno_ = n < 0 ? errno : EIO;
-      break;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
+  if (!failed_) {
+    errno_ = records::writeAll(fd_, out_.data(), out_.size());
+    failed_ = errno_ != 0;
   }
   out_.clear();
   return !failed_;

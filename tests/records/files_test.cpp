@@ -10,6 +10,7 @@
 
 #include "records/clock/clock.h"
 #include "records/ends/run_end.h"
+#include "records/files/write_all.h"
 
 namespace takeoff::records {
 namespace {
@@ -158,6 +159,38 @@ TEST(FdSink, AWriteIsCarriedOnUntilTheFileTakesNoMore) {
     FdSink sink(1001, false, false, calls);
     EXPECT_EQ(sink.write("0123456789", 10), c.ok) << c.why;
     EXPECT_EQ(calls.taken(), c.taken) << c.why;
+  }
+}
+
+TEST(WriteAll, EveryWriterEndsOnTheSameError) {
+  // The reports, the exports' files, the workbook's temporary files and the
+  // check's diagnostics all write through this loop: a file that takes no
+  // byte is a full one, whatever the writer.
+  struct Case {
+    const char* why;
+    std::vector<long> steps;  // bytes taken by each call; -1 interrupted, -2 refused
+    int err;
+    std::size_t taken;
+  } cases[] = {
+      {"all at once", {10}, 0, 10},
+      {"short and interrupted", {-1, 3, -1, 7}, 0, 10},
+      {"takes no byte", {4, 0}, ENOSPC, 4},
+      {"refused", {2, -2}, EBADF, 2},
+  };
+  for (const Case& c : cases) {
+    std::size_t call = 0;
+    std::size_t taken = 0;
+    auto put = [&](const char*, std::size_t size) -> long {
+      const long n = call < c.steps.size() ? c.steps[call++] : static_cast<long>(size);
+      if (n < 0) {
+        errno = n == -1 ? EINTR : EBADF;
+        return -1;
+      }
+      taken += static_cast<std::size_t>(n);
+      return n;
+    };
+    EXPECT_EQ(writeAll(put, "0123456789", 10), c.err) << c.why;
+    EXPECT_EQ(taken, c.taken) << c.why;
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "records/ends/interrupt.h"
 #include "records/ends/run_end.h"
+#include "records/files/write_all.h"
 #include "records/files/write_behind.h"
 
 namespace takeoff::records {
@@ -152,20 +153,10 @@ bool FdSink::write(const char* data, std::size_t size) {
     truncate_ = false;
     if (calls_.truncate(fd_) != 0) return false;
   }
-  while (size > 0) {
-    const long n = calls_.write(fd_, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) {  // a file that takes no more bytes: retried, the run would hang
-      errno = ENOSPC;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
+  const int err = writeAll(
+      [&](const char* p, std::size_t n) { return calls_.write(fd_, p, n); }, data, size);
+  if (err != 0) errno = err;
+  return err == 0;
 }
 
 void FdSink::letGo() {

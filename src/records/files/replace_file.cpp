@@ -11,6 +11,7 @@
 #include "records/ends/run_end.h"
 #include "records/files/files.h"
 #include "records/files/paths.h"
+#include "records/files/write_all.h"
 
 namespace takeoff::records {
 
@@ -90,18 +91,7 @@ void ReplacementFile::write(std::string_view bytes) {
 }
 
 void ReplacementFile::flush() {
-  const char* p = buffer_.data();
-  std::size_t left = buffer_.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd_, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-    }
-    if (n == 0) fail(ENOSPC);  // a file that takes no more bytes
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  if (const int err = writeAll(fd_, buffer_.data(), buffer_.size()); err != 0) fail(err);
   buffer_.clear();
 }
 

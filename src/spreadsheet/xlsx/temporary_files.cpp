@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "records/files/write_all.h"
+
 namespace takeoff::spreadsheet {
 
 namespace {
@@ -37,15 +39,9 @@ ssize_t readBytes(void* cookie, char* buf, std::size_t size) {
 
 // Every byte, or 0 (the stream's error) with the failure noted.
 ssize_t writeBytes(void* cookie, const char* buf, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(descriptorOf(cookie), buf + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      noteFailure(n < 0 ? errno : EIO);
-      return 0;
-    }
-    done += static_cast<std::size_t>(n);
+  if (const int err = records::writeAll(descriptorOf(cookie), buf, size); err != 0) {
+    noteFailure(err);
+    return 0;
   }
   return static_cast<ssize_t>(size);
 }
