@@ -1,7 +1,8 @@
 # The folders of src/ form a ladder: driver -> deck -> reports -> bars ->
 # records, with the deck check, the spreadsheet export and the PDF beside
 # reports (they may include reports/, never deck/ or driver/, nor each
-# other), and inside records: text -> files -> ends, the clock apart. No
+# other), and inside records: text -> files -> ends, the clock apart, the
+# small operations of every layer (base) at the foot. No
 # include runs back up the ladder or across to a neighbour. Run as
 #   cmake -DSOURCE_DIR=... -P tests/layers.cmake
 # which fails, naming every include that does.
@@ -27,6 +28,8 @@ function(rung folder out)
     set(r 11)
   elseif(f STREQUAL "records/clock")
     set(r 10)
+  elseif(f STREQUAL "records/base")
+    set(r 9)
   else()
     set(r -1)
   endif()

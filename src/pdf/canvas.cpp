@@ -7,43 +7,18 @@
 #include <vector>
 
 #include "pdf/layout/font_files.h"
+#include "records/base/card_text.h"
 
 namespace takeoff::pdf {
 
 namespace {
 
-// The code point of the UTF-8 sequence at s[i], with its length; 0 for a
-// byte that starts no valid sequence.
-char32_t decodeUtf8(std::string_view s, std::size_t i, std::size_t& length) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = b(i);
-  length = 1;
-  int more = 0;
-  char32_t cp = 0;
-  if (c >= 0xC2 && c <= 0xDF) {
-    more = 1;
-    cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    more = 2;
-    cp = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    more = 3;
-    cp = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + static_cast<std::size_t>(more) >= s.size()) return 0;
-  for (int k = 1; k <= more; ++k) {
-    const unsigned char t = b(i + static_cast<std::size_t>(k));
-    if ((t & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (t & 0x3F);
-  }
-  // Overlong forms and surrogates are not characters.
-  if ((more == 2 && cp < 0x800) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-      (cp >= 0xD800 && cp <= 0xDFFF))
-    return 0;
-  length = static_cast<std::size_t>(more) + 1;
-  return cp;
+// The character drawn for card text at s[i], 0 for none (a blank or a
+// control), with the bytes it takes.
+char32_t drawnAt(std::string_view s, std::size_t i, std::size_t& length) {
+  const records::CardCharacter ch = records::cardCharacterAt(s, i);
+  length = ch.length;
+  return ch.code == ' ' || records::controlCharacter(ch.code) ? 0 : ch.code;
 }
 
 }  // namespace
@@ -131,11 +106,7 @@ void Ink::columns(Face& face, double size, double x0, double baseline, double pi
   for (std::size_t i = 0; i < bytes.size();) {
     const unsigned char c = static_cast<unsigned char>(bytes[i]);
     std::size_t length = 1;
-    char32_t cp = 0;
-    if (c > 0x20 && c < 0x7F)
-      cp = c;
-    else if (c >= 0x80 && (cp = decodeUtf8(bytes, i, length)) == 0 && c >= 0xA0)
-      cp = c;  // Latin-1
+    const char32_t cp = c > 0x20 && c < 0x7F ? c : drawnAt(bytes, i, length);
     if (cp != 0) {
       const unsigned g = face.glyph(cp);
       if (g != 0) {
@@ -152,11 +123,8 @@ void Ink::text(Face& face, double size, Point baseline, std::string_view utf8, d
   std::vector<cairo_glyph_t>* out = nullptr;
   std::size_t k = 0;
   for (std::size_t i = 0; i < utf8.size(); ++k) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
     std::size_t length = 1;
-    char32_t cp = c < 0x80 ? c : decodeUtf8(utf8, i, length);
-    if (cp == 0 && c >= 0xA0) cp = c;  // Latin-1, as the reports' columns take it
-    if (cp > 0x20 && cp != 0x7F) {
+    if (const char32_t cp = drawnAt(utf8, i, length); cp != 0) {
       const unsigned g = face.glyph(cp);
       if (g != 0) {
         if (out == nullptr) out = &glyphsFor(face, size, grey).glyphs;

@@ -7,6 +7,8 @@
 #include <map>
 #include <optional>
 
+#include "records/base/card_text.h"
+
 namespace takeoff::pdf {
 
 namespace {
@@ -130,7 +132,7 @@ void renumbered(std::string_view text, const std::map<long, long>& map, std::str
 }
 
 // A text string: PDFDocEncoding for plain ASCII, else UTF-16BE from the
-// UTF-8 (bytes that are not UTF-8 taken as Latin-1).
+// UTF-8 (a byte that is not UTF-8 taken as Latin-1).
 std::string pdfString(std::string_view s) {
   const bool ascii = std::all_of(s.begin(), s.end(), [](char c) {
     return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
@@ -150,23 +152,9 @@ std::string pdfString(std::string_view s) {
     for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(u >> shift) & 0xF]);
   };
   for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    std::uint32_t cp = c;
-    std::size_t n = 1;
-    if (c >= 0xC2 && c <= 0xF4) {
-      const int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
-      std::uint32_t v = c & (0x3F >> more);
-      bool ok = i + static_cast<std::size_t>(more) < s.size();
-      for (int k = 1; ok && k <= more; ++k) {
-        const unsigned char t = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-        ok = (t & 0xC0) == 0x80;
-        v = (v << 6) | (t & 0x3F);
-      }
-      if (ok) {
-        cp = v;
-        n = static_cast<std::size_t>(more) + 1;
-      }
-    }
+    const records::CardCharacter ch = records::cardCharacterAt(s, i);
+    std::uint32_t cp = ch.code;
+    const std::size_t n = ch.length;
     if (cp < 0x20 || cp == 0x7F) cp = ' ';
     if (cp >= 0x10000) {
       cp -= 0x10000;

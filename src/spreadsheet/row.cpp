@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "records/base/card_text.h"
 #include "records/text/edit_fields.h"
 #include "records/text/record_writer.h"
 
@@ -12,27 +13,9 @@ namespace takeoff::spreadsheet {
 
 namespace {
 
-bool continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-// The length of the valid UTF-8 sequence at p (n bytes left), or 0. Only
-// characters that XML may hold count: no surrogates, no U+FFFE or U+FFFF.
-std::size_t utf8Sequence(const unsigned char* p, std::size_t n) {
-  const unsigned char b = p[0];
-  if (b >= 0xC2 && b <= 0xDF) return n >= 2 && continuation(p[1]) ? 2 : 0;
-  if (b >= 0xE0 && b <= 0xEF) {
-    if (n < 3 || !continuation(p[1]) || !continuation(p[2])) return 0;
-    if (b == 0xE0 && p[1] < 0xA0) return 0;                   // overlong
-    if (b == 0xED && p[1] > 0x9F) return 0;                   // surrogate
-    if (b == 0xEF && p[1] == 0xBF && p[2] >= 0xBE) return 0;  // U+FFFE, U+FFFF
-    return 3;
-  }
-  if (b >= 0xF0 && b <= 0xF4) {
-    if (n < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3])) return 0;
-    if (b == 0xF0 && p[1] < 0x90) return 0;  // overlong
-    if (b == 0xF4 && p[1] > 0x8F) return 0;  // beyond U+10FFFF
-    return 4;
-  }
-  return 0;
+// XML holds no U+FFFE or U+FFFF: their bytes are shown one by one.
+bool cellHolds(const records::CardCharacter& ch) {
+  return ch.utf8 && ch.code != 0xFFFE && ch.code != 0xFFFF;
 }
 
 std::size_t notANumber(char* out, float v) {
@@ -49,6 +32,7 @@ std::size_t showCardText(char* out, std::string_view bytes) {
   auto blank = [](char c) { return c == ' ' || c == '\0'; };
   while (first < last && blank(bytes[first])) ++first;
   while (last > first && blank(bytes[last - 1])) --last;
+  const std::string_view shown = bytes.substr(0, last);
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   char* q = out;
   for (std::size_t k = first; k < last;) {
@@ -58,14 +42,13 @@ std::size_t showCardText(char* out, std::string_view bytes) {
       ++k;
       continue;
     }
-    if (const std::size_t n = utf8Sequence(p + k, last - k); n != 0) {
-      std::memcpy(q, p + k, n);
-      q += n;
-      k += n;
+    if (const auto ch = records::cardCharacterAt(shown, k); cellHolds(ch)) {
+      std::memcpy(q, p + k, ch.length);
+      q += ch.length;
+      k += ch.length;
       continue;
     }
-    *q++ = static_cast<char>(0xC0 | (b >> 6));
-    *q++ = static_cast<char>(0x80 | (b & 0x3F));
+    q = records::putUtf8(q, b);
     ++k;
   }
   return static_cast<std::size_t>(q - out);

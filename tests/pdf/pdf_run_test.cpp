@@ -401,6 +401,21 @@ TEST(PdfRun, LatinOneBytesAreTheirCharactersInTheScheduleAndTheFooter) {
       << schedule;
 }
 
+// The document's title is the deck's name, read as the pages read it: a
+// sequence that is no UTF-8 (here a surrogate's bytes) is three Latin-1
+// characters, not a broken UTF-16 string.
+TEST(PdfRun, TheTitleTakesBytesThatAreNoUtf8AsLatinOne) {
+  SKIP_WITHOUT_PDF();
+  testing::TempDir dir;
+  const std::string name = "x\xed\xa0\x80.deck";
+  testing::writeFile(dir / name, "*B06F0010500PONT\nUA                1\n  5A01 12 6  10\nZ\n");
+  const auto r = testing::runTakeoff(dir.path, "", {"--no-reports", "--pdf=f.pdf", name});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string info = run(cat({tool("pdfinfo"), " -enc UTF-8 '", (dir / "f.pdf").string(), "'"}));
+  EXPECT_TRUE(std::regex_search(info, std::regex("^Title: +x\u00ed\u00a0\u0080\\.deck\n")))
+      << info;
+}
+
 TEST(PdfRun, AFailedWriteEndsTheRunNamingTheFile) {
   SKIP_WITHOUT_PDF();
   testing::TempDir dir;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "records/base/card_text.h"
+
 namespace takeoff::records {
 
 namespace {
@@ -33,29 +35,6 @@ const char* failureText(Failure f) {
   return "open failure";
 }
 
-// The length of the UTF-8 character at `s` that is shown as it is: a whole,
-// shortest-form sequence of a code point that is neither a surrogate nor a
-// C1 control; 0 for anything else.
-std::size_t shownCharacter(std::string_view s) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const auto follows = [&](std::size_t k, unsigned lo, unsigned hi) {
-    return k < s.size() && byte(k) >= lo && byte(k) <= hi;
-  };
-  const unsigned lead = byte(0);
-  if (lead == 0xC2) return follows(1, 0xA0, 0xBF) ? 2 : 0;  // U+0080 to U+009F are C1
-  if (lead >= 0xC3 && lead <= 0xDF) return follows(1, 0x80, 0xBF) ? 2 : 0;
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    const unsigned lo = lead == 0xE0 ? 0xA0 : 0x80;
-    const unsigned hi = lead == 0xED ? 0x9F : 0xBF;
-    return follows(1, lo, hi) && follows(2, 0x80, 0xBF) ? 3 : 0;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    const unsigned lo = lead == 0xF0 ? 0x90 : 0x80;
-    const unsigned hi = lead == 0xF4 ? 0x8F : 0xBF;
-    return follows(1, lo, hi) && follows(2, 0x80, 0xBF) && follows(3, 0x80, 0xBF) ? 4 : 0;
-  }
-  return 0;
-}
 }  // namespace
 
 std::string quotedName(std::string_view name) {
@@ -69,9 +48,11 @@ std::string quotedName(std::string_view name) {
       continue;
     }
     if (c >= 0x80) {
-      if (const std::size_t n = shownCharacter(name.substr(k)); n > 0) {
-        q.append(name.substr(k, n));
-        k += n;
+      // A character is shown as it is; a byte that is no UTF-8 by its number,
+      // so that the name can be typed again.
+      if (const auto ch = cardCharacterAt(name, k); ch.utf8 && !controlCharacter(ch.code)) {
+        q.append(name.substr(k, ch.length));
+        k += ch.length;
         continue;
       }
     }
