@@ -7,6 +7,7 @@
 
 #include "records/base/card_text.h"
 #include "records/text/edit_fields.h"
+#include "records/text/real_digits.h"
 #include "records/text/record_writer.h"
 
 namespace takeoff::spreadsheet {
@@ -63,44 +64,31 @@ void appendCardText(std::string& out, std::string_view bytes) {
 std::size_t realText(char* out, float v) {
   if (std::fabs(v) < 0x1p24f) {
     // A whole number there is a single of its own, so its own digits are
-    // the fewest; the fixed form of any other is the shortest digits with
-    // the point in its place. From 2^24 up the fixed form would give a whole
-    // number's every digit.
+    // the fewest.
     const auto whole = static_cast<std::int32_t>(v);
     const bool minusZero = whole == 0 && std::signbit(v);
-    const auto r = static_cast<float>(whole) == v && !minusZero
-                       ? std::to_chars(out, out + kRealTextMax, whole)
-                       : std::to_chars(out, out + kRealTextMax, v, std::chars_format::fixed);
-    return static_cast<std::size_t>(r.ptr - out);
+    if (static_cast<float>(whole) == v && !minusZero)
+      return static_cast<std::size_t>(std::to_chars(out, out + kRealTextMax, whole).ptr - out);
   }
   if (!std::isfinite(v)) return notANumber(out, v);
-  // The shortest digits come in scientific form, d.ddde+XX; they are laid
-  // out again with the point in its place.
-  char sci[32];
-  const auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
-  const std::string_view s(sci, static_cast<std::size_t>(r.ptr - sci));
-  const std::size_t e = s.find('e');
-  char digits[16];
-  std::size_t n = 0;
-  for (char c : s.substr(0, e))
-    if (c >= '0' && c <= '9') digits[n++] = c;
-  int exponent = 0;
-  std::string_view ex = s.substr(e + 1);
-  if (ex[0] == '+') ex.remove_prefix(1);
-  std::from_chars(ex.data(), ex.data() + ex.size(), exponent);
+  // Any other value: the shortest digits that read back, with the point in
+  // its place. From 2^24 up a fixed form would give a whole number's every
+  // digit.
+  const records::ShortestDigits s = records::shortestDigits(v);
   char* p = out;
-  if (s[0] == '-') *p++ = '-';
-  const long whole = exponent + 1;  // digits before the point
+  if (s.negative) *p++ = '-';
+  const long whole = s.exponent + 1;  // digits before the point
+  const auto n = static_cast<std::size_t>(s.count);
   if (whole <= 0) {
     *p++ = '0';
     *p++ = '.';
     for (long k = 0; k < -whole; ++k) *p++ = '0';
-    for (std::size_t k = 0; k < n; ++k) *p++ = digits[k];
+    for (std::size_t k = 0; k < n; ++k) *p++ = s.digits[k];
   } else {
-    for (long k = 0; k < whole; ++k) *p++ = static_cast<std::size_t>(k) < n ? digits[k] : '0';
+    for (long k = 0; k < whole; ++k) *p++ = static_cast<std::size_t>(k) < n ? s.digits[k] : '0';
     if (static_cast<std::size_t>(whole) < n) {
       *p++ = '.';
-      for (std::size_t k = static_cast<std::size_t>(whole); k < n; ++k) *p++ = digits[k];
+      for (std::size_t k = static_cast<std::size_t>(whole); k < n; ++k) *p++ = s.digits[k];
     }
   }
   return static_cast<std::size_t>(p - out);

@@ -1,9 +1,9 @@
 #include "spreadsheet/tables.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "records/text/edit_fields.h"
+#include "records/text/real_digits.h"
 #include "records/text/record_writer.h"
 
 namespace takeoff::spreadsheet {
@@ -290,7 +290,7 @@ void TableExport::barRow(Lane& lane, const Problem& p, const HeldBar& b) {
   }
   r.real(kWeight, b.BARWT);
   const float unitWeight = static_cast<float>(static_cast<double>(b.BARWT) * unit.NUNITS);
-  if (std::bit_cast<std::uint32_t>(unitWeight) == std::bit_cast<std::uint32_t>(b.BARWT))
+  if (records::bitsOf(unitWeight) == records::bitsOf(b.BARWT))
     r.same(kUnitWeight, kWeight);  // one unit, or no weight
   else
     r.real(kUnitWeight, unitWeight);

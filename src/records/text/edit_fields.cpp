@@ -1,16 +1,17 @@
 #include "records/text/edit_fields.h"
 
-#include <charconv>
+#include <cstring>
 #include <string_view>
+
+#include "records/text/real_digits.h"
 
 namespace takeoff::records::edit {
 
 void longRealField(char* field, unsigned w, unsigned d, float v) {
   // A float has at most 39 whole digits and, exactly, 149 decimals.
   char buf[256];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v),
-                                       std::chars_format::fixed, static_cast<int>(d));
-  if (ec != std::errc{}) return stars(field, w);
+  const char* end = fixedDigits(buf, buf + sizeof buf, static_cast<double>(v), static_cast<int>(d));
+  if (end == nullptr) return stars(field, w);
   std::string_view s(buf, static_cast<std::size_t>(end - buf));
   bool negative = !s.empty() && s[0] == '-';
   if (negative) s.remove_prefix(1);
