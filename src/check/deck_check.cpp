@@ -1,11 +1,14 @@
 #include "check/deck_check.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
+#include "check/layouts.h"
 #include "check/notes.h"
 #include "records/files/output_channel.h"
+#include "records/text/real_digits.h"
 #include "reports/errors.h"
 
 namespace takeoff::check {
@@ -25,6 +28,37 @@ std::string withoutTrailingBlanks(std::string_view s) {
   const std::size_t last = s.find_last_not_of(' ');
   return std::string(last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1));
 }
+
+// A real in its digits to two decimals, trailing zeros dropped: 45, 92.5.
+std::string realText(double v) {
+  char buf[64];
+  char* end = records::fixedDigits(buf, buf + sizeof buf, v, 2);
+  if (end == nullptr) return v < 0 ? "-inf" : "inf";
+  while (end[-1] == '0') --end;
+  if (end[-1] == '.') --end;
+  return std::string(buf, end);
+}
+
+// A length as a fabricator reads it: 65'-4".
+std::string feetInches(std::int32_t feet, std::int32_t inches) {
+  return std::to_string(feet) + "'-" + std::to_string(inches) + "\"";
+}
+
+const BarFieldInfo& barField(BarField f) {
+  for (const BarFieldInfo& info : barFields())
+    if (info.field == f) return info;
+  return barFields().front();
+}
+
+bool blank(std::string_view card, int first, int last) {
+  for (int c = first; c <= last; ++c)
+    if (card[static_cast<std::size_t>(c - 1)] != ' ') return false;
+  return true;
+}
+
+// True when a bend's angle leaves a bend: a type bent by 180 - ANGLE
+// degrees is straight at 180 and folds back on itself past it.
+constexpr bool bends(float angle) { return angle > 0 && angle < 180; }
 
 }  // namespace
 
@@ -81,7 +115,8 @@ void DeckCheck::warn(Rule rule, int first, int last, std::string message) {
 
 reports::EventSet DeckCheck::wanted() const {
   using reports::Event;
-  return reports::eventSet({Event::CardRead, Event::ProblemOpened, Event::GrandTotal,
+  return reports::eventSet({Event::CardRead, Event::ProblemOpened, Event::WeightAdded,
+                            Event::GrandTotal,
                             Event::CardRejected, Event::PrematureEnd, Event::CapacityError,
                             Event::PassEnded});
 }
@@ -136,6 +171,7 @@ void DeckCheck::problemOpened(const reports::ProblemOpened& p) {
   probno_.push_back(shownLine(p.PROBNO));
   marked_.push_back(false);
   listed_ = p.problem;
+  inProblem_ = true;
   if (p.card.line == 1) firstCardOpened_ = true;
   if (!firstCardOpened_) {
     warn(Rule::NotListed, 1, 1,
@@ -145,7 +181,72 @@ void DeckCheck::problemOpened(const reports::ProblemOpened& p) {
   }
 }
 
+void DeckCheck::weightAdded(const reports::WeightAdded& w) {
+  if (w.kind == CardKind::Bar && w.bar != nullptr) barMade(w, *w.bar);
+}
+
+// What the reports take from a bar card although no bar can be made so:
+// the pass measured it, the check only looks at the result.
+void DeckCheck::barMade(const reports::WeightAdded& w, const bars::BarRecord& bar) {
+  const BarColumns& cols = barColumns();
+  const std::string_view card = view(card_);
+  const bool given = !blank(card, cols.givenFeetFirst, cols.givenInchesLast);
+  const int first = given ? cols.givenFeetFirst : cols.typeFirst;
+  const int last = given ? cols.givenInchesLast : cols.typeLast;
+  const std::string type = "bar type " + std::to_string(bar.ITYPE);
+  if (!(w.BARLEN > 0)) {
+    warn(Rule::NoLength, first, last,
+         (given ? std::string("the given length") : type) + " makes the bar " +
+             realText(w.BARLEN) +
+             " inches long: no bar can be made of it, yet the reports take its weight (" +
+             realText(w.BARWT) + " lb)");
+  } else if (w.BARLEN > 12.0 * double{rules_.stockLengthFeet}) {
+    warn(Rule::StockLength, first, last,
+         "the bar is " + feetInches(w.LENFT, w.LENIN) + " long" +
+             (!given && bar.ITYPE == 45 ? " (the spiral's developed length)" : "") +
+             ", longer than the " + realText(rules_.stockLengthFeet) +
+             " ft stock it is cut from: it cannot be made in one piece");
+  }
+  if (given) return;
+
+  const BarFieldInfo& angle = barField(BarField::Angle);
+  const BarFieldInfo& n = barField(BarField::N);
+  auto badAngle = [&](const BarFieldInfo& at, float value, std::string_view why) {
+    warn(Rule::Shape, at.first, at.last,
+         "the angle " + realText(value) + " of " + type + " " + std::string(why));
+  };
+  // The card's N and angle hold whole numbers of 0 or more (ERROR 18
+  // otherwise): a count that passes its check always makes the shape.
+  switch (bar.ITYPE) {
+    case 11:
+    case 17:
+    case 18:
+      if (!bends(bar.ANGLE))
+        badAngle(angle, bar.ANGLE,
+                 bar.ANGLE == 180 ? "leaves the bar straight: the shape has no bend"
+                                  : "is outside 0 to 180: the bend folds the bar back on itself");
+      // Type 18 takes its second bend's angle in N.
+      if (bar.ITYPE == 18 && !bends(bar.N))
+        warn(Rule::Shape, n.first, n.last,
+             "the second angle (N) " + realText(bar.N) + " of " + type +
+                 (bar.N == 180 ? " leaves its second bend straight"
+                               : " is outside 0 to 180: the second bend folds the bar back"));
+      break;
+    case 42:
+    case 44:
+      // 0 and 90 are refused (ERROR 11); past 90 the slope's cosine turns
+      // negative and the sloped legs count against the length.
+      if (bar.ANGLE != 0 && bar.ANGLE != 90 && !(bar.ANGLE > 0 && bar.ANGLE < 90))
+        badAngle(angle, bar.ANGLE,
+                 "is outside 0 to 90: the sloped legs have no length a bar can take");
+      break;
+    default:
+      break;
+  }
+}
+
 void DeckCheck::grandTotal(const reports::GrandTotal& g) {
+  inProblem_ = false;
   afterEnd_ = true;
   endLine_ = g.card.line;
   endProblem_ = g.problem;
@@ -167,6 +268,7 @@ void DeckCheck::cardRejected(const reports::CardRejected& r) {
 }
 
 void DeckCheck::prematureEnd(const reports::PrematureEnd& e) {
+  inProblem_ = false;
   if (static_cast<std::size_t>(e.problem) < marked_.size())
     marked_[static_cast<std::size_t>(e.problem)] = true;
   flushWarnings();
@@ -212,6 +314,15 @@ void DeckCheck::conversionFailed() {
 }
 
 void DeckCheck::passEnded() {
+  // The deck's last card was refused inside a problem: the pass ends
+  // quietly after its echo, with neither a grand total nor a premature end.
+  if (inProblem_ && cardLine_ != 0) {
+    const std::string& p = probno_.back();
+    warn(Rule::NoEndCard, 1, 1,
+         "the deck ends on this card's error, inside problem " + p +
+             ", without its end card: the quantities report shows neither a grand total "
+             "for problem " + p + " nor PREMATURE END OF FILE");
+  }
   flushWarnings();
   // The second pass lists the problems without a mark, and only when the
   // deck's first card opened problem 1; the first bad skip card it reads

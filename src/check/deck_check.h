@@ -47,6 +47,7 @@ class DeckCheck final : public reports::PassEvents {
   reports::EventSet wanted() const override;
   void cardRead(const reports::CardSeen& card, reports::CardKind kind) override;
   void problemOpened(const reports::ProblemOpened& p) override;
+  void weightAdded(const reports::WeightAdded& w) override;
   void grandTotal(const reports::GrandTotal& g) override;
   void cardRejected(const reports::CardRejected& r) override;
   void prematureEnd(const reports::PrematureEnd& e) override;
@@ -70,6 +71,7 @@ class DeckCheck final : public reports::PassEvents {
   void flushWarnings();
   void error(Diagnostic d);
   void warn(Rule rule, int first, int last, std::string message);
+  void barMade(const reports::WeightAdded& w, const bars::BarRecord& bar);
   void badNumber(const std::array<char, 80>& card, std::int64_t line, reports::CardKind kind,
                  std::string_view what);
 
@@ -92,6 +94,9 @@ class DeckCheck final : public reports::PassEvents {
   std::vector<std::string> probno_{""};
   std::vector<bool> marked_{false};
   bool firstCardOpened_ = false;
+  // A problem opened and neither closed by its end card nor ended by a
+  // premature end: the deck ended on a refused card inside it.
+  bool inProblem_ = false;
   // After an end card, until the next card.
   bool afterEnd_ = false;
   std::int64_t endLine_ = 0;

@@ -162,6 +162,10 @@ std::vector<std::size_t> zeroFilledBarFields() {
   return z;
 }
 
+// Decks carry a sequence number or an identification in columns 76-80 of
+// every card, which no card kind reads.
+constexpr std::string_view kFreeForNotes = " (76-80 are free for notes)";
+
 struct Layouts {
   std::array<CardLayout, 11> byKind;
 
@@ -179,7 +183,7 @@ struct Layouts {
     // A bar card's columns 16-21 are read but mean nothing on it.
     set(CardKind::Bar,
         layout("a bar card", barNumbers, readBy(bar, BarCard::columns, {BarCard::VaryLength}),
-               notes, " (76-80 are free for notes)"));
+               notes, kFreeForNotes));
 
     // The listing prints a recall card as a bar card: its columns 22-75 as
     // punched, its count zero-filled, the stored length in place of 7-11.
@@ -200,7 +204,7 @@ struct Layouts {
                                " (the listing shows 7-11 and 22-75)"));
     set(CardKind::Lump,
         layout("a lump weight card", numbersOf(LumpCard::format, LumpCard::columns, lumpName),
-               readBy(LumpCard::format, LumpCard::columns, {}), {}, ""));
+               readBy(LumpCard::format, LumpCard::columns, {}), notes, kFreeForNotes));
     set(CardKind::Identification,
         layout("an identification card",
                numbersOf(IdentCard::format, IdentCard::columns, identName),
@@ -209,13 +213,14 @@ struct Layouts {
         layout("a unit card", numbersOf(UnitCard::format, UnitCard::columns, unitName),
                readBy(UnitCard::format, UnitCard::columns, {}), {}, ""));
     set(CardKind::Subtotal,
-        layout("a subtotal card", {}, readBy(UnitCard::format, UnitCard::subtotalColumns, {}), {},
-               ""));
-    set(CardKind::End, layout("an end card", {}, Cols::range(1, 1), {}, " only"));
+        layout("a subtotal card", {}, readBy(UnitCard::format, UnitCard::subtotalColumns, {}),
+               notes, kFreeForNotes));
+    set(CardKind::End, layout("an end card", {}, Cols::range(1, 1), notes,
+                              " only (76-80 are free for notes)"));
     // The listing prints a comment card's columns 2-80.
     set(CardKind::Comment, layout("a comment card", {}, all, {}, ""));
     set(CardKind::Skip, layout("a skip card", numbersOf(bar, BarCard::skipColumns, skipName),
-                               readBy(bar, BarCard::skipColumns, {}), {}, ""));
+                               readBy(bar, BarCard::skipColumns, {}), notes, kFreeForNotes));
     set(CardKind::Illegal, layout("a card", {}, all, {}, ""));
   }
 

@@ -25,6 +25,10 @@ enum class Rule : std::uint8_t {
   UnusedField,    // a field the bar's type or given length leaves unused
   AfterEnd,       // a card between an end card and the next problem
   NotListed,      // a problem the listing leaves out for want of a first card
+  NoLength,       // a bar whose computed length is zero or less
+  StockLength,    // a bar longer than the stock it is cut from
+  Shape,          // an angle or a count for which the bar type's shape degenerates
+  NoEndCard,      // the deck ends on a refused card, inside a problem, without a word
 };
 
 struct RuleInfo {
@@ -32,7 +36,7 @@ struct RuleInfo {
   std::string_view name;
 };
 
-inline constexpr std::array<RuleInfo, 14> kRules = {{
+inline constexpr std::array<RuleInfo, 18> kRules = {{
     {Rule::LongLine, "long-line"},
     {Rule::Tab, "tab"},
     {Rule::NonAscii, "non-ascii"},
@@ -47,6 +51,10 @@ inline constexpr std::array<RuleInfo, 14> kRules = {{
     {Rule::UnusedField, "unused-field"},
     {Rule::AfterEnd, "after-end"},
     {Rule::NotListed, "not-listed"},
+    {Rule::NoLength, "no-length"},
+    {Rule::StockLength, "stock-length"},
+    {Rule::Shape, "shape"},
+    {Rule::NoEndCard, "no-end-card"},
 }};
 
 // The table is in the order of the enumeration.
@@ -67,9 +75,16 @@ constexpr std::optional<Rule> ruleNamed(std::string_view name) {
   return std::nullopt;
 }
 
-// The warnings shown: all of them unless turned off.
+// Mill lengths of reinforcing bars; --stock-length gives another.
+inline constexpr float kStockLengthFeet = 60;
+
+// The warnings shown: all of them unless turned off, and the stock length
+// the bars are cut from.
 class RuleSet {
  public:
+  // Feet; a bar longer than this cannot be cut from one piece of stock.
+  float stockLengthFeet = kStockLengthFeet;
+
   constexpr bool on(Rule r) const { return (off_ & bit(r)) == 0; }
   constexpr void turnOff(Rule r) { off_ |= bit(r); }
   constexpr void turnAllOff() { off_ = ~std::uint32_t{0}; }

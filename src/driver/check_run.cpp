@@ -30,6 +30,7 @@ check::RuleSet rulesOf(const Options& options) {
     else if (const auto rule = check::ruleNamed(name))
       rules.turnOff(*rule);
   }
+  if (options.stockLength > 0) rules.stockLengthFeet = options.stockLength;
   return rules;
 }
 

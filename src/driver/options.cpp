@@ -1,6 +1,8 @@
 #include "driver/options.h"
 
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <cstddef>
 #include <optional>
 
@@ -12,7 +14,19 @@ namespace {
 
 enum class Arg { None, Required, Optional };
 
-enum class Id { Help, Version, Check, Format, Color, NoWarn, Csv, Xlsx, Pdf, NoReports };
+enum class Id {
+  Help,
+  Version,
+  Check,
+  Format,
+  Color,
+  NoWarn,
+  StockLength,
+  Csv,
+  Xlsx,
+  Pdf,
+  NoReports
+};
 
 struct LongOption {
   std::string_view name;
@@ -20,13 +34,14 @@ struct LongOption {
   Id id;
 };
 
-constexpr std::array<LongOption, 10> kOptions = {{
+constexpr std::array<LongOption, 11> kOptions = {{
     {"help", Arg::None, Id::Help},
     {"version", Arg::None, Id::Version},
     {"check", Arg::None, Id::Check},
     {"format", Arg::Required, Id::Format},
     {"color", Arg::Optional, Id::Color},
     {"no-warn", Arg::Required, Id::NoWarn},
+    {"stock-length", Arg::Required, Id::StockLength},
     {"csv", Arg::Required, Id::Csv},
     {"xlsx", Arg::Required, Id::Xlsx},
     {"pdf", Arg::Required, Id::Pdf},
@@ -84,6 +99,8 @@ std::optional<UsageError> inconsistency(const Options& o, bool formatGiven, bool
   if (formatGiven) return UsageError{"option '--format' goes only with '--check'"};
   if (colorGiven) return UsageError{"option '--color' goes only with '--check'"};
   if (!o.noWarn.empty()) return UsageError{"option '--no-warn' goes only with '--check'"};
+  if (o.stockLength != 0)
+    return UsageError{"option '--stock-length' goes only with '--check'"};
   if (o.noReports) {
     if (!outputs) return UsageError{"'--no-reports' needs an output: '--csv', '--xlsx' or '--pdf'"};
     if (o.names.empty()) return UsageError{"'--no-reports' needs the DECK"};
@@ -185,6 +202,15 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
         }
         o.noWarn.push_back(value);
         break;
+      case Id::StockLength: {
+        char* end = nullptr;
+        const auto feet = static_cast<float>(std::strtod(value.c_str(), &end));
+        if (end != value.c_str() + value.size() || !(feet > 0) || !std::isfinite(feet))
+          return UsageError{"invalid argument " + quoted(value) +
+                            " for '--stock-length' (a length in feet greater than 0)"};
+        o.stockLength = feet;
+        break;
+      }
       case Id::Csv:
         o.csv = value;
         break;
@@ -214,7 +240,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
 std::string_view helpText() {
   return "Usage: takeoff [NAME...]\n"
          "  or:  takeoff --check [--format=text|json] [--color[=WHEN]]\n"
-         "                       [--no-warn=RULE]... DECK...\n"
+         "                       [--no-warn=RULE]... [--stock-length=FEET]\n"
+         "                       DECK...\n"
          "  or:  takeoff [--csv=FILE] [--xlsx=FILE] [--pdf=FILE] [NAME...]\n"
          "  or:  takeoff --no-reports (--csv=FILE | --xlsx=FILE | --pdf=FILE)... DECK\n"
          "\n"
@@ -243,7 +270,9 @@ std::string_view helpText() {
          "                  with 'all'. Rules: long-line, tab, non-ascii, control-char,\n"
          "                  empty-line, number-blanks, number-justify, inches, fraction,\n"
          "                  denominator, unread-columns, unused-field, after-end,\n"
-         "                  not-listed\n"
+         "                  not-listed, no-length, stock-length, shape, no-end-card\n"
+         "  --stock-length=FEET  with --check: the length of the stock bars are cut\n"
+         "                  from (default 60); a longer bar warns [-Wstock-length]\n"
          "  --csv=FILE      also write the takeoff as CSV: FILE (bars) and FILE with\n"
          "                  .units before its extension (units and problem totals)\n"
          "  --xlsx=FILE     also write the takeoff as an XLSX workbook (sheets Bars,\n"

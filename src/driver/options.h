@@ -23,6 +23,7 @@ struct Options {
   CheckFormat format = CheckFormat::Text;
   Color color = Color::Auto;
   std::vector<std::string> noWarn;  // warning rules turned off, as given
+  float stockLength = 0;            // feet of --stock-length; 0 when not given
 
   // Outputs beside the two reports; empty when not asked for.
   std::string csv;

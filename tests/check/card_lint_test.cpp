@@ -252,6 +252,19 @@ std::vector<Case> cases() {
        CardKind::Bar,
        card({{3, "5"}, {4, "A01"}, {8, "12"}, {14, "10"}, {76, "NOTE"}}),
        {}},
+      // A deck's sequence numbers stand in columns 76-80 of every card.
+      {"sequence number on a lump weight card",
+       CardKind::Lump,
+       card({{1, "W"}, {15, "2"}, {17, "36.40"}, {76, "00120"}}),
+       {}},
+      {"sequence number on a subtotal card", CardKind::Subtotal, card({{1, "TCAPS"}, {76, "00130"}}),
+       {}},
+      {"sequence number on an end card", CardKind::End, card({{1, "Z"}, {76, "00140"}}), {}},
+      {"sequence number on a skip card", CardKind::Skip, card({{1, "K 2"}, {76, "00150"}}), {}},
+      {"text before the sequence number still warns",
+       CardKind::End,
+       card({{1, "Z"}, {70, "END"}, {76, "00160"}}),
+       {{Rule::UnreadColumns, 70, 72}}},
 
       {"a tab", CardKind::Bar, "  5A01\t12 6  10", {{Rule::Tab, 7, 7}}},
       {"UTF-8 in a comment", CardKind::Comment, "CBEND 90\xC2\xB0 HERE", {{Rule::NonAscii, 9, 10}}},
@@ -364,7 +377,7 @@ TEST(CardLint, Messages) {
        "listing shows 22-75 as punched; 76-80 are free for notes)"},
       {CardKind::End, "Z END",
        "an end card does not read columns 3-5 ('END'): it reads column 1 "
-       "only"},
+       "only (76-80 are free for notes)"},
       {CardKind::Bar, "  5A01\t12 6  10",
        "a tab in column 7 is taken as one column, not expanded: what follows it is read from "
        "column 8, which an editor with tab stops every 8 columns shows as column 9"},

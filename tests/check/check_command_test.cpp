@@ -146,7 +146,20 @@ TEST(CheckCommand, ExitStatuses) {
        "takeoff: invalid argument 'tabs' for '--no-warn' (valid arguments: 'all', 'long-line', "
        "'tab', 'non-ascii', 'control-char', 'empty-line', 'number-blanks', 'number-justify', "
        "'inches', 'fraction', 'denominator', 'unread-columns', 'unused-field', 'after-end', "
-       "'not-listed')\nTry 'takeoff --help' for more information.\n"},
+       "'not-listed', 'no-length', 'stock-length', 'shape', 'no-end-card')\n"
+       "Try 'takeoff --help' for more information.\n"},
+      {{"--check", "--stock-length=0", "clean.deck"},
+       2,
+       "takeoff: invalid argument '0' for '--stock-length' (a length in feet greater than 0)\n"
+       "Try 'takeoff --help' for more information.\n"},
+      {{"--check", "--stock-length=60ft", "clean.deck"},
+       2,
+       "takeoff: invalid argument '60ft' for '--stock-length' (a length in feet greater than 0)\n"
+       "Try 'takeoff --help' for more information.\n"},
+      {{"--stock-length=40", "clean.deck"},
+       2,
+       "takeoff: option '--stock-length' goes only with '--check'\n"
+       "Try 'takeoff --help' for more information.\n"},
       {{"--check", "--format=xml", "clean.deck"},
        2,
        "takeoff: invalid argument 'xml' for '--format' (valid arguments: 'text', 'json')\n"
@@ -166,6 +179,13 @@ TEST(CheckCommand, ExitStatuses) {
   EXPECT_EQ(count(r.out, "error.deck:3:12: error: ERROR 14"), 1u);
   EXPECT_EQ(count(r.out, "bad.deck:3:12: error: input conversion error"), 1u);
   EXPECT_EQ(count(r.out, "warned.deck:3:12: warning:"), 1u);
+
+  // A 70 ft bar is too long for the mill's 60 ft, not for stock of 72.5 ft.
+  writeFile(dir / "long.deck", "*B06P0010500X\nUWALL             1\n  5A01 70 0   2\nZ\n");
+  EXPECT_EQ(count(run(dir.path, {"--check", "long.deck"}).out, "[-Wstock-length]"), 1u);
+  const Result longer = run(dir.path, {"--check", "--stock-length", "72.5", "long.deck"});
+  EXPECT_EQ(longer.status, 0);
+  EXPECT_EQ(longer.out, "");
 }
 
 // What the folder holds, with each file's size and modification time.

@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "check/notes.h"
@@ -466,6 +467,137 @@ TEST(DeckCheck, WhatTheListingLeavesOutOrStopsAt) {
               "card is not a number; the run ends here");
     EXPECT_EQ(c.diagnostics[0].line, 4);
   }
+}
+
+// Bars the reports accept but no fabricator can make: each case is one
+// bar card in a problem of its own, and the warnings it earns.
+TEST(DeckCheck, BarsThatCannotBeMade) {
+  using check::Rule;
+  struct Expected {
+    Rule rule;
+    int first, last;
+  };
+  struct Case {
+    const char* what;
+    std::string bar;
+    std::vector<Expected> expected;
+    float stockFeet = 60;
+  };
+  // Type 42 with N = 2: D6 = D4 + D5 + D3 + 2 x D1, 13 ft for D1 5 ft and
+  // D3, D4, D5 1 ft each; at 120 degrees the slope's cosine is -0.5, so
+  // L = 120 / -0.5 + 36 = -204 inches.
+  const std::string type42 = card({{3, "5"}, {4, "A01"}, {15, "2"}, {22, "42"}, {26, " 5"},
+                                   {38, " 1"}, {44, " 1"}, {50, " 1"}, {56, "13"}, {72, "2"}});
+  auto at = [&](std::string_view angle) {
+    std::string c = type42;
+    c.resize(75, ' ');
+    c.replace(72, 3, angle);
+    return c;
+  };
+  const std::vector<Case> cases = {
+      {"type 42 past 90 degrees", at("120"),
+       {{Rule::NoLength, 22, 23}, {Rule::Shape, 73, 75}}},
+      {"type 42 at 45 degrees", at(" 45"), {}},
+      {"a type with no dimensions", card({{3, "5"}, {4, "A03"}, {15, "2"}, {23, "3"}}),
+       {{Rule::NoLength, 22, 23}}},
+      {"60 ft is stock", card({{3, "5"}, {4, "A04"}, {8, "60"}, {15, "2"}}), {}},
+      {"60 ft 1 in is not", card({{3, "5"}, {4, "A04"}, {8, "60"}, {11, "1"}, {15, "2"}}),
+       {{Rule::StockLength, 7, 11}}},
+      {"longer stock", card({{3, "5"}, {4, "A04"}, {8, "70"}, {15, "2"}}), {}, 72.5F},
+      {"type 3 of 61 ft", card({{3, "5"}, {4, "A05"}, {15, "2"}, {23, "3"}, {26, "60"}, {32, " 1"}}),
+       {{Rule::StockLength, 22, 23}}},
+      // A spiral 20 ft high at a pitch of 6 in, 2 ft across: 40 turns of
+      // about 6.3 ft each.
+      {"a spiral by its developed length",
+       card({{3, "4"}, {4, "S01"}, {15, "1"}, {22, "45"}, {26, "20"}, {35, "6"}, {38, " 2"},
+             {72, "1"}}),
+       {{Rule::StockLength, 22, 23}}},
+      {"type 11 straight",
+       card({{3, "5"}, {4, "A06"}, {15, "2"}, {22, "11"}, {26, " 5"}, {32, " 1"}, {38, " 5"},
+             {73, "180"}}),
+       {{Rule::Shape, 73, 75}}},
+      {"type 11 folded back",
+       card({{3, "5"}, {4, "A06"}, {15, "2"}, {22, "11"}, {26, " 5"}, {32, " 1"}, {38, " 5"},
+             {73, "200"}}),
+       {{Rule::Shape, 73, 75}}},
+      {"type 11 bent",
+       card({{3, "5"}, {4, "A06"}, {15, "2"}, {22, "11"}, {26, " 5"}, {32, " 1"}, {38, " 5"},
+             {74, "90"}}),
+       {}},
+      {"type 18's second bend straight",
+       card({{3, "5"}, {4, "A07"}, {15, "2"}, {22, "18"}, {26, " 5"}, {32, " 1"}, {38, " 5"},
+             {44, " 1"}, {50, " 5"}, {70, "180"}, {74, "90"}}),
+       {{Rule::Shape, 70, 72}}},
+      {"type 18's second bend folded back, N blank",
+       card({{3, "5"}, {4, "A07"}, {15, "2"}, {22, "18"}, {26, " 5"}, {32, " 1"}, {38, " 5"},
+             {44, " 1"}, {50, " 5"}, {74, "90"}}),
+       {{Rule::Shape, 70, 72}}},
+      {"type 18 bent twice",
+       card({{3, "5"}, {4, "A07"}, {15, "2"}, {22, "18"}, {26, " 5"}, {32, " 1"}, {38, " 5"},
+             {44, " 1"}, {50, " 5"}, {71, "45"}, {74, "90"}}),
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string d = deck({card({{1, "*B06P0010500X"}}), card({{1, "UWALL"}, {19, "1"}}),
+                                c.bar, "Z"});
+    check::RuleSet rules;
+    rules.stockLengthFeet = c.stockFeet;
+    const Checked checked = checkBytes(d, rules);
+    EXPECT_EQ(checked.outcome.errors, 0) << checked.text;
+    std::vector<std::tuple<Rule, int, int>> got, want;
+    for (const Diagnostic& g : checked.diagnostics) {
+      EXPECT_EQ(g.line, 3);
+      got.emplace_back(g.rule, g.column, g.endColumn);
+    }
+    for (const Expected& e : c.expected) want.emplace_back(e.rule, e.first, e.last);
+    EXPECT_EQ(got, want) << checked.text;
+    // The reports are as they always were: the run takes the bar.
+    EXPECT_TRUE(reportErrors(runOf(d)).empty());
+  }
+}
+
+TEST(DeckCheck, TheWordsOfTheBarWarnings) {
+  const std::string d = deck({card({{1, "*B06P0010500X"}}), card({{1, "UWALL"}, {19, "1"}}),
+                              card({{3, "5"}, {4, "A04"}, {8, "65"}, {11, "4"}, {15, "2"}}),
+                              card({{3, "5"}, {4, "A03"}, {15, "2"}, {23, "3"}}), "Z"});
+  const Checked c = checkBytes(d);
+  ASSERT_EQ(c.diagnostics.size(), 2u) << c.text;
+  EXPECT_EQ(c.diagnostics[0].message,
+            "the bar is 65'-4\" long, longer than the 60 ft stock it is cut from: it cannot be "
+            "made in one piece");
+  EXPECT_EQ(c.diagnostics[1].message,
+            "bar type 3 makes the bar 0 inches long: no bar can be made of it, yet the reports "
+            "take its weight (0 lb)");
+}
+
+// A problem whose last card is refused at the end of the deck ends without a
+// word in the report; the check says so. An end card, or a premature end the
+// report shows, is no such case.
+TEST(DeckCheck, ADeckEndingOnARefusedCard) {
+  const std::string opening = card({{1, "*B06P0070500X"}}) + "\n" + card({{1, "UWALL"}, {19, "1"}});
+  const std::string refused = card({{2, "13"}, {4, "A01"}, {8, "12"}, {15, "2"}});
+  {
+    const Checked c = checkBytes(deck({opening, refused}));
+    ASSERT_EQ(c.diagnostics.size(), 2u) << c.text;
+    EXPECT_EQ(c.diagnostics[0].error, 5);
+    EXPECT_EQ(c.diagnostics[1].rule, check::Rule::NoEndCard);
+    EXPECT_EQ(c.diagnostics[1].line, 3);
+    EXPECT_EQ(c.diagnostics[1].message,
+              "the deck ends on this card's error, inside problem P007, without its end card: "
+              "the quantities report shows neither a grand total for problem P007 nor "
+              "PREMATURE END OF FILE");
+    const driver::MemoryRun run = runOf(deck({opening, refused}));
+    EXPECT_EQ(run.qty.find("PREMATURE"), std::string::npos);
+  }
+  for (const std::string& d : {deck({opening, refused, "Z"}), deck({opening}),
+                               deck({opening, refused, "Z", refused})}) {
+    const Checked c = checkBytes(d);
+    for (const Diagnostic& g : c.diagnostics) EXPECT_NE(g.rule, check::Rule::NoEndCard) << c.text;
+  }
+  check::RuleSet off;
+  off.turnOff(check::Rule::NoEndCard);
+  EXPECT_EQ(checkBytes(deck({opening, refused}), off).diagnostics.size(), 1u);
 }
 
 }  // namespace
