@@ -1,69 +1,27 @@
-# The folders of src/ form a ladder: driver -> deck -> reports -> bars ->
-# records, with the deck check, the spreadsheet export and the PDF beside
-# reports (they may include reports/, never deck/ or driver/, nor each
-# other), and inside records: text -> files -> ends, the clock apart, the
-# small operations of every layer (base) at the foot. No
-# include runs back up the ladder or across to a neighbour. Run as
-#   cmake -DSOURCE_DIR=... -P tests/layers.cmake
-# which fails, naming every include that does.
-
-# The rung of a folder (its first one or two path parts); same rung and
-# same folder may include each other.
-function(rung folder out)
-  string(REGEX MATCH "^[a-z_]+(/[a-z_]+)?" f "${folder}")
-  string(REGEX REPLACE "/.*" "" top "${f}")
-  if(top STREQUAL "driver")
-    set(r 50)
-  elseif(top STREQUAL "deck")
-    set(r 40)
-  elseif(top MATCHES "^(reports|check|spreadsheet|pdf)$")
-    set(r 30)
-  elseif(top STREQUAL "bars")
-    set(r 20)
-  elseif(f STREQUAL "records/text")
-    set(r 13)
-  elseif(f STREQUAL "records/files")
-    set(r 12)
-  elseif(f STREQUAL "records/ends")
-    set(r 11)
-  elseif(f STREQUAL "records/clock")
-    set(r 10)
-  elseif(f STREQUAL "records/base")
-    set(r 9)
-  else()
-    set(r -1)
+# Every source and header of src/ is named in a layer's list
+# (src/CMakeLists.txt), as the configured build wrote them to LISTED: a file
+# left out of the lists would be built by no layer, or included past the
+# layers' include roots. Run as
+#   cmake -DSOURCE_DIR=... -DLISTED=.../files.txt -P tests/layers.cmake
+cmake_minimum_required(VERSION 3.25)
+file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
+file(STRINGS ${LISTED} listed)
+set(missing "")
+foreach(file IN LISTS files)
+  if(NOT file IN_LIST listed)
+    list(APPEND missing ${file})
   endif()
-  set(${out} ${r} PARENT_SCOPE)
-endfunction()
-
-file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
-set(bad "")
-foreach(source IN LISTS sources)
-  get_filename_component(from ${source} DIRECTORY)
-  string(REGEX REPLACE "/.*" "" fromTop "${from}")
-  rung("${from}" fromRung)
-  file(STRINGS ${SOURCE_DIR}/src/${source} includes REGEX "^#include \"[a-z_]+/")
-  foreach(line IN LISTS includes)
-    string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" target "${line}")
-    get_filename_component(to ${target} DIRECTORY)
-    string(REGEX REPLACE "/.*" "" toTop "${to}")
-    rung("${to}" toRung)
-    if(fromRung LESS 0 OR toRung LESS 0)
-      list(APPEND bad "${source}: ${target} (a folder off the ladder)")
-    elseif(toRung GREATER fromRung)
-      list(APPEND bad "${source}: ${target} (runs back up)")
-    elseif(toRung EQUAL fromRung AND NOT toTop STREQUAL fromTop AND NOT toTop STREQUAL "reports")
-      list(APPEND bad "${source}: ${target} (across to a neighbour)")
-    elseif(toRung EQUAL 30 AND fromTop STREQUAL "reports" AND NOT toTop STREQUAL "reports")
-      list(APPEND bad "${source}: ${target} (reports take no output beside them)")
-    elseif(toRung EQUAL fromRung AND fromRung LESS 20 AND NOT to STREQUAL from)
-      list(APPEND bad "${source}: ${target} (across inside records)")
-    endif()
-  endforeach()
 endforeach()
-if(bad)
-  list(JOIN bad "\n  " text)
-  message(FATAL_ERROR "includes against the ladder of folders:\n  ${text}")
+set(gone "")
+foreach(file IN LISTS listed)
+  if(NOT file IN_LIST files)
+    list(APPEND gone ${file})
+  endif()
+endforeach()
+if(missing OR gone)
+  list(JOIN missing "\n  " m)
+  list(JOIN gone "\n  " g)
+  message(FATAL_ERROR "in no layer's list (src/CMakeLists.txt):\n  ${m}\nlisted but not in src/:\n  ${g}")
 endif()
-list(LENGTH sources count)
-message(STATUS "${count} sources, every include down the ladder")
+list(LENGTH files count)
+message(STATUS "${count} files, each in a layer")
