@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <string>
-#include <thread>
 
 #include "pdf/layout/feet_inches.h"
 #include "pdf/pdf_merge.h"
+#include "records/base/threads.h"
 
 namespace takeoff::pdf {
 
@@ -178,14 +178,10 @@ std::string renderDocument(const Document& doc, unsigned threads) {
 
   std::vector<std::string> out(bounds.size() - 1);
   std::vector<char> ok(out.size(), 0);
-  std::vector<std::thread> workers;
-  auto draw = [&](std::size_t i) {
+  records::runInParts(out.size(), [&](std::size_t i) {
     PartWriter writer(doc, jobs.size());
     ok[i] = writer.run(jobs, bounds[i], bounds[i + 1], out[i]) ? 1 : 0;
-  };
-  for (std::size_t i = 1; i < out.size(); ++i) workers.emplace_back(draw, i);
-  draw(0);
-  for (std::thread& t : workers) t.join();
+  });
   if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return {};
   return mergePdfParts(out, bookmarks,
                        {doc.deckName, "takeoff " TAKEOFF_VERSION,

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
-#include <thread>
 
 #include "pdf/layout/schedule.h"
 #include "pdf/pdf_document.h"
+#include "records/base/threads.h"
 #include "records/ends/run_end.h"
 #include "records/files/replace_file.h"
 
@@ -16,11 +16,8 @@ namespace {
 
 constexpr const char* kRole = "PDF";
 
-// Pages are drawn side by side on the machine's cores, at most eight.
-unsigned threads() {
-  const unsigned n = std::thread::hardware_concurrency();
-  return std::clamp(n, 1U, 8U);
-}
+// Pages are drawn side by side on the CPUs the run may use, at most eight.
+unsigned threads() { return static_cast<unsigned>(records::threadsFor(8)); }
 
 // Now, as a PDF date in UTC.
 std::string creationDate() {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
+#include "records/base/threads.h"
 #include "records/files/file_identity.h"
 #include "records/files/paths.h"
 
@@ -183,7 +183,7 @@ void CsvExport::putInPlace() {
   // Replacing a file frees the former one's blocks, which takes the file
   // system a while for a large file: both are put in place at once.
   std::optional<records::RunEnd> unitsFailed;
-  std::thread other([&] {
+  records::Thread other([&] {
     try {
       units_->commit();
     } catch (const records::RunEnd& end) {

@@ -192,17 +192,24 @@ void TableExport::handOnProblem() {
       lanes_[0].others = false;
       lanes_[1].bars = false;
     }
-    for (std::size_t k = 0; k < laneCount_; ++k)
-      lanes_[k].thread = std::thread(&TableExport::writeRows, this, std::ref(lanes_[k]));
+    const bool alone = records::usableCpus() < 2;
+    for (std::size_t k = 0; k < laneCount_; ++k) {
+      Lane& lane = lanes_[k];
+      lane.here = alone || !lane.thread.tryStart([this, &lane] { writeRows(lane); });
+    }
   }
   auto full = [&] {
     for (std::size_t k = 0; k < laneCount_; ++k)
-      if (lanes_[k].waiting.size() >= kWaiting) return true;
+      if (!lanes_[k].here && lanes_[k].waiting.size() >= kWaiting) return true;
     return false;
   };
   changed_.wait(lock, [&] { return !full(); });
-  for (std::size_t k = 0; k < laneCount_; ++k) lanes_[k].waiting.push_back(held);
+  for (std::size_t k = 0; k < laneCount_; ++k)
+    if (!lanes_[k].here) lanes_[k].waiting.push_back(held);
   changed_.notify_all();
+  lock.unlock();
+  for (std::size_t k = 0; k < laneCount_; ++k)
+    if (lanes_[k].here) makeRows(lanes_[k], *held);
 }
 
 void TableExport::writeRows(Lane& lane) {
@@ -216,14 +223,19 @@ void TableExport::writeRows(Lane& lane) {
       lane.waiting.pop_front();
       changed_.notify_all();
     }
-    if (lane.failed) continue;  // only this thread sets it until it ends
-    try {
-      if (lane.bars)
-        for (const HeldBar& b : p->bars) barRow(lane, *p, b);
-      if (lane.others) otherRows(lane.row, *p);
-    } catch (...) {
-      lane.failed = std::current_exception();
-    }
+    makeRows(lane, *p);
+  }
+}
+
+// Only the lane's own thread sets `failed` until it ends.
+void TableExport::makeRows(Lane& lane, const Problem& p) {
+  if (lane.failed) return;
+  try {
+    if (lane.bars)
+      for (const HeldBar& b : p.bars) barRow(lane, p, b);
+    if (lane.others) otherRows(lane.row, p);
+  } catch (...) {
+    lane.failed = std::current_exception();
   }
 }
 
@@ -234,8 +246,7 @@ void TableExport::handOnHeld() {
     closed_ = true;
     changed_.notify_all();
   }
-  for (Lane& lane : lanes_)
-    if (lane.thread.joinable()) lane.thread.join();
+  for (Lane& lane : lanes_) lane.thread.join();
   for (Lane& lane : lanes_)
     if (lane.failed) std::rethrow_exception(lane.failed);
 }
@@ -247,8 +258,7 @@ void TableExport::stopRows() {
     dropped_ = true;
     changed_.notify_all();
   }
-  for (Lane& lane : lanes_)
-    if (lane.thread.joinable()) lane.thread.join();
+  for (Lane& lane : lanes_) lane.thread.join();
 }
 
 void TableExport::barRow(Lane& lane, const Problem& p, const HeldBar& b) {

@@ -16,9 +16,9 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "records/base/threads.h"
 #include "records/clock/clock.h"
 #include "reports/events.h"
 #include "reports/side_output.h"
@@ -131,7 +131,8 @@ static_assert(kBarsColumns.size() <= Row::kMaxCells);
 // The rows are made and written by a thread of the export's own, one
 // problem at a time, while the run goes on with the next (at most a few
 // problems wait); an export whose tables are written apart has a thread
-// for the Bars table and one for the others.
+// for the Bars table and one for the others. With one CPU, or where the
+// system makes no thread, they are made as each problem is handed on.
 class TableExport : public reports::SideOutput {
  public:
   TableExport();
@@ -213,11 +214,13 @@ class TableExport : public reports::SideOutput {
     std::vector<UnitInForce> inForce;
   };
 
-  // A thread that makes rows, and the problems waiting for it.
+  // A thread that makes rows, and the problems waiting for it; or, with
+  // one CPU or no thread to be had, the run's own thread as it hands on.
   struct Lane {
     std::deque<std::shared_ptr<const Problem>> waiting;
     std::exception_ptr failed;
-    std::thread thread;
+    records::Thread thread;
+    bool here = false;  // its rows are made on the calling thread
     Row row;
     // The unit of the Bars row before, as shown: the rows of a unit
     // follow each other.
@@ -230,6 +233,7 @@ class TableExport : public reports::SideOutput {
 
   void handOnProblem();
   void writeRows(Lane& lane);  // on the lane's thread
+  void makeRows(Lane& lane, const Problem& p);
   void barRow(Lane& lane, const Problem& p, const HeldBar& b);
   void otherRows(Row& r, const Problem& p);
 

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "records/base/threads.h"
 #include "records/ends/run_end.h"
 #include "records/files/output_channel.h"
 
@@ -204,7 +205,7 @@ TEST(WriteBehind, TheThreadStartsOnlyPastItsThresholdAndWithMoreThanOneCpu) {
     }
   }
   ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-  EXPECT_FALSE(severalCpus());
+  EXPECT_EQ(usableCpus(), 1u);
   File alone;
   {
     auto sink = behind(alone, WriteBehindPolicy{0, false});

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "support/event_script.h"
+#include "support/no_threads.h"
 
 namespace takeoff::spreadsheet {
 namespace {
@@ -238,6 +240,41 @@ TEST(TakeoffTables, CardsBeforeTheFirstProblemStandInAProblemWithoutNumber) {
   EXPECT_EQ(none.count("problem"), 0u);
   EXPECT_EQ(none.count("date"), 0u);  // no page header was printed for it
   EXPECT_EQ(none.at("marked"), "yes");
+}
+
+// The Bars table on a lane of its own, as the CSV export has it.
+class CapturedApart : public Captured {
+ protected:
+  bool tablesApart() const override { return true; }
+};
+
+struct PassApart : testing::EventScript {
+  CapturedApart out;
+  PassApart() : EventScript(out) {}
+};
+
+TEST(TakeoffTables, WithoutAThreadTheRowsAreMadeAsEachProblemIsHandedOn) {
+  for (const bool threads : {true, false}) {
+    std::optional<testing::NoThreads> none;
+    if (!threads) none.emplace();
+    PassApart p;
+    p.open(1, "P001", "NORTH");
+    p.unit(2, "FOOTING F1", 2);
+    p.weight(3, CardKind::Bar, ' ', 4, "B02", 6, 134, 10, 14, 44.756f);
+    p.close(4, 45, 2, 90, 0.5f, 45);
+    p.total(5, 90, 45);
+    p.open(6, "P002", "SOUTH");
+    p.unit(7, "PIER", 1);
+    p.weight(8, CardKind::Bar, ' ', 4, "B03", 3, 134, 10, 14, 22.378f);
+    p.close(9, 22, 1, 22, 0.5f, 11);
+    p.total(10, 22, 11);
+    p.end();
+    ASSERT_EQ(p.out.count(Table::Bars), 2u) << threads;
+    EXPECT_EQ(p.out.at(Table::Bars, 1).at("problem"), "P002") << threads;
+    EXPECT_EQ(p.out.count(Table::Units), 2u) << threads;
+    ASSERT_EQ(p.out.count(Table::Problems), 2u) << threads;
+    EXPECT_EQ(p.out.at(Table::Problems, 0).at("problem"), "P001") << threads;
+  }
 }
 
 }  // namespace

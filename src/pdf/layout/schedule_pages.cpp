@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <thread>
 #include <unordered_map>
 
 #include "pdf/layout/feet_inches.h"
 #include "pdf/layout/sketch_input.h"
+#include "records/base/threads.h"
 #include "records/text/record_writer.h"
 
 namespace takeoff::pdf {
@@ -271,14 +271,10 @@ class Layout {
     auto layOut = [&](std::vector<Work>& work) {
       const std::size_t n =
           std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(work.size() / 64, 1));
-      std::vector<std::thread> workers;
-      auto some = [&](std::size_t from) {
+      records::runInParts(n, [&](std::size_t from) {
         for (std::size_t i = from; i < work.size(); i += n)
           work[i].sketch = layOutSketch(work[i].in, work[i].cell, font_, tidyIn(work[i].cell));
-      };
-      for (std::size_t t = 1; t < n; ++t) workers.emplace_back(some, t);
-      some(0);
-      for (std::thread& t : workers) t.join();
+      });
       for (Work& w : work) sketches_.emplace(std::move(w.key), std::move(w.sketch));
     };
     const Box usual = Box::of(cols_.sketch, 0, cols_.right, kSketchCell);

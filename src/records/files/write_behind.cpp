@@ -1,19 +1,8 @@
 #include "records/files/write_behind.h"
 
-#include <sched.h>
-
-#include <new>
-#include <system_error>
 #include <utility>
 
 namespace takeoff::records {
-
-bool severalCpus() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) != 0) return std::thread::hardware_concurrency() > 1;
-  return CPU_COUNT(&set) > 1;
-}
 
 WriteBehindSink::WriteBehindSink(std::unique_ptr<ByteSink> target, WriteBehindPolicy policy)
     : target_(std::move(target)), policy_(policy) {}
@@ -24,7 +13,7 @@ WriteBehindSink::~WriteBehindSink() {
     stop_ = true;
   }
   wake_.notify_one();
-  if (worker_.joinable()) worker_.join();
+  worker_.join();
 }
 
 bool WriteBehindSink::write(const char* data, std::size_t size) {
@@ -56,23 +45,16 @@ bool WriteBehindSink::startThread() {
   // A former report to cut off is work for the thread as well.
   if (writtenAtOnce_ + (writtenAtOnce_ == 0 ? target_->formerBytes() : 0) < policy_.startAfter)
     return false;
-  if (!policy_.anyCpus && !severalCpus()) {
+  if ((!policy_.anyCpus && usableCpus() < 2) || !worker_.tryStart([this] { work(); })) {
     alone_ = true;
     return false;
   }
-  try {
-    worker_ = std::thread(&WriteBehindSink::work, this);
-  } catch (const std::system_error&) {
-    alone_ = true;
-  } catch (const std::bad_alloc&) {
-    alone_ = true;
-  }
-  return worker_.joinable();
+  return true;
 }
 
 bool WriteBehindSink::handOver(ByteBuffer& buffer, std::size_t size, bool last) {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (!worker_.joinable() && (last || !startThread())) {
+  if (!worker_.running() && (last || !startThread())) {
     if (!failed_ && size > 0 && !target_->write(buffer.data(), size)) failed_ = true;
     writtenAtOnce_ += size;
     return last ? closeTarget() : !failed_;
@@ -103,7 +85,7 @@ bool WriteBehindSink::handOver(ByteBuffer& buffer, std::size_t size, bool last) 
 
 bool WriteBehindSink::writeAfter(ByteSink& before) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!worker_.joinable() && !startThread()) return false;
+  if (!worker_.running() && !startThread()) return false;
   after_ = &before;
   return true;
 }
@@ -111,7 +93,7 @@ bool WriteBehindSink::writeAfter(ByteSink& before) {
 void WriteBehindSink::letGo() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (worker_.joinable()) {
+    if (worker_.running()) {
       letGo_ = true;
       wake_.notify_one();
       return;

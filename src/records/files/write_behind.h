@@ -18,8 +18,8 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
-#include <thread>
 
+#include "records/base/threads.h"
 #include "records/files/output_channel.h"
 
 namespace takeoff::records {
@@ -37,9 +37,6 @@ struct WriteBehindPolicy {
   static WriteBehindPolicy whereItGains() { return {kStartAfter, false}; }
   static WriteBehindPolicy fromTheStart() { return {0, true}; }
 };
-
-// True when the process may run on more than one CPU.
-bool severalCpus();
 
 class WriteBehindSink : public ByteSink {
  public:
@@ -98,7 +95,7 @@ class WriteBehindSink : public ByteSink {
   bool stop_ = false;
   bool letGo_ = false;  // the run is over: the thread lets the file go when idle
   bool alone_ = false;  // no thread, ever: too few CPUs, or the system grants none
-  std::thread worker_;
+  Thread worker_;
 };
 
 }  // namespace takeoff::records
