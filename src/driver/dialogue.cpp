@@ -15,6 +15,7 @@
 
 #include "deck/first_pass.h"
 #include "driver/check_run.h"
+#include "driver/compare_run.h"
 #include "driver/file_roles.h"
 #include "driver/options.h"
 #include "driver/run.h"
@@ -325,6 +326,7 @@ int commandLineRun(int argc, char** argv) {
   if (options.help) return writeStandardOutput(helpText());
   if (options.version) return writeStandardOutput("takeoff " TAKEOFF_VERSION "\n");
   if (options.check) return checkRun(options);
+  if (options.compare) return compareRun(options);
   if (!canMake(options)) {
     const std::string why = becomeSiblingFor(options, argv);
     std::fprintf(stderr, "takeoff: %s\n", why.c_str());

@@ -18,6 +18,7 @@ enum class Id {
   Help,
   Version,
   Check,
+  Compare,
   Format,
   Color,
   NoWarn,
@@ -34,10 +35,11 @@ struct LongOption {
   Id id;
 };
 
-constexpr std::array<LongOption, 11> kOptions = {{
+constexpr std::array<LongOption, 12> kOptions = {{
     {"help", Arg::None, Id::Help},
     {"version", Arg::None, Id::Version},
     {"check", Arg::None, Id::Check},
+    {"compare", Arg::None, Id::Compare},
     {"format", Arg::Required, Id::Format},
     {"color", Arg::Optional, Id::Color},
     {"no-warn", Arg::Required, Id::NoWarn},
@@ -88,7 +90,23 @@ std::variant<Color, UsageError> colorOf(std::string_view v) {
 // Options that only mean something together with others.
 std::optional<UsageError> inconsistency(const Options& o, bool formatGiven, bool colorGiven) {
   const bool outputs = !o.csv.empty() || !o.xlsx.empty() || !o.pdf.empty();
+  if (o.check && o.compare) return UsageError{"'--check' and '--compare' do not go together"};
+  if (o.compare) {
+    if (outputs || o.noReports)
+      return UsageError{
+          "'--compare' writes no file: it goes with none of '--csv', '--xlsx', "
+          "'--pdf' and '--no-reports'"};
+    if (colorGiven) return UsageError{"option '--color' goes only with '--check'"};
+    if (!o.noWarn.empty()) return UsageError{"option '--no-warn' goes only with '--check'"};
+    if (o.names.size() != 2)
+      return UsageError{"'--compare' takes two DECKs, the old and the new"};
+    return std::nullopt;
+  }
   if (o.check) {
+    if (o.format == CheckFormat::Csv)
+      return UsageError{
+          "invalid argument 'csv' for '--format' with '--check' (valid arguments: 'text', "
+          "'json')"};
     if (outputs || o.noReports)
       return UsageError{
           "'--check' writes no file: it goes with none of '--csv', '--xlsx', "
@@ -96,7 +114,7 @@ std::optional<UsageError> inconsistency(const Options& o, bool formatGiven, bool
     if (o.names.empty()) return UsageError{"'--check' needs at least one DECK to check"};
     return std::nullopt;
   }
-  if (formatGiven) return UsageError{"option '--format' goes only with '--check'"};
+  if (formatGiven) return UsageError{"option '--format' goes only with '--check' or '--compare'"};
   if (colorGiven) return UsageError{"option '--color' goes only with '--check'"};
   if (!o.noWarn.empty()) return UsageError{"option '--no-warn' goes only with '--check'"};
   if (o.stockLength != 0)
@@ -174,15 +192,20 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
       case Id::Check:
         o.check = true;
         break;
+      case Id::Compare:
+        o.compare = true;
+        break;
       case Id::Format:
         formatGiven = true;
         if (value == "text") {
           o.format = CheckFormat::Text;
         } else if (value == "json") {
           o.format = CheckFormat::Json;
+        } else if (value == "csv") {
+          o.format = CheckFormat::Csv;
         } else {
           return UsageError{"invalid argument " + quoted(value) +
-                            " for '--format' (valid arguments: 'text', 'json')"};
+                            " for '--format' (valid arguments: 'text', 'json', 'csv')"};
         }
         break;
       case Id::Color: {
@@ -244,6 +267,7 @@ std::string_view helpText() {
          "                       DECK...\n"
          "  or:  takeoff [--csv=FILE] [--xlsx=FILE] [--pdf=FILE] [NAME...]\n"
          "  or:  takeoff --no-reports (--csv=FILE | --xlsx=FILE | --pdf=FILE)... DECK\n"
+         "  or:  takeoff --compare [--format=text|json|csv] OLD NEW\n"
          "\n"
          "Takes off reinforcing steel from a deck of 80-column card images and writes\n"
          "the quantities report and the bar table listing.\n"
@@ -273,6 +297,12 @@ std::string_view helpText() {
          "                  not-listed, no-length, stock-length, shape, no-end-card\n"
          "  --stock-length=FEET  with --check: the length of the stock bars are cut\n"
          "                  from (default 60); a longer bar warns [-Wstock-length]\n"
+         "  --compare       take off the decks OLD and NEW and show what changed between\n"
+         "                  them, problem by problem and unit by unit: marks added and\n"
+         "                  removed, what changed of a mark, the units' and problems'\n"
+         "                  weights and costs; --format 'text' (a table), 'json' (JSON\n"
+         "                  Lines) or 'csv'; exits 0 when the takeoffs are the same, 1\n"
+         "                  when they differ; no file written\n"
          "  --csv=FILE      also write the takeoff as CSV: FILE (bars) and FILE with\n"
          "                  .units before its extension (units and problem totals)\n"
          "  --xlsx=FILE     also write the takeoff as an XLSX workbook (sheets Bars,\n"

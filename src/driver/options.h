@@ -12,7 +12,7 @@
 namespace takeoff::driver {
 
 enum class Color { Auto, Always, Never };
-enum class CheckFormat { Text, Json };
+enum class CheckFormat { Text, Json, Csv };
 
 struct Options {
   bool help = false;
@@ -24,6 +24,9 @@ struct Options {
   Color color = Color::Auto;
   std::vector<std::string> noWarn;  // warning rules turned off, as given
   float stockLength = 0;            // feet of --stock-length; 0 when not given
+
+  // Revisions compared: the two names are the decks, old and new.
+  bool compare = false;
 
   // Outputs beside the two reports; empty when not asked for.
   std::string csv;
