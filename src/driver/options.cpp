@@ -103,10 +103,6 @@ std::optional<UsageError> inconsistency(const Options& o, bool formatGiven, bool
     return std::nullopt;
   }
   if (o.check) {
-    if (o.format == CheckFormat::Csv)
-      return UsageError{
-          "invalid argument 'csv' for '--format' with '--check' (valid arguments: 'text', "
-          "'json')"};
     if (outputs || o.noReports)
       return UsageError{
           "'--check' writes no file: it goes with none of '--csv', '--xlsx', "
@@ -114,7 +110,7 @@ std::optional<UsageError> inconsistency(const Options& o, bool formatGiven, bool
     if (o.names.empty()) return UsageError{"'--check' needs at least one DECK to check"};
     return std::nullopt;
   }
-  if (formatGiven) return UsageError{"option '--format' goes only with '--check' or '--compare'"};
+  if (formatGiven) return UsageError{"option '--format' goes only with '--check'"};
   if (colorGiven) return UsageError{"option '--color' goes only with '--check'"};
   if (!o.noWarn.empty()) return UsageError{"option '--no-warn' goes only with '--check'"};
   if (o.stockLength != 0)
@@ -133,6 +129,10 @@ std::optional<UsageError> inconsistency(const Options& o, bool formatGiven, bool
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
   Options o;
   bool formatGiven = false;
+  std::string formatValue;
+  // CSV is a format of the comparison only.
+  bool comparing = false;
+  for (const std::string& a : args) comparing = comparing || a == "--compare";
   bool colorGiven = false;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -197,16 +197,11 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
         break;
       case Id::Format:
         formatGiven = true;
-        if (value == "text") {
-          o.format = CheckFormat::Text;
-        } else if (value == "json") {
-          o.format = CheckFormat::Json;
-        } else if (value == "csv") {
-          o.format = CheckFormat::Csv;
-        } else {
+        formatValue = value;
+        if (value != "text" && value != "json" && (value != "csv" || !comparing))
           return UsageError{"invalid argument " + quoted(value) +
-                            " for '--format' (valid arguments: 'text', 'json', 'csv')"};
-        }
+                            " for '--format' (valid arguments: 'text', 'json'" +
+                            (comparing ? ", 'csv')" : ")")};
         break;
       case Id::Color: {
         colorGiven = true;
@@ -250,6 +245,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
   }
   // --help and --version answer whatever else stands on the line.
   if (o.help || o.version) return o;
+  if (formatGiven)
+    o.format = formatValue == "json"  ? CheckFormat::Json
+               : formatValue == "csv" ? CheckFormat::Csv
+                                      : CheckFormat::Text;
   if (auto e = inconsistency(o, formatGiven, colorGiven)) return *e;
   return o;
 }

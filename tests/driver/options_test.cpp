@@ -84,7 +84,7 @@ TEST(CommandLine, UsageErrors) {
       {{"-xyz"}, "invalid option -- 'x'"},
       {{"-hx"}, "invalid option -- 'x'"},
       {{"-v"}, "invalid option -- 'v'"},
-      {{"--c", "d"}, "option '--c' is ambiguous; possibilities: '--check' '--color' '--csv'"},
+      {{"--c", "d"}, "option '--c' is ambiguous; possibilities: '--check' '--compare' '--color' '--csv'"},
       {{"--help=yes"}, "option '--help' doesn't allow an argument"},
       {{"--csv"}, "option '--csv' requires an argument"},
       {{"--csv="}, "option '--csv' needs a non-empty argument"},
