@@ -8,7 +8,8 @@
 // its number, and the rows of PREMATURE END OF FILE ("premature") and of the
 // input conversion error ("conversion"). From section "Checking a deck":
 // each row whose first cell is a rule name in backticks, keyed by the name,
-// its last cell. Markdown is turned into plain text: `code` becomes 'code',
+// its last cell. From section "Bar types": each type's "Dimensions" cell,
+// keyed "type N". Markdown is turned into plain text: `code` becomes 'code',
 // emphasis marks go, a link keeps its text.
 #include <cstdio>
 #include <fstream>
@@ -116,6 +117,9 @@ int main(int argc, char** argv) {
         notes.emplace_back("premature", plainText(c.back()));
       else if (c[1].find("input conversion error") != std::string::npos)
         notes.emplace_back("conversion", plainText(c.back()));
+    } else if (heading == "Bar types") {
+      // What each type's dimensions describe, its name in an editor's help.
+      if (isNumber(c[0]) && c.size() >= 5) notes.emplace_back("type " + c[0], plainText(c[4]));
     } else if (heading == "Checking a deck") {
       if (c[0].size() > 2 && c[0].front() == '`' && c[0].back() == '`')
         notes.emplace_back(c[0].substr(1, c[0].size() - 2), plainText(c.back()));

@@ -23,11 +23,13 @@ static_assert([] {
     if (noteFor(n).empty()) return false;
   for (const RuleInfo& r : kRules)
     if (noteFor(r.name).empty()) return false;
+  if (noteFor("type 1").empty() || noteFor("type 59").empty()) return false;
   return !noteFor("premature").empty() && !noteFor("conversion").empty();
 }());
 static_assert([] {
   for (const guide::Note& n : guide::kNotes) {
-    bool known = n.key == "premature" || n.key == "conversion" || ruleNamed(n.key).has_value();
+    bool known = n.key == "premature" || n.key == "conversion" || ruleNamed(n.key).has_value() ||
+                 n.key.substr(0, 5) == "type ";
     for (std::string_view num : kNumbers) known = known || n.key == num;
     if (!known) return false;
   }
@@ -44,5 +46,14 @@ std::string_view errorNote(int error) {
 std::string_view prematureEndNote() { return noteFor("premature"); }
 std::string_view conversionNote() { return noteFor("conversion"); }
 std::string_view ruleNote(Rule rule) { return noteFor(ruleName(rule)); }
+
+std::string_view barTypeName(int type) {
+  if (type < 1 || type > 59) return {};
+  char key[8] = {'t', 'y', 'p', 'e', ' '};
+  std::size_t n = 5;
+  if (type >= 10) key[n++] = static_cast<char>('0' + type / 10);
+  key[n++] = static_cast<char>('0' + type % 10);
+  return noteFor(std::string_view(key, n));
+}
 
 }  // namespace takeoff::check

@@ -159,8 +159,8 @@ class Pass {
 
   // A card error: its consumers write the error line and the echo and mark
   // the problem.
-  ReadPoint reject(int number, Columns columns) {
-    events_.cardRejected({seen(), number, columns, current(), s_.run.NPROB});
+  ReadPoint reject(int number, Columns columns, const bars::BarRecord* bar = nullptr) {
+    events_.cardRejected({seen(), number, columns, current(), s_.run.NPROB, bar});
     return ReadPoint::AfterEcho;
   }
 
@@ -290,7 +290,7 @@ class Pass {
     if (const int c = firstNonNumericColumn(s_.card.CARD); c != 0)
       return reject(error::AlphabeticData, records::column(static_cast<std::size_t>(c)));
     const bars::BarVerdict v = bars::measureBarCard(sv(s_.card.CARD), s_.card.bar);
-    if (!v.passed()) return reject(reports::errorOf(v.fault), v.columns);
+    if (!v.passed()) return reject(reports::errorOf(v.fault), v.columns, &s_.card.bar);
     barStoreStep();
     weightStep();
     return accumulate(CardKind::Bar, cardColumns(BarCard::format, BarCard::Count));
@@ -341,6 +341,8 @@ class Pass {
       e.LENFT = b.LENFT;
       e.LENIN = b.LENIN;
     }
+    if (kind == CardKind::Recall) e.recalled = c.RECALLED;
+    if (!lump) e.WTFT = bars::WTFT[static_cast<std::size_t>(b.ISIZE)];
     if (lump) e.LUMPWT = c.LUMPWT;
     e.BARWT = c.BARWT;
     e.UNITWT = s_.unit.UNITWT;
@@ -395,8 +397,8 @@ class Pass {
     if (found == 0)
       return reject(error::IllegalRecallBar, cardColumns(f, VaryCard::Size, VaryCard::Mark));
     const BarStore& store = s_.run.store;
-    const BarStore::Entry& length =
-        store.entry[static_cast<std::size_t>(st.entry[static_cast<std::size_t>(found)].STBAR)];
+    s_.card.RECALLED = st.entry[static_cast<std::size_t>(found)].STBAR;
+    const BarStore::Entry& length = store.entry[static_cast<std::size_t>(s_.card.RECALLED)];
     b.LENFT = length.BARFT;
     b.LENIN = length.BARIN;
     b.BARLEN = static_cast<float>(12 * static_cast<std::int64_t>(b.LENFT) + b.LENIN);

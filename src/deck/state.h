@@ -85,6 +85,7 @@ struct CardState {
   bars::BarRecord bar;  // ISIZE, MARK, NUMBAR, BARLEN, LENFT, LENIN of the last card
   float LUMPWT = 0;
   float BARWT = 0;
+  std::int32_t RECALLED = 0;  // a recall card's stored bar: its bar store entry
 };
 
 // The small states first, on the page that the run's tables start on.

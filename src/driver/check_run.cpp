@@ -42,12 +42,14 @@ bool colored(Color color) {
 }  // namespace
 
 DeckChecked checkDeck(const std::string& name, std::string_view bytes, const check::RuleSet& rules,
-                      check::DiagnosticWriter& out) {
-  return checkDeck(name, std::make_unique<records::MemorySource>(std::string(bytes)), rules, out);
+                      check::DiagnosticWriter& out, reports::PassEvents* also) {
+  return checkDeck(name, std::make_unique<records::MemorySource>(std::string(bytes)), rules, out,
+                   also);
 }
 
 DeckChecked checkDeck(const std::string& name, std::unique_ptr<records::ByteSource> source,
-                      const check::RuleSet& rules, check::DiagnosticWriter& out) {
+                      const check::RuleSet& rules, check::DiagnosticWriter& out,
+                      reports::PassEvents* also) {
   out.setFile(name);
   check::RawLines lines;
   check::DeckCheck deckCheck(lines, rules, out);
@@ -57,6 +59,7 @@ DeckChecked checkDeck(const std::string& name, std::unique_ptr<records::ByteSour
   // clock is read for nothing, so a fixed one stands in.
   reports::EventFanOut events;
   events.add(deckCheck);
+  if (also != nullptr) events.add(*also);
   records::FixedClock clock(records::formatDate(1, 1, 2000), records::formatTime(0, 0, 0));
   auto state = std::make_unique<deck::FirstPassState>();
   try {

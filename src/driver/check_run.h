@@ -11,6 +11,7 @@
 #include "check/rules.h"
 #include "driver/options.h"
 #include "records/files/files.h"
+#include "reports/events.h"
 
 namespace takeoff::driver {
 
@@ -23,11 +24,13 @@ struct DeckChecked {
 
 // Checks the deck read from `source`, its diagnostics into `out` under
 // `name`; a failed read ends the check of the deck as it ends a run.
+// `also`, when given, takes the same pass's events after the check.
 DeckChecked checkDeck(const std::string& name, std::unique_ptr<records::ByteSource> source,
-                      const check::RuleSet& rules, check::DiagnosticWriter& out);
+                      const check::RuleSet& rules, check::DiagnosticWriter& out,
+                      reports::PassEvents* also = nullptr);
 // The same for a deck held in memory.
 DeckChecked checkDeck(const std::string& name, std::string_view bytes, const check::RuleSet& rules,
-                      check::DiagnosticWriter& out);
+                      check::DiagnosticWriter& out, reports::PassEvents* also = nullptr);
 
 // Checks every deck of `options.names` in turn and returns the exit status,
 // the worst of the decks': each deck's is 0, 1 for an error, or the number

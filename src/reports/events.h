@@ -113,6 +113,8 @@ struct WeightAdded {
   std::int32_t entry = 0;  // bar store entry made for the card, 0 for none
   std::int32_t LENFT = 0;  // the entry's feet and inches
   std::int32_t LENIN = 0;
+  std::int32_t recalled = 0;  // a recall: the bar store entry of the stored bar it found
+  float WTFT = 0;             // pounds per foot of the bar's size; 0 for a lump weight
   float LUMPWT = 0;                      // pounds of one lump (lump weights only)
   float BARWT = 0;                       // the weight added, number of bars included
   float UNITWT = 0;                      // the unit's weight after the addition
@@ -178,6 +180,8 @@ struct CardRejected {
   Columns columns;           // the field at fault
   Current current;           // what the error line carries
   std::int32_t problem = 0;  // the problem marked (0 before the first)
+  // A bar card refused after its fields were read: the record as read.
+  const bars::BarRecord* bar = nullptr;
 };
 
 // The deck ended inside a problem.

@@ -1,0 +1,22 @@
+#include "driver/deck_model_run.h"
+
+#include "check/diagnostic.h"
+#include "driver/check_run.h"
+
+namespace takeoff::driver {
+
+model::DeckModel modelDeck(std::string text, const check::RuleSet& rules) {
+  model::DeckModel m(std::move(text));
+  model::ModelBuilder builder(m);
+  // The check's diagnostics are kept as it shows them; their laid-out text
+  // is not wanted.
+  check::DiagnosticWriter out(check::Format::Text, false);
+  out.keep(&m.diagnostics);
+  const DeckChecked checked = checkDeck("deck", m.text(), rules, out, &builder);
+  builder.finish();
+  m.status = checked.status;
+  m.failure = checked.message;
+  return m;
+}
+
+}  // namespace takeoff::driver
