@@ -24,6 +24,7 @@
 #include "records/ends/run_end.h"
 #include "records/files/copy_sink.h"
 #include "records/files/file_identity.h"
+#include "records/files/replace_file.h"
 #include "records/text/field_reader.h"
 #include "records/text/record_writer.h"
 #include "reports/listing.h"
@@ -137,11 +138,17 @@ bool askName(Console& console, std::string& name) {
 // report joins `taken` once open.
 std::unique_ptr<OutputChannel> openReport(int unit, const std::string& typed, Carriage carriage,
                                           Arguments& args, Console& console, std::string* copy,
-                                          records::WriteOrder& order, std::vector<Role>& taken) {
+                                          records::WriteOrder& order, std::vector<Role>& taken,
+                                          std::vector<records::HeldFile>& held) {
   // A blank name is tested for existence as it is, and so is never asked
   // about: the name it stands for is obtained first.
   const std::string name = typed.empty() ? obtainName(unit, args, console) : typed;
   Role role = refuseSecondRole(unit, name, taken);
+  // A file another run writes is refused before anything is asked.
+  records::HeldFile hold;
+  if (role.file.exists && role.file.regular &&
+      hold.hold(name, true) == records::HeldFile::Result::InUse)
+    records::refuseInUse(unit, name);
   OpenStatus status = OpenStatus::New;
   // What the role's look-up found is the existence test; a blank answer
   // is tested as it is, and no file has an empty name.
@@ -158,8 +165,14 @@ std::unique_ptr<OutputChannel> openReport(int unit, const std::string& typed, Ca
   std::unique_ptr<records::ByteSink> sink =
       records::openForWriting(unit, name, status, !role.file.exists || role.file.regular);
   if (copy != nullptr) sink = std::make_unique<records::CopySink>(std::move(sink), *copy);
-  // A report made by its open is known by its device and inode from now on.
-  if (!role.file.exists) role.file = records::identify(name);
+  // A report made by its open is known by its device and inode from now on,
+  // and held: of two runs that made it at once, one goes on.
+  if (!role.file.exists) {
+    role.file = records::identify(name);
+    if (role.file.regular && hold.hold(name, true) == records::HeldFile::Result::InUse)
+      records::refuseInUse(unit, name);
+  }
+  held.push_back(std::move(hold));
   taken.push_back(std::move(role));
   return std::make_unique<OutputChannel>(unit, name, carriage, std::move(sink), kReportFlushAt,
                                          &order);
@@ -179,7 +192,9 @@ void finishSideOutputs(SideOutputs& outputs, const reports::FinishedRun& run, Ou
       o->finish(run);
     }
     if (records::interruptedBy() != 0) return;
-    for (const auto& o : outputs.list) o->putInPlace();
+    std::vector<records::ReplacementFile*> files;
+    for (const auto& o : outputs.list) o->filesToPlace(files);
+    records::commitAll(files);
   } catch (const RunEnd& end) {
     outcome = Outcome::of(end);
   }
@@ -237,6 +252,7 @@ int dialogueRun(const Options& options, SideOutputs& outputs, std::vector<Role> 
   std::string qtyBytes;
   std::string tableBytes;
   reports::ListingPages tablePages;
+  std::vector<records::HeldFile> held;  // the reports, for the run
   bool passesRun = false;
   Outcome outcome;
   try {
@@ -244,15 +260,17 @@ int dialogueRun(const Options& options, SideOutputs& outputs, std::vector<Role> 
     if (askName<kDeckPrompt>(console, name)) {
       const std::string deckName = name.empty() ? obtainName(4, args, console) : name;
       records::FileIdentity deckFile;
-      deck = std::make_unique<LineReader>(4, deckName,
-                                          records::openForReading(4, deckName, &deckFile));
+      bool inUse = false;
+      deck = std::make_unique<LineReader>(
+          4, deckName, records::openForReading(4, deckName, &deckFile, &inUse));
       taken.push_back(refuseSecondRole(4, deckName, taken, &deckFile));
+      if (inUse) records::refuseInUse(4, deckName);
       if (askName<kQtyPrompt>(console, name)) {
         qty = openReport(2, name, Carriage::PrinterControl, args, console,
-                         copies ? &qtyBytes : nullptr, order, taken);
+                         copies ? &qtyBytes : nullptr, order, taken, held);
         if (askName<kTablePrompt>(console, name)) {
           table = openReport(3, name, Carriage::Plain, args, console,
-                             copies ? &tableBytes : nullptr, order, taken);
+                             copies ? &tableBytes : nullptr, order, taken, held);
           records::Channels ch{&console.out, qty.get(), table.get(), deck.get()};
           records::SystemClock clock;
           passesRun = true;
@@ -297,9 +315,11 @@ int outputsOnlyRun(const Options& options, SideOutputs& outputs, const std::vect
   try {
     const std::string& deckName = options.names.front();
     records::FileIdentity deckFile;
-    deck =
-        std::make_unique<LineReader>(4, deckName, records::openForReading(4, deckName, &deckFile));
+    bool inUse = false;
+    deck = std::make_unique<LineReader>(
+        4, deckName, records::openForReading(4, deckName, &deckFile, &inUse));
     refuseSecondRole(4, deckName, taken, &deckFile);
+    if (inUse) records::refuseInUse(4, deckName);
     records::Channels ch{&console, &qty, &table, deck.get()};
     records::SystemClock clock;
     runPasses(ch, clock, consumersOf(outputs), outputs.needsReportBytes() ? &tablePages : nullptr);
@@ -350,6 +370,7 @@ int commandLineRun(int argc, char** argv) {
 }  // namespace
 
 int mainEntry(int argc, char** argv) {
+  records::ensureStandardDescriptors();
   try {
     return commandLineRun(argc, argv);
   } catch (const std::bad_alloc&) {

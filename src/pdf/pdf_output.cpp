@@ -74,7 +74,9 @@ class PdfOutput : public reports::SideOutput {
     file_.complete();
   }
 
-  void putInPlace() override { file_.commit(); }
+  void filesToPlace(std::vector<records::ReplacementFile*>& files) override {
+    files.push_back(&file_);
+  }
 
  private:
   records::ReplacementFile file_;

@@ -6,7 +6,9 @@
 
 #include <span>
 #include <string_view>
+#include <vector>
 
+#include "records/files/replace_file.h"
 #include "reports/events.h"
 #include "reports/listing_pages.h"
 
@@ -27,10 +29,17 @@ class SideOutput : public PassEvents {
   // Writes the output whole under its temporary name; a failure ends the
   // run (records::RunEnd).
   virtual void finish(const FinishedRun& run) = 0;
-  // Puts the finished output in place of its file. Called for every output
-  // only once all of them are finished, so that a run stopped meanwhile puts
+  // Adds the files the finished output puts in place of its names. They go
+  // in with every other output's, all or none (records::commitAll), only
+  // once all outputs are finished, so that a run stopped meanwhile puts
   // none in place.
-  virtual void putInPlace() {}
+  virtual void filesToPlace(std::vector<records::ReplacementFile*>&) {}
+  // This output alone put in place, its files all or none.
+  void putInPlace() {
+    std::vector<records::ReplacementFile*> files;
+    filesToPlace(files);
+    records::commitAll(files);
+  }
 };
 
 }  // namespace takeoff::reports

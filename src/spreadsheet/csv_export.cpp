@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "records/base/threads.h"
 #include "records/files/file_identity.h"
 #include "records/files/paths.h"
 
@@ -178,26 +177,9 @@ void CsvExport::finish(const reports::FinishedRun&) {
   if (units_) units_->complete();
 }
 
-void CsvExport::putInPlace() {
-  if (!units_) return bars_.commit();
-  // Replacing a file frees the former one's blocks, which takes the file
-  // system a while for a large file: both are put in place at once.
-  std::optional<records::RunEnd> unitsFailed;
-  records::Thread other([&] {
-    try {
-      units_->commit();
-    } catch (const records::RunEnd& end) {
-      unitsFailed = end;
-    }
-  });
-  try {
-    bars_.commit();
-  } catch (...) {
-    other.join();
-    throw;
-  }
-  other.join();
-  if (unitsFailed) throw *unitsFailed;
+void CsvExport::filesToPlace(std::vector<records::ReplacementFile*>& files) {
+  files.push_back(&bars_);
+  if (units_) files.push_back(&*units_);
 }
 
 }  // namespace takeoff::spreadsheet

@@ -51,7 +51,7 @@ class CsvExport : public TableExport {
 
   // Writes the last rows and puts both files in place together.
   void finish(const reports::FinishedRun& run) override;
-  void putInPlace() override;
+  void filesToPlace(std::vector<records::ReplacementFile*>& files) override;
 
  protected:
   void row(Table table, const Row& row) override;

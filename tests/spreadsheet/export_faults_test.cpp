@@ -66,9 +66,9 @@ TEST_P(ExportFault, ClearDiagnosticAndNothingLeft) {
 }
 
 const std::string kLong(300, 'x');
-// With the 16 characters of its temporary name, the CSV's name fits, the
-// units file's does not.
-const std::string kNearlyLong(232, 'x');
+// The CSV's name fits the folder's longest name (255), the units file's
+// does not.
+const std::string kNearlyLong(248, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Alone, ExportFault,

@@ -20,8 +20,13 @@ constexpr std::int64_t kRepeatWithinNs = 1'000'000'000;
 // Lock-free, so the handler may touch them on whichever thread it runs.
 std::atomic<int> pending{0};
 std::atomic<std::int64_t> firstAt{0};
+std::atomic<bool> held{false};
+std::atomic<const char*> temporaries[kMaxTemporaries];
 static_assert(std::atomic<int>::is_always_lock_free &&
-              std::atomic<std::int64_t>::is_always_lock_free);
+              std::atomic<std::int64_t>::is_always_lock_free &&
+              std::atomic<const char*>::is_always_lock_free);
+
+constexpr int kSignals[] = {SIGHUP, SIGINT, SIGTERM};
 
 std::int64_t nowNs() {
   timespec t{};
@@ -38,9 +43,12 @@ extern "C" void noteInterrupt(int sig) {
   }
   // firstAt is still 0 while the first signal's handler runs on another thread.
   const std::int64_t first = firstAt.load();
-  if (first == 0 || now - first < kRepeatWithinNs) return;
-  // Later: the run is stuck on a file that takes no more bytes. The signal,
-  // blocked while its handler runs, takes its default action on return.
+  if (first == 0 || now - first < kRepeatWithinNs || held.load()) return;
+  // Later: the run is stuck on a file that takes no more bytes. Its
+  // temporary files go (unlink is safe in a handler); the signal, blocked
+  // while its handler runs, takes its default action on return.
+  for (auto& t : temporaries)
+    if (const char* path = t.exchange(nullptr); path != nullptr) ::unlink(path);
   std::signal(sig, SIG_DFL);
   ::raise(sig);
 }
@@ -51,12 +59,11 @@ void catchInterrupts() {
   struct sigaction action {};
   action.sa_handler = noteInterrupt;
   sigemptyset(&action.sa_mask);
-  sigaddset(&action.sa_mask, SIGINT);
-  sigaddset(&action.sa_mask, SIGTERM);
+  for (const int sig : kSignals) sigaddset(&action.sa_mask, sig);
   // No SA_RESTART: a read waiting at the console returns, and the run ends
   // there.
   action.sa_flags = 0;
-  for (const int sig : {SIGINT, SIGTERM}) {
+  for (const int sig : kSignals) {
     struct sigaction old {};
     // A signal ignored when the program started (a job run with nohup or in
     // the background) stays ignored.
@@ -67,6 +74,22 @@ void catchInterrupts() {
 }
 
 int interruptedBy() { return pending.load(); }
+
+void noteTemporary(const char* path) {
+  for (auto& t : temporaries) {
+    const char* none = nullptr;
+    if (t.compare_exchange_strong(none, path)) return;
+  }
+}
+
+void forgetTemporary(const char* path) {
+  for (auto& t : temporaries) {
+    const char* was = path;
+    if (t.compare_exchange_strong(was, nullptr)) return;
+  }
+}
+
+void holdSecondSignal(bool hold) { held.store(hold); }
 
 void endBySignal(int sig) {
   std::signal(sig, SIG_DFL);

@@ -1,6 +1,7 @@
 #include "records/files/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,7 +185,7 @@ bool FdSink::close() {
 }
 
 std::unique_ptr<ByteSource> openForReading(int unit, const std::string& name,
-                                           FileIdentity* identity) {
+                                           FileIdentity* identity, bool* inUse) {
   checkName(unit, name);
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw RunEnd::failure(openFailureOf(errno), unit, name);
@@ -193,7 +194,15 @@ std::unique_ptr<ByteSource> openForReading(int unit, const std::string& name,
     ::close(fd);
     throw RunEnd::failure(Failure::OpenFailure, unit, name);
   }
-  if (identity != nullptr) *identity = identityOf(st);
+  // Another run writing it as its report or export would be read half made.
+  const bool held =
+      S_ISREG(st.st_mode) && HeldFile::holdOpen(fd, false) == HeldFile::Result::InUse;
+  if (inUse != nullptr) *inUse = held;
+  if (held && inUse == nullptr) {
+    ::close(fd);
+    refuseInUse(unit, name);
+  }
+  if (identity != nullptr) *identity = identityOf(st, name);
   return std::make_unique<FdSource>(fd, true);
 }
 
@@ -210,6 +219,55 @@ std::unique_ptr<ByteSink> openForWriting(int unit, const std::string& name, Open
   auto sink = std::make_unique<FdSink>(fd, true, status == OpenStatus::Old);
   if (!regular) sink->keepNothingAtClose();
   return std::make_unique<WriteBehindSink>(std::move(sink), WriteBehindPolicy::whereItGains());
+}
+
+HeldFile& HeldFile::operator=(HeldFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+HeldFile::~HeldFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+HeldFile::Result HeldFile::holdOpen(int fd, bool exclusive) {
+  if (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0 || errno != EWOULDBLOCK)
+    return Result::Held;
+  return Result::InUse;
+}
+
+HeldFile::Result HeldFile::hold(const std::string& name, bool exclusive) {
+  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  // A file its owner may write but not read is held through a descriptor
+  // for writing, opened without cutting it.
+  if (fd < 0 && errno == EACCES) fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return Result::Held;  // the open for writing says why
+  if (holdOpen(fd, exclusive) == Result::InUse) {
+    ::close(fd);
+    return Result::InUse;
+  }
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+  return Result::Held;
+}
+
+void refuseInUse(int unit, const std::string& name) {
+  RunEnd end = RunEnd::failure(Failure::CannotOverwrite, unit, name);
+  end.message += ": in use by another run";
+  throw end;
+}
+
+void ensureStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is the one missing.
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null >= 0 && null != fd) ::close(null);
+  }
 }
 
 std::string trimBlanks(std::string_view text) {

@@ -284,9 +284,13 @@ class FdSink : public ByteSink {
 Failure openFailureOf(int err);
 
 // Opens the deck for reading with status OLD; failures end the run. The
-// file opened is known by `identity` where one is given.
+// file opened is known by `identity` where one is given. It is held shared
+// for the run (HeldFile); where it is held for writing already, the open is
+// refused, or, given `inUse`, that is set for the caller to refuse it once
+// it has told whether the run itself writes it.
 std::unique_ptr<ByteSource> openForReading(int unit, const std::string& name,
-                                           FileIdentity* identity = nullptr);
+                                           FileIdentity* identity = nullptr,
+                                           bool* inUse = nullptr);
 
 // Opens a report for writing with the given status; failures end the run.
 // Its bytes are written behind the run where that gains (WriteBehindSink).
@@ -294,6 +298,35 @@ std::unique_ptr<ByteSource> openForReading(int unit, const std::string& name,
 // looked up.
 std::unique_ptr<ByteSink> openForWriting(int unit, const std::string& name, OpenStatus status,
                                          bool regular = true);
+
+// A regular file held for the run by a lock of its own descriptor, so that
+// two runs never write one file: an output exclusively, the deck shared
+// (another run may read it, none write it). A file system without locks
+// holds nothing and refuses nothing.
+class HeldFile {
+ public:
+  enum class Result { Held, InUse };
+  HeldFile() = default;
+  HeldFile(HeldFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  HeldFile& operator=(HeldFile&& other) noexcept;
+  ~HeldFile();
+  // Holds the file `name` (opened for nothing but the lock).
+  Result hold(const std::string& name, bool exclusive);
+  // Holds the file open on `fd` (not taken over).
+  static Result holdOpen(int fd, bool exclusive);
+
+ private:
+  int fd_ = -1;
+};
+
+// The refusal of a file that another run holds: "cannot overwrite existing
+// file" (10), for an output and for the deck alike, with the reason.
+[[noreturn]] void refuseInUse(int unit, const std::string& name);
+
+// Descriptors 0, 1 and 2 the process was started without are opened on
+// /dev/null, so that no file the run opens takes their place and the
+// dialogue's prompts never reach a report or an export.
+void ensureStandardDescriptors();
 
 // The name used to open a file: the typed text without surrounding blanks.
 std::string trimBlanks(std::string_view text);

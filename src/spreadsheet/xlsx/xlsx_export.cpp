@@ -163,7 +163,9 @@ class XlsxExport : public TableExport {
     file_.complete();
   }
 
-  void putInPlace() override { file_.commit(); }
+  void filesToPlace(std::vector<records::ReplacementFile*>& files) override {
+    files.push_back(&file_);
+  }
 
  protected:
   void row(Table table, const Row& row) override {
