@@ -218,7 +218,7 @@ std::vector<reports::PassEvents*> consumersOf(SideOutputs& outputs) {
 }
 
 // Signals as a run takes them: a closed pipe and a file-size limit are
-// failed writes (status 38), SIGINT and SIGTERM stop the run between cards.
+// failed writes (status 38), SIGHUP, SIGINT and SIGTERM stop the run between cards.
 void takeSignals() {
   std::signal(SIGPIPE, SIG_IGN);
   records::catchInterrupts();

@@ -1,7 +1,9 @@
 // Report records of the robustness decks, laid out by hand from their format
-// lists, and the small deck that runs through both passes.
+// lists, the small deck that runs through both passes, and a deck of any
+// length with its reports.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,47 @@ inline std::string smallTable() {
       kTrailer,
       "",
   });
+}
+
+// A deck of one problem and its two reports, worked out by the rules.
+struct Deck {
+  std::string cards;
+  std::string qty;
+  std::string table;
+};
+
+inline Deck small() { return {joined(smallCards(), "\n"), smallQty(), smallTable()}; }
+
+// One unit of `lumps` lump weights of 10 pounds, one each, and `comments`
+// comment cards: a line each in the quantities report and in the listing.
+inline Deck lumpsAndComments(int lumps, int comments) {
+  std::vector<std::string> cards = {card({{1, "*B06P0010500LUMPS"}}),
+                                    card({{1, "U"}, {2, "PILE"}, {19, "1"}})};
+  std::vector<std::string> qty = pageStart("P001", "LUMPS");
+  std::vector<std::string> table = {unitNameLine("PILE", "1")};
+  for (int k = 0; k < std::max(lumps, comments); ++k) {
+    if (k < lumps) {
+      cards.push_back(card({{1, "W"}, {15, "1"}, {17, "10.00"}}));
+      // ('0', 'LUMP WEIGHT', 7X, F7.2, ' LBS.  X', I4)
+      qty.push_back(str("0LUMP WEIGHT") + sp(7) + right("10.00", 7) + " LBS.  X" + right("1", 4));
+    }
+    if (k < comments) {
+      cards.push_back(card({{1, "C"}, {2, "STEEL NOTE"}}));
+      table.push_back(padded("STEEL NOTE", 79));
+    }
+  }
+  cards.push_back(card({{1, "Z"}}));
+  const std::string pounds = std::to_string(10 * lumps);
+  const std::string dollars = std::to_string(5 * lumps) + ".00";
+  qty.push_back(unitLine("PILE", pounds, "1", pounds, "0.500", dollars));
+  qty.push_back(grandTotal(pounds, dollars));
+  // A page holds 60 lines; a problem whose last page holds at most 33 gets
+  // the trailer and an empty record.
+  if ((table.size() - 1) % 60 + 1 <= 33) {
+    table.push_back(kTrailer);
+    table.push_back("");
+  }
+  return {joined(cards, "\n"), printerFile(qty), plainFile(table)};
 }
 
 }  // namespace takeoff::testing::reports

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -55,47 +56,6 @@ std::string diagnostic(const std::string& message) { return "takeoff: " + messag
          << got.size() << " bytes against " << want.size() << ", apart from byte " << at
          << ":\n  got  " << ::testing::PrintToString(got.substr(from, 80)) << "\n  want "
          << ::testing::PrintToString(want.substr(from, 80));
-}
-
-// A deck of one problem and its two reports, worked out by the rules.
-struct Deck {
-  std::string cards;
-  std::string qty;
-  std::string table;
-};
-
-Deck small() { return {joined(smallCards(), "\n"), smallQty(), smallTable()}; }
-
-// One unit of `lumps` lump weights of 10 pounds, one each, and `comments`
-// comment cards: a line each in the quantities report and in the listing.
-Deck lumpsAndComments(int lumps, int comments) {
-  std::vector<std::string> cards = {card({{1, "*B06P0010500LUMPS"}}),
-                                    card({{1, "U"}, {2, "PILE"}, {19, "1"}})};
-  std::vector<std::string> qty = pageStart("P001", "LUMPS");
-  std::vector<std::string> table = {unitNameLine("PILE", "1")};
-  for (int k = 0; k < std::max(lumps, comments); ++k) {
-    if (k < lumps) {
-      cards.push_back(card({{1, "W"}, {15, "1"}, {17, "10.00"}}));
-      // ('0', 'LUMP WEIGHT', 7X, F7.2, ' LBS.  X', I4)
-      qty.push_back(str("0LUMP WEIGHT") + sp(7) + right("10.00", 7) + " LBS.  X" + right("1", 4));
-    }
-    if (k < comments) {
-      cards.push_back(card({{1, "C"}, {2, "STEEL NOTE"}}));
-      table.push_back(padded("STEEL NOTE", 79));
-    }
-  }
-  cards.push_back(card({{1, "Z"}}));
-  const std::string pounds = std::to_string(10 * lumps);
-  const std::string dollars = std::to_string(5 * lumps) + ".00";
-  qty.push_back(unitLine("PILE", pounds, "1", pounds, "0.500", dollars));
-  qty.push_back(grandTotal(pounds, dollars));
-  // A page holds 60 lines; a problem whose last page holds at most 33 gets
-  // the trailer and an empty record.
-  if ((table.size() - 1) % 60 + 1 <= 33) {
-    table.push_back(kTrailer);
-    table.push_back("");
-  }
-  return {joined(cards, "\n"), printerFile(qty), plainFile(table)};
 }
 
 // The program with faults of the file system put in place (see
@@ -238,7 +198,7 @@ std::string readFrom(int fd, std::size_t count) {
   return bytes;
 }
 
-TEST(Interrupted, ARunStoppedBySigintOrSigtermLeavesWholeRecords) {
+TEST(Interrupted, ARunStoppedBySighupSigintOrSigtermLeavesWholeRecords) {
   // The report being written is a FIFO that the test reads: the run cannot
   // get far ahead of the reader, so the signal comes in the middle of that
   // report. What the FIFO receives is this run's report cut at a record
@@ -252,12 +212,12 @@ TEST(Interrupted, ARunStoppedBySigintOrSigtermLeavesWholeRecords) {
     bool firstPass;
     int times;
   } cases[] = {
-      {SIGTERM, true, 1}, {SIGTERM, false, 1}, {SIGINT, true, 1},
-      {SIGINT, false, 1}, {SIGTERM, true, 2},  {SIGINT, false, 2},
+      {SIGTERM, true, 1}, {SIGTERM, false, 1}, {SIGINT, true, 1}, {SIGINT, false, 1},
+      {SIGHUP, true, 1},  {SIGHUP, false, 1},  {SIGTERM, true, 2}, {SIGINT, false, 2},
   };
   for (const Case& c : cases) {
     const std::string why = std::string(c.firstPass ? "first pass, " : "second pass, ") +
-                            (c.sig == SIGTERM ? "SIGTERM" : "SIGINT") +
+                            strsignal(c.sig) +
                             (c.times == 2 ? " twice at once" : "");
     TempDir dir;
     writeFile(dir / "d.deck", d.cards);
@@ -363,14 +323,17 @@ TEST(Interrupted, ASignalWhileTheOutputsAreFinishedPutsNoneInPlace) {
 TEST(Interrupted, ASecondSignalLaterEndsARunStuckOnItsFile) {
   // The FIFO's reader stops reading: the run, asked to stop, waits on a
   // report that takes no more bytes. A second signal a little later ends it
-  // at once; the listing it never began keeps its former bytes.
+  // at once; the listing it never began keeps its former bytes, and so do
+  // the exports, whose temporary files go with it.
   const Deck d = lumpsAndComments(100000, 0);
   TempDir dir;
   writeFile(dir / "d.deck", d.cards);
   writeFile(dir / "t.out", kFormer);
+  for (const char* f : {"x.csv", "x.units.csv"}) writeFile(dir / f, kFormer);
   const fs::path fifo = dir / "report.fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  const pid_t pid = testing::startTakeoff(dir.path, "d.deck\nreport.fifo\ny\nt.out\ny\n");
+  const pid_t pid =
+      testing::startTakeoff(dir.path, "d.deck\nreport.fifo\ny\nt.out\ny\n", {"--csv=x.csv"});
   const int fd = ::open(fifo.c_str(), O_RDONLY);
   ASSERT_GE(fd, 0);
   readFrom(fd, 100000);
@@ -384,6 +347,10 @@ TEST(Interrupted, ASecondSignalLaterEndsARunStuckOnItsFile) {
   EXPECT_EQ(r.status, 128 + SIGTERM);
   EXPECT_EQ(r.err, "");
   EXPECT_TRUE(sameBytes(readFile(dir / "t.out"), kFormer));
+  for (const char* f : {"x.csv", "x.units.csv"})
+    EXPECT_TRUE(sameBytes(readFile(dir / f), kFormer)) << f;
+  for (const auto& e : fs::directory_iterator(dir.path))
+    EXPECT_EQ(e.path().filename().string().find(".takeoff-"), std::string::npos) << e.path();
 }
 
 TEST(OutOfMemory, OneLineADocumentedStatusAndTheChannelsClosed) {

@@ -98,7 +98,7 @@ void endBySignal(int sig) {
   sigaddset(&set, sig);
   ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
   ::raise(sig);
-  ::_exit(128 + sig);  // not reached for SIGINT and SIGTERM
+  ::_exit(128 + sig);  // not reached for the signals caught
 }
 
 }  // namespace takeoff::records

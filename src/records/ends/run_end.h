@@ -37,7 +37,7 @@ struct RunEnd {
   // A failure of a file that has no unit (an export beside the reports):
   // the role stands where the unit would, and the system's reason follows.
   static RunEnd failure(Failure f, std::string_view role, std::string_view file, int err);
-  // Stopped by SIGINT or SIGTERM at a card boundary; the process then ends
+  // Stopped by SIGHUP, SIGINT or SIGTERM at a card boundary; the process then ends
   // by the signal itself, so its status shows it (128 + the signal).
   static RunEnd interrupted(int sig) { return RunEnd{128 + sig, {}, sig}; }
 

@@ -73,7 +73,8 @@ bool samePlace(const std::string& a, const std::string& b, bool unknown, int dep
   const auto [fa, la] = split(a);
   const auto [fb, lb] = split(b);
   if (fa != fb) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (::stat(fa.c_str(), &sa) != 0 || ::stat(fb.c_str(), &sb) != 0) return false;
     if (sa.st_dev != sb.st_dev) return false;
     if (sa.st_ino != sb.st_ino && !(alike(sa, sb) && samePlace(fa, fb, true, depth + 1)))

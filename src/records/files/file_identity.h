@@ -43,7 +43,6 @@ bool sameFile(const FileIdentity& a, const FileIdentity& b);
 // asked by making the one in a new empty folder there and then the other.
 // Nothing of the folder's own files is touched. Unknown (the folder takes
 // no new folder) is `unknown`.
-bool oneNameIn(const std::string& folder, const std::string& a, const std::string& b,
-               bool unknown);
+bool oneNameIn(const std::string& folder, const std::string& a, const std::string& b, bool unknown);
 
 }  // namespace takeoff::records

@@ -101,8 +101,7 @@ ReplacementFile::ReplacementFile(std::string name, std::string role)
   // place, or that run's export of it, is refused.
   if (exists_) {
     formerLock_ = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (formerLock_ >= 0 && ::flock(formerLock_, LOCK_EX | LOCK_NB) != 0 &&
-        errno == EWOULDBLOCK) {
+    if (formerLock_ >= 0 && ::flock(formerLock_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
       ::close(formerLock_);
       formerLock_ = -1;
       refuseInUse(role_, name_);
@@ -142,7 +141,8 @@ ReplacementFile::ReplacementFile(std::string name, std::string role)
   // The former file's owner and group where the user may give them, then
   // its mode (a change of owner clears the set-id bits).
   if (exists_ && (mine.st_uid != st.st_uid || mine.st_gid != st.st_gid))
-    if (::fchown(fd_, st.st_uid, st.st_gid) != 0) (void)::fchown(fd_, static_cast<uid_t>(-1), st.st_gid);
+    if (::fchown(fd_, st.st_uid, st.st_gid) != 0)
+      (void)::fchown(fd_, static_cast<uid_t>(-1), st.st_gid);
   ::fchmod(fd_, modeFor(exists_ ? &st : nullptr));
 }
 

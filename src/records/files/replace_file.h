@@ -71,8 +71,8 @@ class ReplacementFile {
   bool direct_ = false;
   bool completed_ = false;
   bool committed_ = false;
-  bool placed_ = false;     // renamed in, not yet confirmed
-  bool keptAside_ = false;  // the former file is under aside_
+  bool placed_ = false;       // renamed in, not yet confirmed
+  bool keptAside_ = false;    // the former file is under aside_
   bool linkedAside_ = false;  // ... as a second name (else moved there)
   std::string buffer_;
 };
