@@ -388,12 +388,16 @@ TEST(StandardDescriptors, ARunStartedWithoutThemWritesNoPromptIntoAFile) {
     EXPECT_EQ(withAll.status, 0) << c.what;
     EXPECT_EQ(without.status, 0) << c.what;
     EXPECT_EQ(without.out, "") << c.what;
-    const auto files = contents(closed.path);
-    EXPECT_EQ(files, contents(open.path)) << c.what;
+    // The two runs' clocks may differ by a second.
+    auto files = contents(closed.path);
+    auto reference = contents(open.path);
+    for (auto* set : {&files, &reference})
+      for (auto& [name, bytes] : *set) bytes = atTestClock(bytes);
+    EXPECT_EQ(files, reference) << c.what;
     ASSERT_TRUE(files.contains("o.csv")) << c.what;
     EXPECT_TRUE(files.at("o.csv").starts_with(kCsvHeader)) << c.what;
     if (!c.closed.contains(0)) {
-      EXPECT_EQ(atTestClock(files.at("q.qty")), smallQty()) << c.what;
+      EXPECT_EQ(files.at("q.qty"), smallQty()) << c.what;
       EXPECT_EQ(files.at("t.tbl"), smallTable()) << c.what;
     }
   }
