@@ -19,14 +19,14 @@ std::vector<Role> outputRoles(const Options& options) {
     std::string name;
   };
   std::vector<Output> outputs;
-  if (!options.csv.empty()) {
-    outputs.push_back({"the CSV export", "CSV export", options.csv});
-    if (!spreadsheet::unitsInCsvFile(options.csv))
-      outputs.push_back(
-          {"the CSV units file", "CSV units file", spreadsheet::unitsFileName(options.csv)});
+  for (std::size_t k = 0; k < kOutputCount; ++k) {
+    const std::string& name = options.outputs[k];
+    if (name.empty()) continue;
+    outputs.push_back({kOutputRows[k]->what, kOutputRows[k]->role, name});
+    // The CSV export writes its units beside its bars, in a file of their own.
+    if (k == outputNamed("csv") && !spreadsheet::unitsInCsvFile(name))
+      outputs.push_back({"the CSV units file", "CSV units file", spreadsheet::unitsFileName(name)});
   }
-  if (!options.xlsx.empty()) outputs.push_back({"the XLSX export", "XLSX export", options.xlsx});
-  if (!options.pdf.empty()) outputs.push_back({"the PDF", "PDF", options.pdf});
   std::vector<Role> taken;
   for (const Output& o : outputs) {
     const Role next = roleOf(o.what, o.name);

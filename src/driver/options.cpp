@@ -1,5 +1,6 @@
 #include "driver/options.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -12,44 +13,6 @@ namespace takeoff::driver {
 
 namespace {
 
-enum class Arg { None, Required, Optional };
-
-enum class Id {
-  Help,
-  Version,
-  Check,
-  Compare,
-  Format,
-  Color,
-  NoWarn,
-  StockLength,
-  Csv,
-  Xlsx,
-  Pdf,
-  NoReports
-};
-
-struct LongOption {
-  std::string_view name;
-  Arg arg;
-  Id id;
-};
-
-constexpr std::array<LongOption, 12> kOptions = {{
-    {"help", Arg::None, Id::Help},
-    {"version", Arg::None, Id::Version},
-    {"check", Arg::None, Id::Check},
-    {"compare", Arg::None, Id::Compare},
-    {"format", Arg::Required, Id::Format},
-    {"color", Arg::Optional, Id::Color},
-    {"no-warn", Arg::Required, Id::NoWarn},
-    {"stock-length", Arg::Required, Id::StockLength},
-    {"csv", Arg::Required, Id::Csv},
-    {"xlsx", Arg::Required, Id::Xlsx},
-    {"pdf", Arg::Required, Id::Pdf},
-    {"no-reports", Arg::None, Id::NoReports},
-}};
-
 std::string quoted(std::string_view s) {
   std::string q;
   q.reserve(s.size() + 2);
@@ -59,12 +22,48 @@ std::string quoted(std::string_view s) {
   return q;
 }
 
+// The options' names, quoted with their dashes: "'--csv', '--xlsx' or
+// '--pdf'", with `last` before the last one; `more` comes after the outputs.
+std::string outputOptions(std::string_view last, bool quote, std::string_view more = {}) {
+  std::vector<std::string> names;
+  for (const OptionRow* r : kOutputRows) names.push_back("--" + std::string(r->name));
+  if (!more.empty()) names.emplace_back(more);
+  std::string text;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (k > 0) text += k + 1 == names.size() ? last : ", ";
+    text += quote ? quoted(names[k]) : names[k];
+  }
+  return text;
+}
+
+// The switch an option without a value turns on.
+bool& flag(Options& o, OptionId id) {
+  switch (id) {
+    case OptionId::Help:
+      return o.help;
+    case OptionId::Version:
+      return o.version;
+    case OptionId::Check:
+      return o.check;
+    case OptionId::Compare:
+      return o.compare;
+    default:
+      return o.noReports;
+  }
+}
+
+std::size_t outputIndex(const OptionRow& row) {
+  std::size_t k = 0;
+  while (kOutputRows[k] != &row) ++k;
+  return k;
+}
+
 // The option a name or an unambiguous prefix of one stands for.
-std::variant<const LongOption*, UsageError> lookUp(std::string_view name, std::string_view arg) {
-  const LongOption* found = nullptr;
+std::variant<const OptionRow*, UsageError> lookUp(std::string_view name, std::string_view arg) {
+  const OptionRow* found = nullptr;
   std::string possibilities;
   int matches = 0;
-  for (const LongOption& o : kOptions) {
+  for (const OptionRow& o : kOptionTable) {
     if (o.name == name) return &o;
     if (o.name.substr(0, name.size()) == name) {
       found = &o;
@@ -89,13 +88,12 @@ std::variant<Color, UsageError> colorOf(std::string_view v) {
 
 // Options that only mean something together with others.
 std::optional<UsageError> inconsistency(const Options& o, bool formatGiven, bool colorGiven) {
-  const bool outputs = !o.csv.empty() || !o.xlsx.empty() || !o.pdf.empty();
+  const bool outputs = o.anyOutput();
   if (o.check && o.compare) return UsageError{"'--check' and '--compare' do not go together"};
   if (o.compare) {
     if (outputs || o.noReports)
-      return UsageError{
-          "'--compare' writes no file: it goes with none of '--csv', '--xlsx', "
-          "'--pdf' and '--no-reports'"};
+      return UsageError{"'--compare' writes no file: it goes with none of " +
+                        outputOptions(" and ", true, "--no-reports")};
     if (colorGiven) return UsageError{"option '--color' goes only with '--check'"};
     if (!o.noWarn.empty()) return UsageError{"option '--no-warn' goes only with '--check'"};
     if (o.names.size() != 2)
@@ -104,9 +102,8 @@ std::optional<UsageError> inconsistency(const Options& o, bool formatGiven, bool
   }
   if (o.check) {
     if (outputs || o.noReports)
-      return UsageError{
-          "'--check' writes no file: it goes with none of '--csv', '--xlsx', "
-          "'--pdf' and '--no-reports'"};
+      return UsageError{"'--check' writes no file: it goes with none of " +
+                        outputOptions(" and ", true, "--no-reports")};
     if (o.names.empty()) return UsageError{"'--check' needs at least one DECK to check"};
     return std::nullopt;
   }
@@ -116,7 +113,8 @@ std::optional<UsageError> inconsistency(const Options& o, bool formatGiven, bool
   if (o.stockLength != 0)
     return UsageError{"option '--stock-length' goes only with '--check'"};
   if (o.noReports) {
-    if (!outputs) return UsageError{"'--no-reports' needs an output: '--csv', '--xlsx' or '--pdf'"};
+    if (!outputs)
+      return UsageError{"'--no-reports' needs an output: " + outputOptions(" or ", true)};
     if (o.names.empty()) return UsageError{"'--no-reports' needs the DECK"};
     if (o.names.size() > 1)
       return UsageError{"'--no-reports' takes one DECK; extra name " + quoted(o.names[1])};
@@ -147,15 +145,13 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
       continue;
     }
     if (a[1] != '-') {
-      // The short forms, alone or together ("-hV").
+      // The short forms, alone or together ("-hV"); each takes no value.
       for (const char c : std::string_view(a).substr(1)) {
-        if (c == 'h') {
-          o.help = true;
-        } else if (c == 'V') {
-          o.version = true;
-        } else {
+        const auto row = std::find_if(kOptionTable.begin(), kOptionTable.end(),
+                                      [&](const OptionRow& r) { return r.shortName == c; });
+        if (row == kOptionTable.end() || row->arg != Arg::None)
           return UsageError{"invalid option -- " + quoted(std::string(1, c))};
-        }
+        flag(o, row->id) = true;
       }
       continue;
     }
@@ -165,7 +161,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     const std::string_view name = body.substr(0, eq);
     auto looked = lookUp(name, a);
     if (auto* e = std::get_if<UsageError>(&looked)) return *e;
-    const LongOption& opt = *std::get<const LongOption*>(looked);
+    const OptionRow& opt = *std::get<const OptionRow*>(looked);
     const std::string full = quoted(std::string("--").append(opt.name));
 
     std::string value;
@@ -183,19 +179,14 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
       return UsageError{"option " + full + " needs a non-empty argument"};
 
     switch (opt.id) {
-      case Id::Help:
-        o.help = true;
+      case OptionId::Help:
+      case OptionId::Version:
+      case OptionId::Check:
+      case OptionId::Compare:
+      case OptionId::NoReports:
+        flag(o, opt.id) = true;
         break;
-      case Id::Version:
-        o.version = true;
-        break;
-      case Id::Check:
-        o.check = true;
-        break;
-      case Id::Compare:
-        o.compare = true;
-        break;
-      case Id::Format:
+      case OptionId::Format:
         formatGiven = true;
         formatValue = value;
         if (value != "text" && value != "json" && (value != "csv" || !comparing))
@@ -203,7 +194,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
                             " for '--format' (valid arguments: 'text', 'json'" +
                             (comparing ? ", 'csv')" : ")")};
         break;
-      case Id::Color: {
+      case OptionId::Color: {
         colorGiven = true;
         // A bare --color means always, as for ls and grep.
         auto c = hasValue ? colorOf(value) : std::variant<Color, UsageError>(Color::Always);
@@ -211,7 +202,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
         o.color = std::get<Color>(c);
         break;
       }
-      case Id::NoWarn:
+      case OptionId::NoWarn:
         if (value != check::kAllRules && !check::ruleNamed(value)) {
           std::string valid = quoted(check::kAllRules);
           for (const check::RuleInfo& r : check::kRules) valid += ", " + quoted(r.name);
@@ -220,7 +211,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
         }
         o.noWarn.push_back(value);
         break;
-      case Id::StockLength: {
+      case OptionId::StockLength: {
         char* end = nullptr;
         const auto feet = static_cast<float>(std::strtod(value.c_str(), &end));
         if (end != value.c_str() + value.size() || !(feet > 0) || !std::isfinite(feet))
@@ -229,17 +220,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
         o.stockLength = feet;
         break;
       }
-      case Id::Csv:
-        o.csv = value;
-        break;
-      case Id::Xlsx:
-        o.xlsx = value;
-        break;
-      case Id::Pdf:
-        o.pdf = value;
-        break;
-      case Id::NoReports:
-        o.noReports = true;
+      case OptionId::Output:
+        o.outputs[outputIndex(opt)] = value;
         break;
     }
   }
@@ -259,76 +241,92 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   return parseCommandLine(args);
 }
 
+namespace {
+
+// An option's lines in --help: its name and value in a column of 16, its
+// help beside it and under it.
+void appendHelp(std::string& out, const OptionRow& r) {
+  constexpr std::size_t kColumn = 16;
+  std::string label = "--" + std::string(r.name);
+  if (r.arg == Arg::Required) label.append("=").append(r.value);
+  if (r.arg == Arg::Optional) label.append("[=").append(r.value).append("]");
+  out.append("  ").append(label);
+  out.append(label.size() < kColumn ? kColumn - label.size() : 2, ' ');
+  std::string help(r.help);
+  if (const std::size_t at = help.find("{outputs}"); at != std::string::npos)
+    help.replace(at, 9, outputOptions(" and ", false));
+  for (std::size_t from = 0;;) {
+    const std::size_t end = help.find('\n', from);
+    out.append(help, from, end - from).append("\n");
+    if (end == std::string::npos) break;
+    out.append(2 + kColumn, ' ');
+    from = end + 1;
+  }
+}
+
+std::string makeHelpText() {
+  std::string withOutputs = "  or:  takeoff";
+  std::string onlyOutputs = "  or:  takeoff --no-reports (";
+  for (const OptionRow* r : kOutputRows) {
+    const std::string form = "--" + std::string(r->name) + "=" + std::string(r->value);
+    withOutputs.append(" [").append(form).append("]");
+    if (r != kOutputRows.front()) onlyOutputs.append(" | ");
+    onlyOutputs.append(form);
+  }
+  std::string text =
+      "Usage: takeoff [NAME...]\n"
+      "  or:  takeoff --check [--format=text|json] [--color[=WHEN]]\n"
+      "                       [--no-warn=RULE]... [--stock-length=FEET]\n"
+      "                       DECK...\n";
+  text.append(withOutputs).append(" [NAME...]\n").append(onlyOutputs).append(")... DECK\n");
+  text += "  or:  takeoff --compare [--format=text|json|csv] OLD NEW\n";
+  text +=
+      "\n"
+      "Takes off reinforcing steel from a deck of 80-column card images and writes\n"
+      "the quantities report and the bar table listing.\n"
+      "\n"
+      "takeoff asks on the console for three file names, one line each:\n"
+      "  ENTER INPUT FILE NAME                : the takeoff deck (must exist)\n"
+      "  ENTER OUTPUT FILE NAME FOR QUANTITIES: the quantities report\n"
+      "  ENTER OUTPUT FILE NAME FOR BAR TABLES: the bar table listing\n"
+      "For a report that exists it asks whether to replace it; only Y or y replaces.\n"
+      "The answers may be piped on standard input, one per line. A blank answer\n"
+      "takes the next NAME from the command line, or asks again at the terminal.\n"
+      "\n"
+      "Options (a long option may be shortened to any prefix that is not ambiguous;\n"
+      "a value follows as --opt=VALUE or as the next argument; -- ends the options):\n";
+  const auto last = [](const OptionRow& r) {
+    return r.id == OptionId::Help || r.id == OptionId::Version;
+  };
+  for (const OptionRow& r : kOptionTable)
+    if (!last(r)) appendHelp(text, r);
+  for (const OptionRow& r : kOptionTable)
+    if (last(r)) appendHelp(text, r);
+  text +=
+      "\n"
+      "Exit status: 0 for every end of run the program decides (including card\n"
+      "errors, a refused overwrite and a full bar store); otherwise the failure's\n"
+      "number: 9 permission denied, 10 cannot overwrite, 20 rewind error, 24 end of\n"
+      "file, 29 file not found, 30 open failure, 38 write error, 39 read error,\n"
+      "41 out of memory, 43 bad file name, 64 input conversion error; a run stopped\n"
+      "by SIGINT or SIGTERM ends by the signal (130 or 143 in the shell), its\n"
+      "reports holding whole lines. A report may not be the deck or the other\n"
+      "report (status 10). Diagnostics go to standard error.\n"
+      "A command line that cannot be run exits with status 2. --check exits with 0\n"
+      "when no deck has an error (warnings allowed), 1 when one has; a deck that\n"
+      "cannot be read gives its failure's status, the other decks still checked,\n"
+      "and the highest status of all decks counts.\n"
+      "\n"
+      "The deck format and both reports are described in deck-format.md;\n"
+      "see takeoff(1).\n";
+  return text;
+}
+
+}  // namespace
+
 std::string_view helpText() {
-  return "Usage: takeoff [NAME...]\n"
-         "  or:  takeoff --check [--format=text|json] [--color[=WHEN]]\n"
-         "                       [--no-warn=RULE]... [--stock-length=FEET]\n"
-         "                       DECK...\n"
-         "  or:  takeoff [--csv=FILE] [--xlsx=FILE] [--pdf=FILE] [NAME...]\n"
-         "  or:  takeoff --no-reports (--csv=FILE | --xlsx=FILE | --pdf=FILE)... DECK\n"
-         "  or:  takeoff --compare [--format=text|json|csv] OLD NEW\n"
-         "\n"
-         "Takes off reinforcing steel from a deck of 80-column card images and writes\n"
-         "the quantities report and the bar table listing.\n"
-         "\n"
-         "takeoff asks on the console for three file names, one line each:\n"
-         "  ENTER INPUT FILE NAME                : the takeoff deck (must exist)\n"
-         "  ENTER OUTPUT FILE NAME FOR QUANTITIES: the quantities report\n"
-         "  ENTER OUTPUT FILE NAME FOR BAR TABLES: the bar table listing\n"
-         "For a report that exists it asks whether to replace it; only Y or y replaces.\n"
-         "The answers may be piped on standard input, one per line. A blank answer\n"
-         "takes the next NAME from the command line, or asks again at the terminal.\n"
-         "\n"
-         "Options (a long option may be shortened to any prefix that is not ambiguous;\n"
-         "a value follows as --opt=VALUE or as the next argument; -- ends the options):\n"
-         "  --check         check each DECK and show every fault at its line and column:\n"
-         "                  each error the quantities report would show, with a note on\n"
-         "                  how to mend it, and warnings of likely slips; no dialogue,\n"
-         "                  no file written\n"
-         "  --format=FORMAT with --check: 'text' (the default, as compilers write) or\n"
-         "                  'json' (JSON Lines, one object per diagnostic)\n"
-         "  --color[=WHEN]  with --check: colour the diagnostics 'always', 'never' or\n"
-         "                  'auto' (the default: only on a terminal)\n"
-         "  --no-warn=RULE  with --check: do not show the warnings of RULE, or of all\n"
-         "                  with 'all'. Rules: long-line, tab, non-ascii, control-char,\n"
-         "                  empty-line, number-blanks, number-justify, inches, fraction,\n"
-         "                  denominator, unread-columns, unused-field, after-end,\n"
-         "                  not-listed, no-length, stock-length, shape, no-end-card\n"
-         "  --stock-length=FEET  with --check: the length of the stock bars are cut\n"
-         "                  from (default 60); a longer bar warns [-Wstock-length]\n"
-         "  --compare       take off the decks OLD and NEW and show what changed between\n"
-         "                  them, problem by problem and unit by unit: marks added and\n"
-         "                  removed, what changed of a mark, the units' and problems'\n"
-         "                  weights and costs; --format 'text' (a table), 'json' (JSON\n"
-         "                  Lines) or 'csv'; exits 0 when the takeoffs are the same, 1\n"
-         "                  when they differ; no file written\n"
-         "  --csv=FILE      also write the takeoff as CSV: FILE (bars) and FILE with\n"
-         "                  .units before its extension (units and problem totals)\n"
-         "  --xlsx=FILE     also write the takeoff as an XLSX workbook (sheets Bars,\n"
-         "                  Units and Problems); both exports are put in place once\n"
-         "                  the reports are complete\n"
-         "  --pdf=FILE      also write both reports as printed and a bar bending\n"
-         "                  schedule with a sketch of every bar as a PDF\n"
-         "  --no-reports    no dialogue and no reports: the first NAME is the deck, and\n"
-         "                  only the files of --csv, --xlsx and --pdf are written\n"
-         "  --help          show this text and exit\n"
-         "  --version       show the version and exit\n"
-         "\n"
-         "Exit status: 0 for every end of run the program decides (including card\n"
-         "errors, a refused overwrite and a full bar store); otherwise the failure's\n"
-         "number: 9 permission denied, 10 cannot overwrite, 20 rewind error, 24 end of\n"
-         "file, 29 file not found, 30 open failure, 38 write error, 39 read error,\n"
-         "41 out of memory, 43 bad file name, 64 input conversion error; a run stopped\n"
-         "by SIGINT or SIGTERM ends by the signal (130 or 143 in the shell), its\n"
-         "reports holding whole lines. A report may not be the deck or the other\n"
-         "report (status 10). Diagnostics go to standard error.\n"
-         "A command line that cannot be run exits with status 2. --check exits with 0\n"
-         "when no deck has an error (warnings allowed), 1 when one has; a deck that\n"
-         "cannot be read gives its failure's status, the other decks still checked,\n"
-         "and the highest status of all decks counts.\n"
-         "\n"
-         "The deck format and both reports are described in deck-format.md;\n"
-         "see takeoff(1).\n";
+  static const std::string text = makeHelpText();
+  return text;
 }
 
 }  // namespace takeoff::driver

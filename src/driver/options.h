@@ -4,10 +4,13 @@
 // the dialogue takes in order for blank answers.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "driver/option_table.h"
 
 namespace takeoff::driver {
 
@@ -28,11 +31,16 @@ struct Options {
   // Revisions compared: the two names are the decks, old and new.
   bool compare = false;
 
-  // Outputs beside the two reports; empty when not asked for.
-  std::string csv;
-  std::string xlsx;
-  std::string pdf;
+  // The files of the outputs beside the two reports, each at its row's
+  // place in kOutputRows; empty when not asked for.
+  std::array<std::string, kOutputCount> outputs;
   bool noReports = false;  // no dialogue: the first name is the deck
+
+  bool anyOutput() const {
+    for (const std::string& o : outputs)
+      if (!o.empty()) return true;
+    return false;
+  }
 
   std::vector<std::string> names;  // the operands, in order
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <iterator>
 
 #include "records/ends/run_end.h"
 #include "records/files/paths.h"
@@ -22,17 +23,6 @@
 namespace takeoff::driver {
 
 namespace {
-
-#if defined(TAKEOFF_HAVE_XLSX)
-constexpr bool kHaveXlsx = true;
-#else
-constexpr bool kHaveXlsx = false;
-#endif
-#if defined(TAKEOFF_HAVE_PDF)
-constexpr bool kHavePdf = true;
-#else
-constexpr bool kHavePdf = false;
-#endif
 
 // Why a feature is missing from this build, as the build recorded it.
 #if !defined(TAKEOFF_LEFT_OUT_XLSX)
@@ -59,8 +49,51 @@ std::string siblingPath() {
 
 }  // namespace
 
+namespace {
+
+using Make = std::unique_ptr<reports::SideOutput> (*)(const std::string& file);
+
+// The consumer of each output row, where this executable has it.
+struct Consumer {
+  std::string_view option;
+  Make make;              // nullptr: left out of this executable
+  std::string_view why;   // why it was left out of the build, where it was
+};
+
+constexpr Consumer kConsumers[] = {
+    {"csv", [](const std::string& f) -> std::unique_ptr<reports::SideOutput> {
+       return std::make_unique<spreadsheet::CsvExport>(f);
+     }, ""},
+#if defined(TAKEOFF_HAVE_XLSX)
+    {"xlsx", spreadsheet::makeXlsxExport, ""},
+#else
+    {"xlsx", nullptr, TAKEOFF_LEFT_OUT_XLSX},
+#endif
+#if defined(TAKEOFF_HAVE_PDF)
+    {"pdf", pdf::makePdfOutput, ""},
+#else
+    {"pdf", nullptr, TAKEOFF_LEFT_OUT_PDF},
+#endif
+};
+
+// Every output row has its consumer here, at its place, and only the
+// sibling's outputs may be left out.
+constexpr bool consumersMatchTheTable() {
+  if (std::size(kConsumers) != kOutputCount) return false;
+  for (std::size_t k = 0; k < kOutputCount; ++k)
+    if (kConsumers[k].option != kOutputRows[k]->name ||
+        (kConsumers[k].make == nullptr && !kOutputRows[k]->sibling))
+      return false;
+  return true;
+}
+static_assert(consumersMatchTheTable(), "an output row without its consumer in kConsumers");
+
+}  // namespace
+
 bool canMake(const Options& options) {
-  return (options.xlsx.empty() || kHaveXlsx) && (options.pdf.empty() || kHavePdf);
+  for (std::size_t k = 0; k < kOutputCount; ++k)
+    if (!options.outputs[k].empty() && kConsumers[k].make == nullptr) return false;
+  return true;
 }
 
 std::string becomeSiblingFor(const Options& options, char** argv) {
@@ -70,22 +103,20 @@ std::string becomeSiblingFor(const Options& options, char** argv) {
     // Not become: the sibling is there but will not start.
     return "cannot start " + records::quotedName(sibling) + ": " + std::strerror(errno);
   }
-  if (!options.pdf.empty() && !kHavePdf)
-    return "option '--pdf': PDF output was left out of this build (" TAKEOFF_LEFT_OUT_PDF ")";
-  return "option '--xlsx': XLSX export was left out of this build (" TAKEOFF_LEFT_OUT_XLSX ")";
+  // The last output asked for that this build lacks is named.
+  for (std::size_t k = kOutputCount; k-- > 0;) {
+    if (options.outputs[k].empty() || kConsumers[k].make != nullptr) continue;
+    const OptionRow& r = *kOutputRows[k];
+    return "option '--" + std::string(r.name) + "': " + std::string(r.feature) +
+           " was left out of this build (" + std::string(kConsumers[k].why) + ")";
+  }
+  return {};
 }
 
 SideOutputs makeSideOutputs(const Options& options) {
   SideOutputs outputs;
-  // Each output is added here as it is built: --csv, --xlsx, --pdf.
-  if (!options.csv.empty())
-    outputs.list.push_back(std::make_unique<spreadsheet::CsvExport>(options.csv));
-#if defined(TAKEOFF_HAVE_XLSX)
-  if (!options.xlsx.empty()) outputs.list.push_back(spreadsheet::makeXlsxExport(options.xlsx));
-#endif
-#if defined(TAKEOFF_HAVE_PDF)
-  if (!options.pdf.empty()) outputs.list.push_back(pdf::makePdfOutput(options.pdf));
-#endif
+  for (std::size_t k = 0; k < kOutputCount; ++k)
+    if (!options.outputs[k].empty()) outputs.list.push_back(kConsumers[k].make(options.outputs[k]));
   return outputs;
 }
 

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 
 #include "bars/bar_tables.h"
 #include "bars/bar_types.h"
+#include "driver/option_table.h"
 #include "reports/errors.h"
 #include "support/process.h"
 
@@ -359,6 +361,43 @@ TEST(ManualPage, ShowsThePromptsAndOptionsOfHelp) {
     EXPECT_NE(help.find(text), std::string::npos) << text;
     EXPECT_NE(page.find(text), std::string::npos) << text;
   }
+}
+
+// The options of the table are the ones the manual's OPTIONS section and
+// --help document, each of them and nothing else.
+TEST(ManualPage, DocumentsTheOptionsOfTheTableAndNoOthers) {
+  std::set<std::string> table;
+  std::set<std::string> longOnly;
+  for (const driver::OptionRow& r : driver::kOptionTable) {
+    table.insert("--" + std::string(r.name));
+    longOnly.insert("--" + std::string(r.name));
+    if (r.shortName != 0) table.insert(std::string("-") + r.shortName);
+  }
+  const std::regex option("(^|[ \"])(--?[A-Za-z][A-Za-z-]*)");
+
+  // The manual: the tag line of each item (.TP) of the OPTIONS section.
+  const std::string page = manPage();
+  const std::size_t at = page.find(".SH OPTIONS");
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream section(page.substr(at, page.find("\n.SH ", at + 1) - at));
+  std::set<std::string> manual;
+  for (std::string line, tag; std::getline(section, line);) {
+    if (line != ".TP" || !std::getline(section, tag)) continue;
+    for (std::sregex_iterator m(tag.begin(), tag.end(), option), end; m != end; ++m)
+      manual.insert((*m)[2]);
+  }
+  EXPECT_EQ(manual, table);
+
+  // --help: the first word of each line of its options that starts with one.
+  const std::string help = helpText();
+  const std::size_t from = help.find("\nOptions (");
+  ASSERT_NE(from, std::string::npos) << help;
+  std::istringstream block(help.substr(from, help.find("\n\n", from) - from));
+  std::set<std::string> listed;
+  std::smatch m;
+  for (std::string line; std::getline(block, line);)
+    if (std::regex_search(line, m, std::regex("^  (--?[A-Za-z][A-Za-z-]*)"))) listed.insert(m[1]);
+  EXPECT_EQ(listed, longOnly);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,7 @@ TEST(CommandLine, NamesAloneAreNoOptions) {
 
 TEST(CommandLine, ValuesPrefixesAndOrder) {
   Options o = parsed({"deck", "--csv", "a.csv", "--xlsx=b.xlsx", "--pdf=c.pdf"});
-  EXPECT_EQ(o.csv, "a.csv");
-  EXPECT_EQ(o.xlsx, "b.xlsx");
-  EXPECT_EQ(o.pdf, "c.pdf");
+  EXPECT_EQ(o.outputs, (std::array<std::string, driver::kOutputCount>{"a.csv", "b.xlsx", "c.pdf"}));
   EXPECT_EQ(o.names, std::vector<std::string>{"deck"});
 
   o = parsed({"--che", "--form=json", "--no-w", "number-justify", "--no-warn=tab", "d1", "d2"});
