@@ -15,12 +15,16 @@ enum class Arg { None, Required, Optional };
 
 enum class OptionId { Help, Version, Check, Compare, Format, Color, NoWarn, StockLength, Output, NoReports };
 
+// The kind of run an option serves; --help shows them in this order.
+enum class Mode { Check, Compare, Takeoff, About };
+
 struct OptionRow {
   std::string_view name;    // the long option without its dashes
   char shortName;           // its one-letter form, or 0
   Arg arg;
   std::string_view value;   // the value's name in --help ("FILE"), or empty
   OptionId id;
+  Mode mode;
   std::string_view help;    // its lines in --help, after the option's column
   // An output beside the reports (OptionId::Output) and its FILE:
   std::string_view what = {};     // the file in a refusal of one file in two roles
@@ -29,53 +33,55 @@ struct OptionRow {
   bool sibling = false;           // made by the sibling executable, with its libraries
 };
 
-// In --help's order, but for --help and --version, which it shows last, as
-// GNU tools do. "{outputs}" in a help text stands for the outputs' options
-// ("--csv, --xlsx and --pdf").
+// In the order a prefix's possibilities are named; --help shows them by
+// their mode, in this order within each. "{outputs}" in a help text stands
+// for the outputs' options ("--csv, --xlsx and --pdf").
 inline constexpr std::array kOptionTable = {
-    OptionRow{"help", 'h', Arg::None, "", OptionId::Help, "show this text and exit"},
-    OptionRow{"version", 'V', Arg::None, "", OptionId::Version, "show the version and exit"},
-    OptionRow{"check", 0, Arg::None, "", OptionId::Check,
+    OptionRow{"help", 'h', Arg::None, "", OptionId::Help, Mode::About,
+              "show this text and exit"},
+    OptionRow{"version", 'V', Arg::None, "", OptionId::Version, Mode::About,
+              "show the version and exit"},
+    OptionRow{"check", 0, Arg::None, "", OptionId::Check, Mode::Check,
               "check each DECK and show every fault at its line and column:\n"
               "each error the quantities report would show, with a note on\n"
               "how to mend it, and warnings of likely slips; no dialogue,\n"
               "no file written"},
-    OptionRow{"format", 0, Arg::Required, "FORMAT", OptionId::Format,
-              "with --check: 'text' (the default, as compilers write) or\n"
-              "'json' (JSON Lines, one object per diagnostic)"},
-    OptionRow{"color", 0, Arg::Optional, "WHEN", OptionId::Color,
-              "with --check: colour the diagnostics 'always', 'never' or\n"
-              "'auto' (the default: only on a terminal)"},
-    OptionRow{"no-warn", 0, Arg::Required, "RULE", OptionId::NoWarn,
-              "with --check: do not show the warnings of RULE, or of all\n"
-              "with 'all'. Rules: long-line, tab, non-ascii, control-char,\n"
-              "empty-line, number-blanks, number-justify, inches, fraction,\n"
-              "denominator, unread-columns, unused-field, after-end,\n"
-              "not-listed, no-length, stock-length, shape, no-end-card"},
-    OptionRow{"stock-length", 0, Arg::Required, "FEET", OptionId::StockLength,
-              "with --check: the length of the stock bars are cut\n"
-              "from (default 60); a longer bar warns [-Wstock-length]"},
-    OptionRow{"compare", 0, Arg::None, "", OptionId::Compare,
+    OptionRow{"compare", 0, Arg::None, "", OptionId::Compare, Mode::Compare,
               "take off the decks OLD and NEW and show what changed between\n"
               "them, problem by problem and unit by unit: marks added and\n"
               "removed, what changed of a mark, the units' and problems'\n"
               "weights and costs; --format 'text' (a table), 'json' (JSON\n"
               "Lines) or 'csv'; exits 0 when the takeoffs are the same, 1\n"
               "when they differ; no file written"},
-    OptionRow{"csv", 0, Arg::Required, "FILE", OptionId::Output,
+    OptionRow{"format", 0, Arg::Required, "FORMAT", OptionId::Format, Mode::Check,
+              "with --check: 'text' (the default, as compilers write) or\n"
+              "'json' (JSON Lines, one object per diagnostic)"},
+    OptionRow{"color", 0, Arg::Optional, "WHEN", OptionId::Color, Mode::Check,
+              "with --check: colour the diagnostics 'always', 'never' or\n"
+              "'auto' (the default: only on a terminal)"},
+    OptionRow{"no-warn", 0, Arg::Required, "RULE", OptionId::NoWarn, Mode::Check,
+              "with --check: do not show the warnings of RULE, or of all\n"
+              "with 'all'. Rules: long-line, tab, non-ascii, control-char,\n"
+              "empty-line, number-blanks, number-justify, inches, fraction,\n"
+              "denominator, unread-columns, unused-field, after-end,\n"
+              "not-listed, no-length, stock-length, shape, no-end-card"},
+    OptionRow{"stock-length", 0, Arg::Required, "FEET", OptionId::StockLength, Mode::Check,
+              "with --check: the length of the stock bars are cut\n"
+              "from (default 60); a longer bar warns [-Wstock-length]"},
+    OptionRow{"csv", 0, Arg::Required, "FILE", OptionId::Output, Mode::Takeoff,
               "also write the takeoff as CSV: FILE (bars) and FILE with\n"
               ".units before its extension (units and problem totals)",
               "the CSV export", "CSV export", "CSV export"},
-    OptionRow{"xlsx", 0, Arg::Required, "FILE", OptionId::Output,
+    OptionRow{"xlsx", 0, Arg::Required, "FILE", OptionId::Output, Mode::Takeoff,
               "also write the takeoff as an XLSX workbook (sheets Bars,\n"
               "Units and Problems); both exports are put in place once\n"
               "the reports are complete",
               "the XLSX export", "XLSX export", "XLSX export", true},
-    OptionRow{"pdf", 0, Arg::Required, "FILE", OptionId::Output,
+    OptionRow{"pdf", 0, Arg::Required, "FILE", OptionId::Output, Mode::Takeoff,
               "also write both reports as printed and a bar bending\n"
               "schedule with a sketch of every bar as a PDF",
               "the PDF", "PDF", "PDF output", true},
-    OptionRow{"no-reports", 0, Arg::None, "", OptionId::NoReports,
+    OptionRow{"no-reports", 0, Arg::None, "", OptionId::NoReports, Mode::Takeoff,
               "no dialogue and no reports: the first NAME is the deck, and\n"
               "only the files of {outputs} are written"},
 };

@@ -295,13 +295,9 @@ std::string makeHelpText() {
       "\n"
       "Options (a long option may be shortened to any prefix that is not ambiguous;\n"
       "a value follows as --opt=VALUE or as the next argument; -- ends the options):\n";
-  const auto last = [](const OptionRow& r) {
-    return r.id == OptionId::Help || r.id == OptionId::Version;
-  };
-  for (const OptionRow& r : kOptionTable)
-    if (!last(r)) appendHelp(text, r);
-  for (const OptionRow& r : kOptionTable)
-    if (last(r)) appendHelp(text, r);
+  for (const Mode mode : {Mode::Check, Mode::Compare, Mode::Takeoff, Mode::About})
+    for (const OptionRow& r : kOptionTable)
+      if (r.mode == mode) appendHelp(text, r);
   text +=
       "\n"
       "Exit status: 0 for every end of run the program decides (including card\n"
