@@ -7,9 +7,7 @@
 
 #include "check/layouts.h"
 #include "check/notes.h"
-#include "records/files/output_channel.h"
 #include "records/text/real_digits.h"
-#include "reports/errors.h"
 
 namespace takeoff::check {
 
@@ -23,11 +21,6 @@ std::string_view view(const std::array<char, 80>& card) { return {card.data(), c
 
 // A digit or a blank: a skip card's count of these always reads.
 bool isCount(char c) { return c == ' ' || (c >= '0' && c <= '9'); }
-
-std::string withoutTrailingBlanks(std::string_view s) {
-  const std::size_t last = s.find_last_not_of(' ');
-  return std::string(last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1));
-}
 
 // A real in its digits to two decimals, trailing zeros dropped: 45, 92.5.
 std::string realText(double v) {
@@ -61,26 +54,6 @@ bool blank(std::string_view card, int first, int last) {
 constexpr bool bends(float angle) { return angle > 0 && angle < 180; }
 
 }  // namespace
-
-ErrorLines::ErrorLines() {
-  auto sink = std::make_unique<records::MemorySink>();
-  bytes_ = sink.get();
-  channel_ =
-      std::make_unique<records::OutputChannel>(0, "", records::Carriage::Plain, std::move(sink));
-}
-
-ErrorLines::~ErrorLines() = default;
-
-std::string ErrorLines::text(int error, const reports::Current& c) {
-  bytes_->bytes.clear();
-  reports::writeError(*channel_, reports::errorMessage(error),
-                      {c.PROBNO, c.UNITNM, c.ISIZE, c.MARK});
-  channel_->flush();
-  // One plain record: its carriage control first, CR LF last.
-  std::string_view record = bytes_->bytes;
-  record.remove_suffix(2);
-  return withoutTrailingBlanks(record.substr(1));
-}
 
 DeckCheck::DeckCheck(RawLines& lines, const RuleSet& rules, DiagnosticWriter& out)
     : raw_(lines), rules_(rules), out_(out) {}

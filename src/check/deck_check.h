@@ -16,28 +16,10 @@
 #include "check/diagnostic.h"
 #include "check/raw_lines.h"
 #include "check/rules.h"
+#include "reports/error_text.h"
 #include "reports/events.h"
 
-namespace takeoff::records {
-class OutputChannel;
-class MemorySink;
-}  // namespace takeoff::records
-
 namespace takeoff::check {
-
-// The text of an error's line as the quantities report (or the console)
-// prints it, laid out by the error catalogue: without its carriage control,
-// trailing blanks removed.
-class ErrorLines {
- public:
-  ErrorLines();
-  ~ErrorLines();
-  std::string text(int error, const reports::Current& current);
-
- private:
-  records::MemorySink* bytes_;  // owned by the channel
-  std::unique_ptr<records::OutputChannel> channel_;
-};
 
 class DeckCheck final : public reports::PassEvents {
  public:
@@ -113,7 +95,7 @@ class DeckCheck final : public reports::PassEvents {
   std::vector<BadSkip> badSkips_;
   bool listingFails_ = false;
 
-  ErrorLines errorLines_;
+  reports::ErrorText errorLines_;
 };
 
 }  // namespace takeoff::check

@@ -24,8 +24,11 @@ std::vector<Role> outputRoles(const Options& options) {
     if (name.empty()) continue;
     outputs.push_back({kOutputRows[k]->what, kOutputRows[k]->role, name});
     // The CSV export writes its units beside its bars, in a file of their own.
-    if (k == outputNamed("csv") && !spreadsheet::unitsInCsvFile(name))
+    if (k == outputNamed("csv") && !spreadsheet::unitsInCsvFile(name)) {
       outputs.push_back({"the CSV units file", "CSV units file", spreadsheet::unitsFileName(name)});
+      for (const spreadsheet::BesideFile& f : spreadsheet::kBesideFiles)
+        outputs.push_back({f.the, f.what, spreadsheet::besideFileName(name, f.part)});
+    }
   }
   std::vector<Role> taken;
   for (const Output& o : outputs) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "records/files/file_identity.h"
 #include "records/files/paths.h"
@@ -75,17 +76,19 @@ std::string headerOf(const Names& names) {
   return h;
 }
 
-std::string barsHeader() {
-  std::array<std::string_view, kBarsColumns.size()> names;
-  for (std::size_t k = 0; k < names.size(); ++k) names[k] = kBarsColumns[k].name;
+template <typename Columns>
+std::string headerOfColumns(const Columns& columns) {
+  std::vector<std::string_view> names;
+  for (const Column& c : columns) names.push_back(c.name);
   return headerOf(names);
 }
 
 }  // namespace
 
-std::string unitsFileName(const std::string& csvName) {
+std::string besideFileName(const std::string& csvName, std::string_view part) {
   std::string leaf(records::stem(csvName));
-  leaf += ".units";
+  leaf += '.';
+  leaf += part;
   leaf += records::extension(csvName);
   return records::joinPath(records::parentPath(csvName), leaf);
 }
@@ -99,14 +102,42 @@ bool unitsInCsvFile(const std::string& csvName) {
   return abs.rfind("/dev/", 0) == 0 || abs.rfind("/proc/", 0) == 0;
 }
 
-CsvExport::CsvExport(const std::string& name) : bars_(name, "CSV export") {
-  if (!unitsInCsvFile(name)) units_.emplace(unitsFileName(name), "CSV units file");
-  emit(barsOut_, bars_, barsHeader());
-  heldUnits_ = headerOf(kUnitsFileColumns);
-  if (units_) {
-    emit(unitsOut_, *units_, heldUnits_);
-    heldUnits_.clear();
+CsvExport::CsvExport(const std::string& name) {
+  parts_[0].file.emplace(name, "CSV export");
+  const bool beside = !unitsInCsvFile(name);
+  if (beside) {
+    parts_[1].file.emplace(unitsFileName(name), "CSV units file");
+    for (std::size_t k = 0; k < kBesideFiles.size(); ++k)
+      parts_[2 + k].file.emplace(besideFileName(name, kBesideFiles[k].part),
+                                 std::string(kBesideFiles[k].what));
   }
+  put(parts_[0], headerOfColumns(kBarsColumns));
+  put(parts_[1], headerOf(kUnitsFileColumns));
+  put(parts_[2], headerOfColumns(kSizesColumns));
+  put(parts_[3], headerOfColumns(kRejectedColumns));
+}
+
+CsvExport::Part& CsvExport::partOf(Table table) {
+  switch (table) {
+    case Table::Bars:
+      return parts_[0];
+    case Table::Units:
+    case Table::Problems:
+      return parts_[1];
+    case Table::Sizes:
+    case Table::DeckSizes:
+      return parts_[2];
+    case Table::Rejected:
+      return parts_[3];
+  }
+  return parts_[0];
+}
+
+void CsvExport::put(Part& part, std::string_view record) {
+  if (part.file)
+    emit(part.out, *part.file, record);
+  else
+    part.held.append(record);
 }
 
 void CsvExport::emit(Output& out, records::ReplacementFile& file, std::string_view bytes) {
@@ -122,7 +153,8 @@ void CsvExport::row(Table table, const Row& row) {
   // The longest record of the row: every cell quoted with each of its
   // characters doubled, the separators, the kind and CR LF.
   const std::size_t longest = 2 * row.chars() + 3 * Row::kMaxCells + 8;
-  Output& out = table == Table::Bars ? barsOut_ : unitsOut_;
+  Part& part = partOf(table);
+  Output& out = part.out;
   if (out.line.size() < longest) out.line.resize(longest);
   char* const start = out.line.data();
   char* p = start;
@@ -133,53 +165,48 @@ void CsvExport::row(Table table, const Row& row) {
     // A number is digits, a sign and a point, never quoted.
     p = kind == CellKind::Number ? std::copy(v.begin(), v.end(), p) : putField(p, v);
   };
-  if (table == Table::Bars) {
-    for (std::size_t k = 0; k < kBarsColumns.size(); ++k) {
+  if (table != Table::Units && table != Table::Problems) {
+    const std::size_t cells = columnsOf(table).size();
+    for (std::size_t k = 0; k < cells; ++k) {
       if (k != 0) *p++ = ',';
       field(k);
     }
-    *p++ = '\r';
-    *p++ = '\n';
-    emit(out, bars_, std::string_view(start, static_cast<std::size_t>(p - start)));
-    return;
-  }
-  // A units or total record: each cell at its column of the units file.
-  const bool unit = table == Table::Units;
-  const std::size_t* at = unit ? kUnitsPlaces.data() : kProblemsPlaces.data();
-  const std::size_t cells = unit ? kUnitsPlaces.size() : kProblemsPlaces.size();
-  const std::string_view kind = unit ? "unit" : "total";
-  std::memcpy(p, kind.data(), kind.size());
-  p += kind.size();
-  std::size_t next = 0;  // the next cell of the row, in units-file order
-  for (std::size_t col = 1; col < kUnitsFileColumns.size(); ++col) {
-    *p++ = ',';
-    if (next < cells && at[next] == col) field(next++);
+  } else {
+    // A units or total record: each cell at its column of the units file.
+    const bool unit = table == Table::Units;
+    const std::size_t* at = unit ? kUnitsPlaces.data() : kProblemsPlaces.data();
+    const std::size_t cells = unit ? kUnitsPlaces.size() : kProblemsPlaces.size();
+    const std::string_view kind = unit ? "unit" : "total";
+    std::memcpy(p, kind.data(), kind.size());
+    p += kind.size();
+    std::size_t next = 0;  // the next cell of the row, in units-file order
+    for (std::size_t col = 1; col < kUnitsFileColumns.size(); ++col) {
+      *p++ = ',';
+      if (next < cells && at[next] == col) field(next++);
+    }
   }
   *p++ = '\r';
   *p++ = '\n';
-  const std::string_view record(start, static_cast<std::size_t>(p - start));
-  if (units_)
-    emit(out, *units_, record);
-  else
-    heldUnits_.append(record);
+  put(part, std::string_view(start, static_cast<std::size_t>(p - start)));
 }
 
 void CsvExport::finish(const reports::FinishedRun&) {
   handOnHeld();
-  if (!units_) {
-    // One file: the units table after an empty record.
-    emit(barsOut_, bars_, std::string(kEnd) + heldUnits_);
-    heldUnits_.clear();
+  // One file: each table after an empty record.
+  for (std::size_t k = 1; k < parts_.size(); ++k) {
+    if (parts_[k].file) continue;
+    emit(parts_[0].out, *parts_[0].file, std::string(kEnd) + parts_[k].held);
+    parts_[k].held.clear();
   }
-  if (barsOut_.failed) throw *barsOut_.failed;
-  if (unitsOut_.failed) throw *unitsOut_.failed;
-  bars_.complete();
-  if (units_) units_->complete();
+  for (Part& part : parts_)
+    if (part.out.failed) throw *part.out.failed;
+  for (Part& part : parts_)
+    if (part.file) part.file->complete();
 }
 
 void CsvExport::filesToPlace(std::vector<records::ReplacementFile*>& files) {
-  files.push_back(&bars_);
-  if (units_) files.push_back(&*units_);
+  for (Part& part : parts_)
+    if (part.file) files.push_back(&*part.file);
 }
 
 }  // namespace takeoff::spreadsheet

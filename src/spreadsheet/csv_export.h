@@ -5,6 +5,7 @@
 // first field, `kind`.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,14 +16,31 @@
 
 namespace takeoff::spreadsheet {
 
-// The units file of FILE: `.units` before the extension of its last part,
-// or after that part when it has none ("out/takeoff.csv" gives
-// "out/takeoff.units.csv", "run.d/takeoff" gives "run.d/takeoff.units").
-std::string unitsFileName(const std::string& csvName);
+// A file beside FILE: `.units`, `.sizes` or `.rejected` before the
+// extension of its last part, or after that part when it has none
+// ("out/takeoff.csv" gives "out/takeoff.units.csv", "run.d/takeoff" gives
+// "run.d/takeoff.units").
+std::string besideFileName(const std::string& csvName, std::string_view part);
+inline std::string unitsFileName(const std::string& csvName) {
+  return besideFileName(csvName, "units");
+}
+
+// The files beside FILE, after the units file: the sizes table and the
+// rejected cards, each with the table's columns.
+struct BesideFile {
+  std::string_view part;  // of its name
+  std::string_view what;  // its role, in a diagnostic
+  std::string_view the;   // in the refusal of one file for two roles
+};
+inline constexpr std::array<BesideFile, 2> kBesideFiles = {{
+    {"sizes", "CSV sizes file", "the CSV sizes file"},
+    {"rejected", "CSV rejected cards file", "the CSV rejected cards file"},
+}};
 
 // True when FILE is a device or a pipe (/dev/null, /dev/stdout, a FIFO):
-// the units table then follows the bars table in FILE itself, after an
-// empty record, and no units file is made.
+// the units table, the sizes and the rejected cards then follow the bars
+// table in FILE itself, each after an empty record, and no file is made
+// beside it.
 bool unitsInCsvFile(const std::string& csvName);
 
 // The columns of the units file: the kind of record, then every column of
@@ -68,11 +86,18 @@ class CsvExport : public TableExport {
   };
   void emit(Output& out, records::ReplacementFile& file, std::string_view bytes);
 
-  records::ReplacementFile bars_;
-  std::optional<records::ReplacementFile> units_;
-  std::string heldUnits_;  // the units table, when it follows the bars table in FILE
-  Output barsOut_;
-  Output unitsOut_;
+  // FILE, then the units, sizes and rejected cards files, each with what
+  // its thread writes; a file beside FILE is not made when they all follow
+  // the bars table in FILE.
+  struct Part {
+    std::optional<records::ReplacementFile> file;
+    std::string held;  // its table, when it follows the bars table in FILE
+    Output out;
+  };
+  static constexpr std::size_t kParts = 1 + 1 + kBesideFiles.size();
+  void put(Part& part, std::string_view record);
+  Part& partOf(Table table);
+  std::array<Part, kParts> parts_;
 };
 
 }  // namespace takeoff::spreadsheet

@@ -36,7 +36,7 @@ std::size_t printedText(char* out, float v, unsigned decimals);
 
 class Row {
  public:
-  static constexpr std::size_t kMaxCells = 20;
+  static constexpr std::size_t kMaxCells = 64;
   // Room for the characters of every cell: card text of at most 80
   // columns, each at most two bytes of UTF-8, or a number.
   static constexpr std::size_t kMaxCellChars = 2 * 80;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bars/cards.h"
 #include "records/text/edit_fields.h"
 #include "records/text/real_digits.h"
 #include "records/text/record_writer.h"
@@ -51,8 +52,76 @@ constexpr std::size_t kWeight = columnIndex(kBarsColumns, "weight_lb");
 constexpr std::size_t kUnitWeight = columnIndex(kBarsColumns, "unit_weight_lb");
 constexpr std::size_t kError = columnIndex(kBarsColumns, "error");
 constexpr std::size_t kMarked = columnIndex(kBarsColumns, "marked");
-static_assert(kMarked + 1 == kBarsColumns.size());
+constexpr std::size_t kGivenFeet = columnIndex(kBarsColumns, "given_ft");
+constexpr std::size_t kAngle = columnIndex(kBarsColumns, "angle");
+constexpr std::size_t kLumpWeight = columnIndex(kBarsColumns, "lump_weight_lb");
+constexpr std::size_t kCostPerLb = columnIndex(kBarsColumns, "cost_per_lb");
+constexpr std::size_t kCost = columnIndex(kBarsColumns, "cost");
+constexpr std::size_t kUnitsCost = columnIndex(kBarsColumns, "units_cost");
+static_assert(kUnitsCost + 1 == kBarsColumns.size());
+
+constexpr bool endsWith(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+// The card's fields from the given feet to the angle stand in that order
+// among the columns from given_ft to angle; each dimension's inches follow
+// its fields.
+struct ShapeColumns {
+  std::array<std::size_t, kShapeFields> read{};
+  std::array<std::size_t, 8> inches{};
+};
+constexpr ShapeColumns kShapeColumns = [] {
+  ShapeColumns c;
+  std::size_t fields = 0, inches = 0;
+  for (std::size_t k = kGivenFeet; k <= kAngle; ++k) {
+    if (endsWith(kBarsColumns[k].name, "_inches"))
+      c.inches[inches++] = k;
+    else
+      c.read[fields++] = k;
+  }
+  return c;
+}();
+static_assert(kShapeColumns.read[kShapeFields - 1] == kAngle);
+static_assert(kShapeColumns.inches[7] == columnIndex(kBarsColumns, "d8_inches"));
+static_assert(kShapeColumns.read[2] == columnIndex(kBarsColumns, "d1_ft"));
+
+// The bar card's field of shape field k: the given length's two, then
+// everything from the first group to the angle.
+constexpr std::size_t cardField(std::size_t k) {
+  using takeoff::bars::BarCard;
+  return k < 2 ? BarCard::GivenFeet + k : BarCard::Group + (k - 2);
+}
+static_assert(cardField(kShapeFields - 1) == takeoff::bars::BarCard::Angle);
 }  // namespace bars
+
+namespace sizes {
+constexpr std::size_t kScope = columnIndex(kSizesColumns, "scope");
+constexpr std::size_t kProblem = columnIndex(kSizesColumns, "problem");
+constexpr std::size_t kKind = columnIndex(kSizesColumns, "kind");
+constexpr std::size_t kSize = columnIndex(kSizesColumns, "size");
+constexpr std::size_t kBars = columnIndex(kSizesColumns, "bars");
+constexpr std::size_t kBarsAll = columnIndex(kSizesColumns, "bars_all_units");
+constexpr std::size_t kLength = columnIndex(kSizesColumns, "length_ft");
+constexpr std::size_t kLengthAll = columnIndex(kSizesColumns, "length_all_units_ft");
+constexpr std::size_t kWeight = columnIndex(kSizesColumns, "weight_lb");
+constexpr std::size_t kWeightAll = columnIndex(kSizesColumns, "weight_all_units_lb");
+static_assert(kWeightAll + 1 == kSizesColumns.size());
+}  // namespace sizes
+
+namespace refused {
+constexpr std::size_t kProblem = columnIndex(kRejectedColumns, "problem");
+constexpr std::size_t kLine = columnIndex(kRejectedColumns, "line");
+constexpr std::size_t kError = columnIndex(kRejectedColumns, "error");
+constexpr std::size_t kFirst = columnIndex(kRejectedColumns, "first_column");
+constexpr std::size_t kLast = columnIndex(kRejectedColumns, "last_column");
+constexpr std::size_t kMessage = columnIndex(kRejectedColumns, "message");
+constexpr std::size_t kCard = columnIndex(kRejectedColumns, "card");
+static_assert(kCard + 1 == kRejectedColumns.size());
+}  // namespace refused
+
+// One unit's product of two singles, worked in double and rounded to
+// single, as the program works.
+float times(float a, float b) { return static_cast<float>(static_cast<double>(a) * b); }
 
 namespace units {
 constexpr std::size_t kProblem = columnIndex(kUnitsColumns, "problem");
@@ -82,7 +151,7 @@ static_assert(kMarked + 1 == kProblemsColumns.size());
 
 TableExport::TableExport() {
   // Before any unit card the name is zero bytes and the count zero.
-  problem_.inForce.push_back(UnitInForce{{}, 0});
+  problem_.inForce.push_back(UnitInForce{{}, 0, 0});
   problem_.serial = ++serial_;
 }
 
@@ -92,7 +161,7 @@ reports::EventSet TableExport::wanted() const {
   using reports::Event;
   return reports::eventSet({Event::ProblemOpened, Event::UnitOpened, Event::WeightAdded,
                             Event::UnitClosed, Event::SubtotalClosed, Event::GrandTotal,
-                            Event::CardRejected, Event::PrematureEnd});
+                            Event::CardRejected, Event::PrematureEnd, Event::CapacityError});
 }
 
 void TableExport::problemOpened(const reports::ProblemOpened& e) {
@@ -109,6 +178,7 @@ void TableExport::unitOpened(const reports::UnitOpened& e) {
   UnitInForce u;
   copyText(u.UNITNM, e.UNITNM);
   u.NUNITS = e.NUNITS;
+  u.COSTLB = e.COSTLB;
   problem_.inForce.push_back(u);
 }
 
@@ -124,7 +194,28 @@ void TableExport::weightAdded(const reports::WeightAdded& e) {
   b.LENFT = e.LENFT;
   b.LENIN = e.LENIN;
   b.ITYPE = b.IHK1 = b.IHK2 = -1;
+  b.LUMPWT = e.LUMPWT;
+  b.shape = -1;
   if (e.kind == reports::CardKind::Bar && e.bar != nullptr) {
+    const ::takeoff::bars::BarRecord& r = *e.bar;
+    HeldShape sh{};
+    const float* group[] = {r.DIMFT.data(), r.DIMIN.data(), r.DIMNUM.data(), r.DIMDEN.data()};
+    std::size_t k = 0;
+    sh.read[k++] = r.GIVFT;
+    sh.read[k++] = r.GIVIN;
+    for (std::size_t g = 0; g < 6; ++g)
+      for (const float* part : group) sh.read[k++] = part[g];
+    for (float v : {r.DIM7FT, r.DIM7IN, r.DIM8FT, r.DIM8IN, r.N, r.ANGLE}) sh.read[k++] = v;
+    for (std::size_t f = 0; f < kShapeFields; ++f) {
+      const records::Columns c =
+          records::cardColumns(::takeoff::bars::BarCard::format, bars::cardField(f));
+      if (unlessBlank(e.card.image, c.first, c.last, 0) < 0) sh.blank |= std::uint64_t{1} << f;
+    }
+    for (std::size_t g = 0; g < 6; ++g) sh.inches[g] = r.DIM[g];
+    sh.inches[6] = r.DIM7;
+    sh.inches[7] = r.DIM8;
+    b.shape = static_cast<std::int32_t>(problem_.shapes.size());
+    problem_.shapes.push_back(sh);
     b.ITYPE = unlessBlank(e.card.image, 22, 23, e.bar->ITYPE);
     b.IHK1 = unlessBlank(e.card.image, 24, 24, e.bar->IHK1);
     b.IHK2 = unlessBlank(e.card.image, 25, 25, e.bar->IHK2);
@@ -159,17 +250,36 @@ void TableExport::grandTotal(const reports::GrandTotal& e) {
   problem_.GRDCST = e.GRDCST;
 }
 
+void TableExport::rejected(const reports::CardSeen& card, int error, reports::Columns columns,
+                           std::string message) {
+  HeldRejected r{card.line, error, columns, std::move(message), {}};
+  // The card as punched, each field in its columns: only the blanks after
+  // it go.
+  const std::size_t first = card.image.find_first_not_of(' ');
+  if (first != std::string_view::npos) {
+    r.card.assign(first, ' ');
+    appendCardText(r.card, card.image.substr(first));
+  }
+  problem_.rejected.push_back(std::move(r));
+}
+
 void TableExport::cardRejected(const reports::CardRejected& e) {
   if (e.problem == problem_.number) problem_.marked = true;
+  rejected(e.card, e.error, e.columns, errorText_.text(e.error, e.current));
 }
 
 void TableExport::prematureEnd(const reports::PrematureEnd& e) {
   if (e.problem == problem_.number) problem_.marked = true;
+  rejected({e.line, {}}, 0, {}, "PREMATURE END OF FILE");
+}
+
+void TableExport::capacityError(const reports::CapacityError& e) {
+  rejected(e.card, e.error, {}, errorText_.text(e.error, reports::Current{}));
 }
 
 void TableExport::handOnProblem() {
   Problem& p = problem_;
-  const bool any = !p.bars.empty() || !p.units.empty() || p.totalled;
+  const bool any = !p.bars.empty() || !p.units.empty() || p.totalled || !p.rejected.empty();
   // The next problem starts with the unit in force, and with room for as
   // many rows as this one had.
   Problem next;
@@ -177,6 +287,7 @@ void TableExport::handOnProblem() {
   next.inForce.reserve(p.inForce.size());
   next.inForce.push_back(p.inForce.back());
   next.bars.reserve(p.bars.size());
+  next.shapes.reserve(p.shapes.size());
   next.units.reserve(p.units.size());
   ungrouped_ = 0;
   if (!p.opened && !any) {
@@ -233,7 +344,7 @@ void TableExport::makeRows(Lane& lane, const Problem& p) {
   try {
     if (lane.bars)
       for (const HeldBar& b : p.bars) barRow(lane, p, b);
-    if (lane.others) otherRows(lane.row, p);
+    if (lane.others) otherRows(lane, p);
   } catch (...) {
     lane.failed = std::current_exception();
   }
@@ -247,6 +358,17 @@ void TableExport::handOnHeld() {
     changed_.notify_all();
   }
   for (Lane& lane : lanes_) lane.thread.join();
+  // The run is over: the whole deck's sizes, on this thread now that the
+  // lanes' threads have ended.
+  for (std::size_t k = 0; k < laneCount_; ++k) {
+    Lane& lane = lanes_[k];
+    if (!lane.others || lane.failed) continue;
+    try {
+      sizeRows(lane.row, Table::DeckSizes, {}, lane.deck);
+    } catch (...) {
+      lane.failed = std::current_exception();
+    }
+  }
   for (Lane& lane : lanes_)
     if (lane.failed) std::rethrow_exception(lane.failed);
 }
@@ -306,24 +428,97 @@ void TableExport::barRow(Lane& lane, const Problem& p, const HeldBar& b) {
     r.real(kUnitWeight, unitWeight);
   if (b.countMissing) r.integer(kError, 14);
   r.plain(kMarked, yesNo(p.marked));
+  if (b.shape >= 0) {
+    const HeldShape& sh = p.shapes[static_cast<std::size_t>(b.shape)];
+    for (std::size_t k = 0; k < kShapeFields; ++k)
+      if ((sh.blank >> k & 1) == 0) r.real(kShapeColumns.read[k], sh.read[k]);
+    // A dimension in inches where the card gives any of its fields: the
+    // given length's two, then four of each group and two of D7 and D8.
+    for (std::size_t k = 0, field = 2; k < sh.inches.size(); ++k) {
+      const std::size_t parts = k < 6 ? 4 : 2;
+      const std::uint64_t mask = ((std::uint64_t{1} << parts) - 1) << field;
+      if ((sh.blank & mask) != mask) r.real(kShapeColumns.inches[k], sh.inches[k]);
+      field += parts;
+    }
+  }
+  if (b.kind == CardKind::Lump) r.real(kLumpWeight, b.LUMPWT);
+  r.printed(kCostPerLb, unit.COSTLB, 3);
+  r.real(kCost, times(b.BARWT, unit.COSTLB));
+  r.real(kUnitsCost, times(unitWeight, unit.COSTLB));
   row(Table::Bars, r);
 }
 
-void TableExport::otherRows(Row& r, const Problem& p) {
-  for (const HeldUnit& u : p.units) {
-    using namespace units;
-    r.clear();
-    r.plain(kProblem, p.PROBNO);
-    r.text(kUnit, sv(u.UNITNM));
-    r.integer(kWeight, u.UNITLB);
-    r.integer(kUnits, records::truncateToInt(u.NUNITS));
-    r.integer(kTotalWeight, records::truncateToInt(u.TOTWT));
-    r.printed(kCostPerLb, u.COSTLB, 3);
-    r.printed(kTotalCost, u.TOTCST, 2);
-    r.text(kSubtotal, sv(u.SUBNM));
-    r.plain(kMarked, yesNo(p.marked));
-    row(Table::Units, r);
+void TableExport::Sums::add(const Sums& o) {
+  any = any || o.any;
+  bars += o.bars;
+  barsAll += o.barsAll;
+  length += o.length;
+  lengthAll += o.lengthAll;
+  weight += o.weight;
+  weightAll += o.weightAll;
+}
+
+void TableExport::Summary::add(const Summary& o) {
+  for (std::size_t k = 0; k < bars.size(); ++k) {
+    bars[k].add(o.bars[k]);
+    vary[k].add(o.vary[k]);
   }
+  lump.add(o.lump);
+  pieceTotal += o.pieceTotal;
+  allTotal += o.allTotal;
+}
+
+void TableExport::sizeRows(Row& r, Table table, std::string_view problem, const Summary& s) {
+  using namespace sizes;
+  const std::string_view scope = table == Table::DeckSizes ? "deck" : "problem";
+  Sums all;  // the bars of every size, vary bars included
+  Sums weights;
+  auto line = [&](std::string_view kind, int size, const Sums& x, bool counted) {
+    r.clear();
+    r.plain(kScope, scope);
+    r.plain(kProblem, problem);
+    r.plain(kKind, kind);
+    if (size > 0) r.integer(kSize, size);
+    if (counted) {
+      r.real(kBars, static_cast<float>(x.bars));
+      r.real(kBarsAll, static_cast<float>(x.barsAll));
+    }
+    if (counted && kind != "lump") {
+      r.real(kLength, static_cast<float>(x.length));
+      r.real(kLengthAll, static_cast<float>(x.lengthAll));
+    }
+    r.real(kWeight, static_cast<float>(x.weight));
+    r.real(kWeightAll, static_cast<float>(x.weightAll));
+    row(table, r);
+  };
+  for (const auto& [kind, bySize] : {std::pair{"bars", &s.bars}, std::pair{"vary", &s.vary}}) {
+    for (std::size_t size = 0; size < bySize->size(); ++size) {
+      const Sums& x = (*bySize)[size];
+      if (!x.any) continue;
+      line(kind, static_cast<int>(size), x, true);
+      all.add(x);
+      weights.add(x);
+    }
+  }
+  // A lump weight has no bars: its count of lumps stays in the Bars table.
+  if (s.lump.any) {
+    line("lump", 0, s.lump, false);
+    weights.add(s.lump);
+  }
+  // The unit lines round each unit's weight to whole pounds, and the grand
+  // total adds those times the units.
+  Sums rounding;
+  rounding.weight = s.pieceTotal - weights.weight;
+  rounding.weightAll = s.allTotal - weights.weightAll;
+  line("rounding", 0, rounding, false);
+  all.weight = s.pieceTotal;
+  all.weightAll = s.allTotal;
+  line("total", 0, all, true);
+}
+
+// A problem's Problems row and its sizes.
+void TableExport::problemRows(Lane& lane, const Problem& p) {
+  Row& r = lane.row;
   using namespace problems;
   r.clear();
   r.plain(kProblem, p.PROBNO);
@@ -338,6 +533,69 @@ void TableExport::otherRows(Row& r, const Problem& p) {
   }
   r.plain(kMarked, yesNo(p.marked));
   row(Table::Problems, r);
+
+  Summary summary;
+  for (const HeldBar& b : p.bars) {
+    const float units = p.inForce[b.unit].NUNITS;
+    const std::size_t size =
+        b.ISIZE > 0 && b.ISIZE < static_cast<std::int32_t>(summary.bars.size())
+            ? static_cast<std::size_t>(b.ISIZE)
+            : 0;
+    Sums& x = b.kind == reports::CardKind::Lump   ? summary.lump
+              : b.kind == reports::CardKind::Vary ? summary.vary[size]
+                                                  : summary.bars[size];
+    x.any = true;
+    x.bars += b.NUMBAR;
+    x.barsAll += times(b.NUMBAR, units);
+    const double length = static_cast<double>(b.BARLEN) * b.NUMBAR / 12;
+    x.length += length;
+    x.lengthAll += length * units;
+    x.weight += b.BARWT;
+    x.weightAll += times(b.BARWT, units);
+  }
+  double unitsTotal = 0;
+  for (const HeldUnit& u : p.units) {
+    summary.pieceTotal += u.UNITLB;
+    unitsTotal += records::truncateToInt(u.TOTWT);
+  }
+  summary.allTotal = p.totalled ? records::truncateToInt(p.GRDWT) : unitsTotal;
+  sizeRows(r, Table::Sizes, p.PROBNO, summary);
+  lane.deck.add(summary);
+}
+
+void TableExport::otherRows(Lane& lane, const Problem& p) {
+  Row& r = lane.row;
+  for (const HeldUnit& u : p.units) {
+    using namespace units;
+    r.clear();
+    r.plain(kProblem, p.PROBNO);
+    r.text(kUnit, sv(u.UNITNM));
+    r.integer(kWeight, u.UNITLB);
+    r.integer(kUnits, records::truncateToInt(u.NUNITS));
+    r.integer(kTotalWeight, records::truncateToInt(u.TOTWT));
+    r.printed(kCostPerLb, u.COSTLB, 3);
+    r.printed(kTotalCost, u.TOTCST, 2);
+    r.text(kSubtotal, sv(u.SUBNM));
+    r.plain(kMarked, yesNo(p.marked));
+    row(Table::Units, r);
+  }
+  // A problem of no number that holds nothing but rejected cards has no
+  // totals and no sizes.
+  const bool shown = p.opened || !p.bars.empty() || !p.units.empty() || p.totalled;
+  if (shown) problemRows(lane, p);
+  for (const HeldRejected& x : p.rejected) {
+    r.clear();
+    r.plain(refused::kProblem, p.PROBNO);
+    r.integer(refused::kLine, x.line);
+    if (x.error != 0) r.integer(refused::kError, x.error);
+    if (x.columns.first != 0) {
+      r.integer(refused::kFirst, x.columns.first);
+      r.integer(refused::kLast, x.columns.last);
+    }
+    r.plain(refused::kMessage, x.message);
+    r.plain(refused::kCard, x.card);
+    row(Table::Rejected, r);
+  }
 }
 
 }  // namespace takeoff::spreadsheet

@@ -20,14 +20,16 @@
 
 #include "records/base/threads.h"
 #include "records/clock/clock.h"
+#include "reports/error_text.h"
 #include "reports/events.h"
 #include "reports/side_output.h"
 #include "spreadsheet/row.h"
 
 namespace takeoff::spreadsheet {
 
-enum class Table : std::uint8_t { Bars, Units, Problems };
-inline constexpr std::size_t kTables = 3;
+// Deck sizes is the whole deck's table of sizes, made once the run is over.
+enum class Table : std::uint8_t { Bars, Units, Problems, Sizes, DeckSizes, Rejected };
+inline constexpr std::size_t kTables = 6;
 
 // How a spreadsheet shows a column's numbers.
 enum class Shown : std::uint8_t {
@@ -35,17 +37,21 @@ enum class Shown : std::uint8_t {
   General,       // as the number is
   Inches,        // whole inches; a vary bar's inches with two decimals
   Pounds,        // two decimals
+  Feet,          // two decimals
   WholePounds,   // no decimals
   CostPerPound,  // three decimals, as the unit line prints it
   Dollars,       // two decimals
+  Date,          // a date as the page header prints it, 05-MAR-26
+  Time,          // a time of day, 14:07:31
 };
 
 struct Column {
   std::string_view name;
   Shown shown;
+  bool summed = false;  // added up in the workbook's totals row
 };
 
-inline constexpr std::array<Column, 18> kBarsColumns = {{
+inline constexpr std::array<Column, 62> kBarsColumns = {{
     {"problem", Shown::Text},
     {"title", Shown::Text},
     {"unit", Shown::Text},
@@ -54,16 +60,62 @@ inline constexpr std::array<Column, 18> kBarsColumns = {{
     {"code", Shown::Text},
     {"size", Shown::General},
     {"mark", Shown::Text},
-    {"number", Shown::General},
+    {"number", Shown::General, true},
     {"bar_type", Shown::General},
     {"hook_1", Shown::General},
     {"hook_2", Shown::General},
     {"length_in", Shown::Inches},
     {"length_ft_in", Shown::Text},
-    {"weight_lb", Shown::Pounds},
-    {"unit_weight_lb", Shown::Pounds},
+    {"weight_lb", Shown::Pounds, true},
+    {"unit_weight_lb", Shown::Pounds, true},
     {"error", Shown::General},
     {"marked", Shown::Text},
+    // Added later, after the first columns, which stay as they are: every
+    // field of the card the program reads, and what the row costs.
+    {"given_ft", Shown::General},
+    {"given_in", Shown::General},
+    {"d1_ft", Shown::General},
+    {"d1_in", Shown::General},
+    {"d1_num", Shown::General},
+    {"d1_den", Shown::General},
+    {"d1_inches", Shown::Inches},
+    {"d2_ft", Shown::General},
+    {"d2_in", Shown::General},
+    {"d2_num", Shown::General},
+    {"d2_den", Shown::General},
+    {"d2_inches", Shown::Inches},
+    {"d3_ft", Shown::General},
+    {"d3_in", Shown::General},
+    {"d3_num", Shown::General},
+    {"d3_den", Shown::General},
+    {"d3_inches", Shown::Inches},
+    {"d4_ft", Shown::General},
+    {"d4_in", Shown::General},
+    {"d4_num", Shown::General},
+    {"d4_den", Shown::General},
+    {"d4_inches", Shown::Inches},
+    {"d5_ft", Shown::General},
+    {"d5_in", Shown::General},
+    {"d5_num", Shown::General},
+    {"d5_den", Shown::General},
+    {"d5_inches", Shown::Inches},
+    {"d6_ft", Shown::General},
+    {"d6_in", Shown::General},
+    {"d6_num", Shown::General},
+    {"d6_den", Shown::General},
+    {"d6_inches", Shown::Inches},
+    {"d7_ft", Shown::General},
+    {"d7_in", Shown::General},
+    {"d7_inches", Shown::Inches},
+    {"d8_ft", Shown::General},
+    {"d8_in", Shown::General},
+    {"d8_inches", Shown::Inches},
+    {"n", Shown::General},
+    {"angle", Shown::General},
+    {"lump_weight_lb", Shown::Pounds},
+    {"cost_per_lb", Shown::CostPerPound},
+    {"cost", Shown::Dollars, true},
+    {"units_cost", Shown::Dollars, true},
 }};
 
 inline constexpr std::array<Column, 9> kUnitsColumns = {{
@@ -71,9 +123,9 @@ inline constexpr std::array<Column, 9> kUnitsColumns = {{
     {"unit", Shown::Text},
     {"weight_per_unit_lb", Shown::WholePounds},
     {"units", Shown::General},
-    {"total_weight_lb", Shown::WholePounds},
+    {"total_weight_lb", Shown::WholePounds, true},
     {"cost_per_lb", Shown::CostPerPound},
-    {"total_cost", Shown::Dollars},
+    {"total_cost", Shown::Dollars, true},
     {"subtotal", Shown::Text},
     {"marked", Shown::Text},
 }};
@@ -81,11 +133,40 @@ inline constexpr std::array<Column, 9> kUnitsColumns = {{
 inline constexpr std::array<Column, 7> kProblemsColumns = {{
     {"problem", Shown::Text},
     {"title", Shown::Text},
-    {"date", Shown::Text},
-    {"time", Shown::Text},
-    {"total_weight_lb", Shown::WholePounds},
-    {"total_cost", Shown::Dollars},
+    {"date", Shown::Date},
+    {"time", Shown::Time},
+    {"total_weight_lb", Shown::WholePounds, true},
+    {"total_cost", Shown::Dollars, true},
     {"marked", Shown::Text},
+}};
+
+// A problem's bars by size, and the whole deck's: the bars of each size
+// (bar, stored and recall cards), the vary bars of each size and the lump
+// weights each on lines of their own, then the rounding of the unit lines
+// and the total, which is the grand total as the report prints it.
+inline constexpr std::array<Column, 10> kSizesColumns = {{
+    {"scope", Shown::Text},
+    {"problem", Shown::Text},
+    {"kind", Shown::Text},
+    {"size", Shown::General},
+    {"bars", Shown::General, true},
+    {"bars_all_units", Shown::General, true},
+    {"length_ft", Shown::Feet, true},
+    {"length_all_units_ft", Shown::Feet, true},
+    {"weight_lb", Shown::Pounds, true},
+    {"weight_all_units_lb", Shown::Pounds, true},
+}};
+
+// Every card error, premature end and capacity error, with the report's
+// words.
+inline constexpr std::array<Column, 7> kRejectedColumns = {{
+    {"problem", Shown::Text},
+    {"line", Shown::General},
+    {"error", Shown::General},
+    {"first_column", Shown::General},
+    {"last_column", Shown::General},
+    {"message", Shown::Text},
+    {"card", Shown::Text},
 }};
 
 constexpr std::span<const Column> columnsOf(Table t) {
@@ -96,6 +177,11 @@ constexpr std::span<const Column> columnsOf(Table t) {
       return kUnitsColumns;
     case Table::Problems:
       return kProblemsColumns;
+    case Table::Sizes:
+    case Table::DeckSizes:
+      return kSizesColumns;
+    case Table::Rejected:
+      return kRejectedColumns;
   }
   return {};
 }
@@ -108,6 +194,12 @@ constexpr std::string_view sheetName(Table t) {
       return "Units";
     case Table::Problems:
       return "Problems";
+    case Table::Sizes:
+      return "Sizes";
+    case Table::DeckSizes:
+      return "Deck sizes";
+    case Table::Rejected:
+      return "Rejected";
   }
   return {};
 }
@@ -121,10 +213,17 @@ constexpr std::size_t columnIndex(std::span<const Column> columns, std::string_v
 
 static_assert(kBarsColumns.size() <= Row::kMaxCells);
 
+// A bar card's fields from the given length's feet to the angle, each with
+// its column of the Bars table: the given length, the six groups of feet,
+// inches, numerator and denominator, D7's and D8's feet and inches, N and
+// the angle.
+inline constexpr std::size_t kShapeFields = 2 + 6 * 4 + 4 + 2;
+
 // Turns the events into rows. A problem's rows are held until its mark is
 // final, which is when the next problem opens or the run ends (a card after
 // a problem's end card may still mark it), and then handed to row() in deck
-// order: its Bars rows, its Units rows, its Problems row. The rows of cards
+// order: its Bars rows, its Units rows, its Problems row, its Sizes rows and
+// its Rejected rows; the Deck sizes rows come last of all. The rows of cards
 // read before the first problem stand in a problem of their own with no
 // number, handed on only when it holds anything.
 //
@@ -147,6 +246,7 @@ class TableExport : public reports::SideOutput {
   void grandTotal(const reports::GrandTotal& e) override;
   void cardRejected(const reports::CardRejected& e) override;
   void prematureEnd(const reports::PrematureEnd& e) override;
+  void capacityError(const reports::CapacityError& e) override;
 
  protected:
   // Hands on the rows still held and waits until every row is written: the
@@ -179,11 +279,29 @@ class TableExport : public reports::SideOutput {
     std::int32_t IHK1;
     std::int32_t IHK2;
     float BARWT;
+    float LUMPWT;
     std::uint32_t unit;  // index into the problem's units in force
+    std::int32_t shape;  // bar cards: index into the problem's shapes; -1
+  };
+  // The fields of a bar card past its count, as read, and the dimensions in
+  // inches the pass made of them.
+  struct HeldShape {
+    std::array<float, kShapeFields> read;
+    std::uint64_t blank;  // bit k: the columns of read[k] are blank
+    std::array<float, 8> inches;  // D1 to D8
   };
   struct UnitInForce {
     std::array<char, 16> UNITNM;
     float NUNITS;
+    float COSTLB;
+  };
+  // A card error, premature end or capacity error.
+  struct HeldRejected {
+    std::int64_t line;
+    int error;  // 0 for a premature end
+    reports::Columns columns;
+    std::string message;
+    std::string card;
   };
   struct HeldUnit {
     std::array<char, 16> UNITNM;
@@ -208,12 +326,29 @@ class TableExport : public reports::SideOutput {
     float GRDCST = 0;
     bool marked = false;
     std::vector<HeldBar> bars;
+    std::vector<HeldShape> shapes;
     std::vector<HeldUnit> units;
+    std::vector<HeldRejected> rejected;
     // The unit cards' names and counts, the one in force first; it carries
     // over into the next problem, as the pass's own does.
     std::vector<UnitInForce> inForce;
   };
 
+  // Bars by size: sums of the rows, and the totals as the report prints
+  // them.
+  struct Sums {
+    bool any = false;
+    double bars = 0, barsAll = 0, length = 0, lengthAll = 0, weight = 0, weightAll = 0;
+    void add(const Sums& o);
+  };
+  struct Summary {
+    std::array<Sums, 19> bars;  // by size
+    std::array<Sums, 19> vary;
+    Sums lump;
+    double pieceTotal = 0;  // the unit lines' weights of one piece, as printed
+    double allTotal = 0;    // the grand total, as printed
+    void add(const Summary& o);
+  };
   // A thread that makes rows, and the problems waiting for it; or, with
   // one CPU or no thread to be had, the run's own thread as it hands on.
   struct Lane {
@@ -228,18 +363,24 @@ class TableExport : public reports::SideOutput {
     std::uint32_t unit = 0;
     std::string unitName;
     bool bars = true;    // it makes the Bars rows
-    bool others = true;  // it makes the Units and Problems rows
+    bool others = true;  // it makes the rows of the other tables
+    Summary deck;        // the deck's sizes, problem by problem
   };
 
   void handOnProblem();
   void writeRows(Lane& lane);  // on the lane's thread
   void makeRows(Lane& lane, const Problem& p);
   void barRow(Lane& lane, const Problem& p, const HeldBar& b);
-  void otherRows(Row& r, const Problem& p);
+  void otherRows(Lane& lane, const Problem& p);
+  void problemRows(Lane& lane, const Problem& p);
+  void sizeRows(Row& r, Table table, std::string_view problem, const Summary& s);
+  void rejected(const reports::CardSeen& card, int error, reports::Columns columns,
+                std::string message);
 
   Problem problem_;
   std::uint64_t serial_ = 0;
   std::size_t ungrouped_ = 0;  // the first of the problem's units no subtotal has named
+  reports::ErrorText errorText_;
 
   static constexpr std::size_t kWaiting = 4;
   std::mutex mutex_;

@@ -285,7 +285,9 @@ TEST(DeckGuide, ShownCsvIsTheExamplesExport) {
        {std::filesystem::path(TAKEOFF_SOURCE_DIR) / "README.md", kDocs / "deck-format.md"}) {
     for (const std::vector<std::string>& block : fencedBlocks(file)) {
       if (block.empty() || (block.front().rfind("problem,title,", 0) != 0 &&
-                            block.front().rfind("kind,problem,", 0) != 0))
+                            block.front().rfind("kind,problem,", 0) != 0 &&
+                            block.front().rfind("scope,problem,", 0) != 0 &&
+                            block.front().rfind("problem,line,", 0) != 0))
         continue;
       ++shown;
       const std::string text = joined(block);

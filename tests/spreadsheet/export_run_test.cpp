@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "spreadsheet/csv_export.h"
 #include "support/csv_reader.h"
 #include "support/process.h"
+#include "support/report_errors.h"
 
 namespace takeoff {
 namespace {
@@ -86,7 +89,7 @@ std::size_t unitsColumn(std::string_view name) {
 
 struct Exported {
   driver::MemoryRun run;
-  std::string bars, units;  // the files' bytes
+  std::string bars, units, sizes, rejected;  // the files' bytes
 };
 
 // A run in memory with the CSV export beside it, finished as the driver
@@ -106,6 +109,8 @@ Exported exportDeck(const std::string& deck, const fs::path& dir,
   }
   x.bars = testing::readFile(dir / "t.csv");
   x.units = testing::readFile(dir / "t.units.csv");
+  x.sizes = testing::readFile(dir / "t.sizes.csv");
+  x.rejected = testing::readFile(dir / "t.rejected.csv");
   return x;
 }
 
@@ -172,6 +177,136 @@ TEST(CsvExportOfEveryDeck, UnitWeightsAreTheSumsOfTheirRows) {
   EXPECT_GE(decks, 5);
 }
 
+std::size_t sizesColumn(std::string_view name) {
+  return spreadsheet::columnIndex(spreadsheet::kSizesColumns, name);
+}
+
+double number(const std::string& s) { return s.empty() ? 0 : std::strtod(s.c_str(), nullptr); }
+
+// The sizes table, against figures made without it: each problem's total
+// is its grand total as the quantities report prints it, the deck's total
+// the sum of those, and each size's line the sums of its rows of the bars
+// table.
+TEST(CsvExportOfEveryDeck, SizesAddUpToTheReportsGrandTotals) {
+  int totals = 0;
+  for (const fs::path& path : everyDeck()) {
+    SCOPED_TRACE(path.filename().string());
+    testing::TempDir dir;
+    const Exported x = exportDeck(testing::readFile(path), dir.path);
+    if (x.run.outcome.status != 0) continue;
+    const auto bars = testing::readCsv(x.bars);
+    const auto sizes = testing::readCsv(x.sizes);
+    ASSERT_TRUE(bars && sizes);
+
+    // The quantities report's grand totals, in deck order.
+    std::vector<long> printed;
+    const std::string kGrand = "GRAND TOTAL =";
+    for (std::size_t at = 0; (at = x.run.qty.find(kGrand, at)) != std::string::npos; ++at)
+      printed.push_back(std::strtol(x.run.qty.c_str() + at + kGrand.size(), nullptr, 10));
+
+    // The bars table summed by problem, kind and size.
+    struct Sum {
+      double bars = 0, barsAll = 0, length = 0, lengthAll = 0, weight = 0, weightAll = 0;
+    };
+    std::map<std::tuple<std::string, std::string, std::string>, Sum> fromBars;
+    for (std::size_t r = 1; r < bars->size(); ++r) {
+      const auto& row = (*bars)[r];
+      const std::string code = row[barsColumn("code")];
+      const std::string kind = code == "V" ? "vary" : code == "W" ? "lump" : "bars";
+      Sum& s = fromBars[{row[barsColumn("problem")], kind, kind == "lump" ? "" : row[barsColumn("size")]}];
+      const double n = number(row[barsColumn("number")]);
+      const double units = number(row[barsColumn("units")]);
+      s.bars += n;
+      s.barsAll += n * units;
+      s.length += number(row[barsColumn("length_in")]) * n / 12;
+      s.lengthAll += number(row[barsColumn("length_in")]) * n / 12 * units;
+      s.weight += number(row[barsColumn("weight_lb")]);
+      s.weightAll += number(row[barsColumn("unit_weight_lb")]);
+    }
+    auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-3 * std::max(1.0, std::fabs(b)); };
+    std::vector<double> problemTotals;
+    double deckTotal = -1;
+    for (std::size_t r = 1; r < sizes->size(); ++r) {
+      const auto& row = (*sizes)[r];
+      const std::string& kind = row[sizesColumn("kind")];
+      const double all = number(row[sizesColumn("weight_all_units_lb")]);
+      if (kind == "total") {
+        (row[sizesColumn("scope")] == "deck" ? deckTotal : problemTotals.emplace_back()) = all;
+        continue;
+      }
+      if (kind == "rounding" || row[sizesColumn("scope")] == "deck") continue;
+      const auto found =
+          fromBars.find({row[sizesColumn("problem")], kind, row[sizesColumn("size")]});
+      ASSERT_NE(found, fromBars.end()) << "line " << r;
+      const Sum& s = found->second;
+      EXPECT_TRUE(near(number(row[sizesColumn("weight_lb")]), s.weight)) << "line " << r;
+      EXPECT_TRUE(near(all, s.weightAll)) << "line " << r;
+      if (kind != "lump") {
+        EXPECT_TRUE(near(number(row[sizesColumn("bars")]), s.bars)) << "line " << r;
+        EXPECT_TRUE(near(number(row[sizesColumn("bars_all_units")]), s.barsAll)) << "line " << r;
+        EXPECT_TRUE(near(number(row[sizesColumn("length_ft")]), s.length)) << "line " << r;
+        EXPECT_TRUE(near(number(row[sizesColumn("length_all_units_ft")]), s.lengthAll))
+            << "line " << r;
+      }
+      fromBars.erase(found);
+    }
+    EXPECT_TRUE(fromBars.empty()) << "a size of the bars table has no line";
+    // Where every problem has one grand total line, they are the problems'
+    // totals one for one.
+    if (printed.size() == problemTotals.size()) {
+      double sum = 0;
+      for (std::size_t k = 0; k < printed.size(); ++k) {
+        EXPECT_EQ(problemTotals[k], static_cast<double>(printed[k])) << "problem " << k + 1;
+        sum += static_cast<double>(printed[k]);
+      }
+      EXPECT_EQ(deckTotal, sum);
+      totals += static_cast<int>(printed.size());
+    }
+  }
+  EXPECT_GE(totals, 10);
+}
+
+// The rejected cards are the report's error lines, one for one and in
+// order, each at its card's line.
+TEST(CsvExportOfEveryDeck, RejectedCardsAreTheReportsErrorLines) {
+  std::size_t seen = 0;
+  for (const fs::path& path : everyDeck()) {
+    SCOPED_TRACE(path.filename().string());
+    testing::TempDir dir;
+    const std::string deck = testing::readFile(path);
+    const Exported x = exportDeck(deck, dir.path);
+    if (x.run.outcome.status != 0) continue;
+    const auto rejected = testing::readCsv(x.rejected);
+    ASSERT_TRUE(rejected);
+    const auto column = [](std::string_view name) {
+      return spreadsheet::columnIndex(spreadsheet::kRejectedColumns, name);
+    };
+    std::vector<std::string> messages;
+    for (std::size_t r = 1; r < rejected->size(); ++r) {
+      const auto& row = (*rejected)[r];
+      messages.push_back(row[column("message")]);
+      // The card shown is the deck's line, blanks after it aside.
+      const long line = std::stol(row[column("line")]);
+      std::size_t at = 0;
+      for (long k = 1; k < line && at != std::string::npos; ++k) at = deck.find('\n', at) + 1;
+      std::string text = deck.substr(at, deck.find('\n', at) - at);
+      if (!text.empty() && text.back() == '\r') text.pop_back();
+      text = text.substr(0, 80);
+      text.erase(text.find_last_not_of(' ') + 1);
+      // Text that the export keeps as it is (no byte beyond 7-bit ASCII).
+      const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7f;
+      });
+      if (!row[column("error")].empty() && plain) {
+        EXPECT_EQ(row[column("card")], text) << "line " << line;
+      }
+    }
+    EXPECT_EQ(messages, testing::reportErrors(x.run.qty, x.run.console));
+    seen += messages.size();
+  }
+  EXPECT_GE(seen, 20u);
+}
+
 // The export kept beside each example deck: worked out from the deck by
 // the card layouts, the bar-type formulas and the weight table, as the
 // reports beside it are.
@@ -185,6 +320,8 @@ TEST_P(ExampleCsv, InMemoryRunGivesTheKeptExport) {
   ASSERT_EQ(x.run.outcome.status, 0);
   EXPECT_EQ(x.bars, testing::readFile(kSource / "examples" / (base + ".csv")));
   EXPECT_EQ(x.units, testing::readFile(kSource / "examples" / (base + ".units.csv")));
+  EXPECT_EQ(x.sizes, testing::readFile(kSource / "examples" / (base + ".sizes.csv")));
+  EXPECT_EQ(x.rejected, testing::readFile(kSource / "examples" / (base + ".rejected.csv")));
 }
 
 // The date and time fields of the total records, which a run of the
@@ -230,21 +367,35 @@ TEST_P(ExampleCsv, ProgramWritesItBesideTheReportsAndAlone) {
   EXPECT_EQ(alone.err, "");
   EXPECT_EQ(testing::readFile(dir / "alone.csv"), kept);
   EXPECT_EQ(maskClock(testing::readFile(dir / "alone.units.csv")), maskClock(keptUnits));
+  for (const char* part : {".sizes.csv", ".rejected.csv"}) {
+    const std::string keptPart = testing::readFile(kSource / "examples" / (base + part));
+    EXPECT_EQ(testing::readFile(dir / ("out" + std::string(part))), keptPart) << part;
+    EXPECT_EQ(testing::readFile(dir / ("alone" + std::string(part))), keptPart) << part;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleCsv, ::testing::Values("first", "bridge", "errors"));
 
-// A device takes both tables, the units table after an empty record.
-TEST(CsvExportToADevice, BothTablesFollowEachOtherInIt) {
+// A device takes every table, each after an empty record: the bars, the
+// units, the sizes, the rejected cards.
+TEST(CsvExportToADevice, EveryTableFollowsTheOneBeforeInIt) {
   testing::TempDir dir;
-  testing::writeFile(dir / "in.deck", testing::readFile(kSource / "examples" / "first.deck"));
+  testing::writeFile(dir / "in.deck", testing::readFile(kSource / "examples" / "errors.deck"));
   const testing::ProcessResult r =
       testing::runTakeoff(dir.path, "", {"--no-reports", "--csv=/dev/stdout", "in.deck"});
   EXPECT_EQ(r.status, 0) << r.err;
-  const std::string kept = testing::readFile(kSource / "examples" / "first.csv");
-  ASSERT_TRUE(r.out.starts_with(kept + "\r\n")) << r.out;
-  EXPECT_EQ(maskClock(r.out.substr(kept.size() + 2)),
-            maskClock(testing::readFile(kSource / "examples" / "first.units.csv")));
+  auto kept = [](const char* part) {
+    return testing::readFile(kSource / "examples" / ("errors" + std::string(part)));
+  };
+  const std::string bars = kept(".csv");
+  const std::string units = kept(".units.csv");
+  const std::string sizes = kept(".sizes.csv");
+  const std::string rejected = kept(".rejected.csv");
+  ASSERT_EQ(r.out.size(), bars.size() + units.size() + sizes.size() + rejected.size() + 6)
+      << r.out;
+  ASSERT_TRUE(r.out.starts_with(bars + "\r\n")) << r.out;
+  EXPECT_EQ(maskClock(r.out.substr(bars.size() + 2, units.size())), maskClock(units));
+  EXPECT_TRUE(r.out.ends_with("\r\n" + sizes + "\r\n" + rejected));
   EXPECT_FALSE(fs::exists("/dev/stdout.units"));
 }
 

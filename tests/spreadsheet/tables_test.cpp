@@ -90,7 +90,11 @@ TEST(TakeoffTables, EveryKindOfWeightGivesItsRow) {
                                                     {"length_ft_in", "11- 2"},
                                                     {"weight_lb", "~116.46833"},
                                                     {"unit_weight_lb", "~232.93666"},
-                                                    {"marked", "no"}};
+                                                    {"marked", "no"},
+                                                    {"cost_per_lb", "~0.450"},
+                                                    // 116.46833 x 0.45, and for 2 units
+                                                    {"cost", "~52.410748"},
+                                                    {"units_cost", "~104.821495"}};
   EXPECT_EQ(p.out.at(Table::Bars, 0), first);
   // Inches of 12 and more stay as the card gives them; blank columns are
   // empty cells, and a blank code is an empty cell.
@@ -118,7 +122,11 @@ TEST(TakeoffTables, EveryKindOfWeightGivesItsRow) {
                                                    {"number", "~4"},
                                                    {"weight_lb", "~502"},
                                                    {"unit_weight_lb", "~1004"},
-                                                   {"marked", "no"}};
+                                                   {"marked", "no"},
+                                                   {"lump_weight_lb", "~125.5"},
+                                                   {"cost_per_lb", "~0.450"},
+                                                   {"cost", "~225.9"},
+                                                   {"units_cost", "~451.8"}};
   EXPECT_EQ(p.out.at(Table::Bars, 4), lump);
 
   ASSERT_EQ(p.out.count(Table::Units), 1u);

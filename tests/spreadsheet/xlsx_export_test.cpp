@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -67,12 +68,38 @@ std::string expectedFormat(Shown shown, const std::string& value) {
     case Shown::WholePounds:
       return "#,##0";
     case Shown::Pounds:
+    case Shown::Feet:
     case Shown::Dollars:
       return "#,##0.00";
     case Shown::CostPerPound:
       return "0.000";
+    case Shown::Date:
+      return "dd-mmm-yy";
+    case Shown::Time:
+      return "hh:mm:ss";
   }
   return "?";
+}
+
+// A spreadsheet's serial day of a page header's date (05-MAR-26) or time
+// of day (14:07:31): days since 30 December 1899, by the civil calendar.
+double serialOf(Shown shown, const std::string& text) {
+  if (shown == Shown::Time)
+    return (std::stoi(text.substr(0, 2)) * 3600 + std::stoi(text.substr(3, 2)) * 60 +
+            std::stoi(text.substr(6, 2))) /
+           86400.0;
+  const std::string months = "JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC";
+  const int d = std::stoi(text.substr(0, 2));
+  const int m = static_cast<int>(months.find(text.substr(3, 3))) / 3 + 1;
+  const int y = 2000 + std::stoi(text.substr(7, 2));
+  // Days from 1 March of year 0, as the civil calendar counts them.
+  auto days = [](int y, int m, int d) {
+    y -= m <= 2;
+    const int era = y / 400, yoe = y - era * 400;
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  };
+  return days(y, m, d) - days(1899, 12, 30);
 }
 
 struct Workbook {
@@ -91,7 +118,8 @@ void agree(const Workbook& book, Table table, const std::vector<std::string>& he
   ASSERT_TRUE(book.sheets.count(name));
   const std::string& xml = book.sheets.at(name);
   const testing::SheetRows rows = testing::sheetRows(xml);
-  ASSERT_EQ(rows.size(), records.size() + 1);
+  // The header, the rows, and under them the totals row.
+  ASSERT_EQ(rows.size(), records.size() + 1 + (records.empty() ? 0 : 1));
 
   // The header: every name, bold, frozen above the rows, with the filter
   // over every row and column.
@@ -115,8 +143,14 @@ void agree(const Workbook& book, Table table, const std::vector<std::string>& he
     widths[c] = std::stod(*testing::xml::attribute(tag, "width"));
   }
 
+  const bool sizes = table == Table::Sizes || table == Table::DeckSizes;
+  const std::size_t kindAt = static_cast<std::size_t>(
+      std::find(header.begin(), header.end(), "kind") - header.begin());
+  std::vector<double> sums(columns.size(), 0);
+  std::size_t groupFirst = 2;  // a sizes table's problem starts in this row
   for (std::size_t r = 0; r < records.size(); ++r) {
     const auto& cells = rows[r + 1];
+    const bool groupTotal = sizes && records[r].at(kindAt) == "total";
     for (std::size_t k = 0; k < columns.size(); ++k) {
       const std::size_t at = static_cast<std::size_t>(
           std::find(header.begin(), header.end(), columns[k].name) - header.begin());
@@ -132,6 +166,27 @@ void agree(const Workbook& book, Table table, const std::vector<std::string>& he
       const bool number =
           columns[k].shown != Shown::Text && csv != "inf" && csv != "-inf" && csv != "nan";
       EXPECT_EQ(cell.number, number) << csv;
+      if (columns[k].shown == Shown::Date || columns[k].shown == Shown::Time) {
+        // A real date or time of day, shown as the report prints it.
+        EXPECT_NEAR(std::strtod(cell.text.c_str(), nullptr), serialOf(columns[k].shown, csv),
+                    1e-9)
+            << cell.text << " against " << csv;
+        const std::size_t style = cell.style.empty() ? 0 : std::stoul(cell.style);
+        ASSERT_LT(style, book.formats.size());
+        EXPECT_EQ(book.formats[style], expectedFormat(columns[k].shown, csv));
+        continue;
+      }
+      if (number && columns[k].summed) {
+        const std::string c = columnName(k);
+        if (groupTotal) {
+          // A problem's total adds its rows, as a subtotal.
+          EXPECT_EQ(cell.formula, "SUBTOTAL(109," + c + std::to_string(groupFirst) + ":" + c +
+                                      std::to_string(r + 1) + ")");
+        } else {
+          EXPECT_EQ(cell.formula, "");
+          sums[k] += std::strtod(csv.c_str(), nullptr);
+        }
+      }
       if (number) {
         // The same value: the double each text reads as.
         EXPECT_EQ(std::strtod(cell.text.c_str(), nullptr), std::strtod(csv.c_str(), nullptr))
@@ -146,6 +201,27 @@ void agree(const Workbook& book, Table table, const std::vector<std::string>& he
             std::count_if(csv.begin(), csv.end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
         EXPECT_GE(widths[k], std::min(chars, 72.0)) << csv;
       }
+    }
+    if (groupTotal) groupFirst = r + 3;
+  }
+  // The totals row: a SUBTOTAL of every column that adds up, over the rows
+  // of the table, its cached value their sum.
+  if (!records.empty()) {
+    const auto& totals = rows[records.size() + 1];
+    ASSERT_TRUE(totals.count(0));
+    EXPECT_EQ(totals.at(0).text, "total");
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+      if (!columns[k].summed) {
+        EXPECT_TRUE(k == 0 || totals.count(k) == 0) << columns[k].name;
+        continue;
+      }
+      SCOPED_TRACE("totals row, " + std::string(columns[k].name));
+      ASSERT_TRUE(totals.count(k));
+      const std::string c = columnName(k);
+      EXPECT_EQ(totals.at(k).formula,
+                "SUBTOTAL(109," + c + "2:" + c + std::to_string(records.size() + 1) + ")");
+      EXPECT_NEAR(std::strtod(totals.at(k).text.c_str(), nullptr), sums[k],
+                  1e-6 * std::max(1.0, std::fabs(sums[k])));
     }
   }
   for (std::size_t k = 0; k < columns.size(); ++k)
@@ -187,6 +263,34 @@ TEST_P(XlsxExport, AgreesCellForCellWithTheCsv) {
     ((*units)[k][0] == "unit" ? unitRecords : totalRecords).push_back((*units)[k]);
   agree(book, Table::Units, (*units)[0], unitRecords);
   agree(book, Table::Problems, (*units)[0], totalRecords);
+  const auto sizes = testing::readCsv(testing::readFile(dir / "t.sizes.csv"));
+  const auto rejected = testing::readCsv(testing::readFile(dir / "t.rejected.csv"));
+  ASSERT_TRUE(sizes && rejected);
+  std::vector<std::vector<std::string>> problemSizes, deckSizes;
+  for (std::size_t k = 1; k < sizes->size(); ++k)
+    ((*sizes)[k][0] == "deck" ? deckSizes : problemSizes).push_back((*sizes)[k]);
+  agree(book, Table::Sizes, (*sizes)[0], problemSizes);
+  agree(book, Table::DeckSizes, (*sizes)[0], deckSizes);
+  agree(book, Table::Rejected, (*rejected)[0], {rejected->begin() + 1, rejected->end()});
+
+  // Printed: landscape, one page wide, the header row on each page, the
+  // deck named above and below every page.
+  for (const auto& [name, sheet] : book.sheets) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(sheet.find("<pageSetUpPr fitToPage=\"1\"/>"), std::string::npos);
+    EXPECT_NE(sheet.find("orientation=\"landscape\""), std::string::npos);
+    EXPECT_NE(sheet.find("fitToHeight=\"0\""), std::string::npos);
+    const std::size_t header = sheet.find("<oddHeader>");
+    const std::size_t footer = sheet.find("<oddFooter>");
+    ASSERT_NE(header, std::string::npos);
+    ASSERT_NE(footer, std::string::npos);
+    EXPECT_NE(sheet.find("&amp;L" + deck.filename().string() + "&amp;C" + name, header),
+              std::string::npos);
+    EXPECT_NE(sheet.find("&amp;L" + deck.filename().string(), footer), std::string::npos);
+    EXPECT_NE(sheet.find("Page &amp;P of &amp;N", footer), std::string::npos);
+    const std::string quoted = name.find(' ') == std::string::npos ? name : "'" + name + "'";
+    EXPECT_NE(workbook.find(">" + quoted + "!$1:$1<"), std::string::npos) << "print titles";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -207,7 +311,7 @@ TEST(XlsxExportToAPipe, ArrivesWhole) {
   ASSERT_EQ(std::system(command.c_str()), 0);
   const auto parts = testing::zip::parts(testing::readFile(dir / "piped.xlsx"));
   ASSERT_TRUE(parts.has_value());
-  EXPECT_EQ(testing::sheetsByName(*parts).size(), 3u);
+  EXPECT_EQ(testing::sheetsByName(*parts).size(), 6u);
 }
 
 #else

@@ -66,6 +66,8 @@ struct EventScript {
     e.LENFT = ft;
     e.LENIN = in;
     e.BARWT = wt;
+    // A lump weight's card gives the weight of one lump.
+    if (kind == reports::CardKind::Lump) e.LUMPWT = wt / number;
     e.countMissing = missing;
     e.bar = kind == reports::CardKind::Bar ? &bar : nullptr;
     out.weightAdded(e);
@@ -101,6 +103,11 @@ struct EventScript {
     e.card = seen(line);
     e.error = error;
     e.problem = problem;
+    // What the error line carries, as wide as the pass holds it.
+    probno = padded(probno, 4);
+    unitnm = padded(unitnm, 16);
+    mark = padded(mark, 3);
+    e.current = {probno, unitnm, 0, mark};
     out.cardRejected(e);
   }
   void end() {

@@ -130,6 +130,7 @@ struct SheetCell {
   bool number = false;
   std::string text;   // a text cell's text, or a number as the sheet writes it
   std::string style;  // the s attribute, "" when none
+  std::string formula;  // a formula cell's formula, its number the cached value
 };
 
 // The rows of a sheet, each its cells by column (0 = A); a row of the sheet
@@ -170,6 +171,8 @@ inline SheetRows sheetRows(std::string_view sheet) {
         cell.text = xml::text(body.substr(from, body.find("</t>", from) - from));
       } else if (const std::size_t v = body.find("<v>"); v != std::string_view::npos) {
         cell.number = true;
+        if (const std::size_t f = body.find("<f>"); f != std::string_view::npos)
+          cell.formula = xml::text(body.substr(f + 3, body.find("</f>", f) - f - 3));
         cell.text = std::string(body.substr(v + 3, body.find("</v>", v) - v - 3));
       }
       if (!empty) row[col] = cell;

@@ -71,12 +71,68 @@ std::size_t numberWidth(Shown shown, std::string_view v) {
     case Shown::WholePounds:
       return grouped;
     case Shown::Pounds:
+    case Shown::Feet:
     case Shown::Dollars:
       return grouped + 3;
     case Shown::CostPerPound:
       return whole + negative + 4;
+    case Shown::Date:
+    case Shown::Time:
+      return 9;
   }
   return v.size();
+}
+
+// Day and time of the run as the page header prints them, 05-MAR-26 and
+// 14:07:31, as a spreadsheet's serial day (days since 1899-12-30, the
+// time as a fraction of a day); false when the text is not one.
+bool serialOf(Shown shown, std::string_view v, double& serial) {
+  auto digits = [&](std::size_t at, int& out) {
+    if (at + 2 > v.size() || !std::isdigit(static_cast<unsigned char>(v[at])) ||
+        !std::isdigit(static_cast<unsigned char>(v[at + 1])))
+      return false;
+    out = (v[at] - '0') * 10 + (v[at + 1] - '0');
+    return true;
+  };
+  if (shown == Shown::Time) {
+    int h = 0, m = 0, sec = 0;
+    if (v.size() != 8 || v[2] != ':' || v[5] != ':' || !digits(0, h) || !digits(3, m) ||
+        !digits(6, sec) || h > 23 || m > 59 || sec > 59)
+      return false;
+    serial = (h * 3600.0 + m * 60.0 + sec) / 86400.0;
+    return true;
+  }
+  static constexpr std::string_view kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                 "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  int day = 0, year = 0, month = 0;
+  if (v.size() != 9 || v[2] != '-' || v[6] != '-' || !digits(0, day) || !digits(7, year))
+    return false;
+  for (int k = 0; k < 12; ++k)
+    if (v.substr(3, 3) == kMonths[k]) month = k + 1;
+  if (month == 0 || day < 1 || day > 31) return false;
+  lxw_datetime d{2000 + year, month, day, 0, 0, 0};
+  serial = lxw_datetime_to_excel_datetime(&d);
+  return true;
+}
+
+// The columns of the sizes tables, by name.
+std::size_t sizesColumn(std::string_view name) { return columnIndex(kSizesColumns, name); }
+
+// A header or footer text: "&" starts a code of the header's own.
+std::string headerText(std::string_view v) {
+  std::string s;
+  for (char c : v) {
+    if (c == '&') s += '&';
+    s += c;
+  }
+  return s;
+}
+
+// "A1"-style name of a column, from 0.
+std::string columnName(std::size_t k) {
+  std::string n;
+  for (std::size_t c = k + 1; c > 0; c = (c - 1) / 26) n.insert(n.begin(), char('A' + (c - 1) % 26));
+  return n;
 }
 
 RunEnd writeFailure(std::string_view name, std::string_view why) {
@@ -129,14 +185,19 @@ class XlsxExport : public TableExport {
   void finish(const reports::FinishedRun& run) override {
     handOnHeld();
     if (failed_) throw *failed_;
-    for (Sheet& s : sheets_) {
+    const std::string title = documentTitle(run.deckName);
+    for (std::size_t t = 0; t < sheets_.size(); ++t) {
+      Sheet& s = sheets_[t];
+      // The filter over the table, the totals row under it.
+      worksheet_autofilter(s.sheet, 0, 0, s.next - 1,
+                           static_cast<lxw_col_t>(s.columns.size() - 1));
+      totalsRow(s);
       for (std::size_t k = 0; k < s.columns.size(); ++k)
         worksheet_set_column(s.sheet, static_cast<lxw_col_t>(k), static_cast<lxw_col_t>(k),
                              std::min(s.widths[k] + 1, kWidestColumn), nullptr);
       worksheet_freeze_panes(s.sheet, 1, 0);
-      worksheet_autofilter(s.sheet, 0, 0, s.next - 1, static_cast<lxw_col_t>(s.columns.size() - 1));
+      pageSetup(s, title, sheetName(static_cast<Table>(t)));
     }
-    const std::string title = documentTitle(run.deckName);
     lxw_doc_properties properties{};
     properties.title = const_cast<char*>(title.c_str());
     properties.subject = const_cast<char*>("Reinforcing steel takeoff");
@@ -178,6 +239,11 @@ class XlsxExport : public TableExport {
                             " rows, the most a sheet holds (--csv has no limit)");
       return;
     }
+    if (table == Table::Problems) problemNamed(row);
+    // A sizes table's total of a problem adds that problem's rows, as a
+    // SUBTOTAL, which the sheet's own totals row leaves out.
+    const bool groupTotal = (table == Table::Sizes || table == Table::DeckSizes) &&
+                            row.value(sizesColumn("kind")) == "total";
     for (std::size_t k = 0; k < s.columns.size(); ++k) {
       const CellKind kind = row.kind(k);
       if (kind == CellKind::Empty) continue;
@@ -185,11 +251,25 @@ class XlsxExport : public TableExport {
       const auto col = static_cast<lxw_col_t>(k);
       lxw_error e;
       double width;
+      const Shown shown = s.columns[k].shown;
+      double serial = 0;
       if (kind == CellKind::Number) {
         scratch_.assign(v);
-        const Shown shown = s.columns[k].shown;
-        e = worksheet_write_number(s.sheet, s.next, col, std::strtod(scratch_.c_str(), nullptr),
-                                   formatFor(shown, v));
+        const double value = std::strtod(scratch_.c_str(), nullptr);
+        if (groupTotal && s.columns[k].summed) {
+          const std::string c = columnName(k);
+          const std::string formula = "=SUBTOTAL(109," + c + std::to_string(s.groupFirst + 1) +
+                                      ":" + c + std::to_string(s.next) + ")";
+          e = worksheet_write_formula_num(s.sheet, s.next, col, formula.c_str(),
+                                          formatFor(shown, v), value);
+        } else {
+          e = worksheet_write_number(s.sheet, s.next, col, value, formatFor(shown, v));
+          if (s.columns[k].summed) s.sums[k] += value;
+        }
+        width = static_cast<double>(numberWidth(shown, v));
+      } else if ((shown == Shown::Date || shown == Shown::Time) && serialOf(shown, v, serial)) {
+        e = worksheet_write_number(s.sheet, s.next, col, serial,
+                                   shown == Shown::Date ? date_ : time_);
         width = static_cast<double>(numberWidth(shown, v));
       } else {
         scratch_ = cellText(v);
@@ -203,6 +283,7 @@ class XlsxExport : public TableExport {
       s.widths[k] = std::max(s.widths[k], width);
     }
     ++s.next;
+    if (groupTotal) s.groupFirst = s.next;
   }
 
  private:
@@ -242,6 +323,16 @@ class XlsxExport : public TableExport {
     wholePounds_ = numberFormat("#,##0");
     costPerPound_ = numberFormat("0.000");
     dollars_ = numberFormat("#,##0.00");
+    date_ = numberFormat("dd-mmm-yy");
+    time_ = numberFormat("hh:mm:ss");
+    auto boldNumber = [&](const char* code) {
+      lxw_format* f = numberFormat(code);
+      format_set_bold(f);
+      return f;
+    };
+    totalPounds_ = boldNumber("#,##0.00");
+    totalDollars_ = boldNumber("#,##0.00");
+    totalWholePounds_ = boldNumber("#,##0");
     for (std::size_t t = 0; t < kTables; ++t) {
       Sheet& s = sheets_[t];
       const std::string sheet(sheetName(static_cast<Table>(t)));
@@ -269,8 +360,80 @@ class XlsxExport : public TableExport {
     lxw_worksheet* sheet = nullptr;
     std::span<const Column> columns;
     std::array<double, Row::kMaxCells> widths{};
-    lxw_row_t next = 1;  // the header is row 0
+    std::array<double, Row::kMaxCells> sums{};  // of the summed columns
+    lxw_row_t next = 1;        // the header is row 0
+    lxw_row_t groupFirst = 1;  // the first row of a sizes table's problem
   };
+
+  // Under the table, the SUBTOTAL of each summed column: it adds the rows
+  // a filter shows, and leaves out the subtotals inside the table.
+  void totalsRow(Sheet& s) {
+    if (s.next == 1 || s.next >= LXW_ROW_MAX) return;
+    worksheet_write_string(s.sheet, s.next, 0, "total", header_);
+    for (std::size_t k = 0; k < s.columns.size(); ++k) {
+      if (!s.columns[k].summed) continue;
+      const std::string c = columnName(k);
+      const std::string formula = "=SUBTOTAL(109," + c + "2:" + c + std::to_string(s.next) + ")";
+      worksheet_write_formula_num(s.sheet, s.next, static_cast<lxw_col_t>(k), formula.c_str(),
+                                  totalFormat(s.columns[k].shown), s.sums[k]);
+    }
+  }
+
+  lxw_format* totalFormat(Shown shown) const {
+    switch (shown) {
+      case Shown::Pounds:
+      case Shown::Feet:
+        return totalPounds_;
+      case Shown::Dollars:
+        return totalDollars_;
+      case Shown::WholePounds:
+        return totalWholePounds_;
+      default:
+        return header_;
+    }
+  }
+
+  // Printed: landscape, one page wide, the header row on every page, the
+  // deck and its problems named above and below.
+  void pageSetup(Sheet& s, const std::string& deck, std::string_view sheet) {
+    worksheet_set_landscape(s.sheet);
+    worksheet_fit_to_pages(s.sheet, 1, 0);
+    worksheet_repeat_rows(s.sheet, 0, 0);
+    std::string problems;
+    if (problemCount_ == 1)
+      problems = firstNamed_;
+    else if (problemCount_ > 1)
+      problems = std::to_string(problemCount_) + " problems, " + firstProblem_ + " to " +
+                 lastProblem_;
+    // The header takes at most 255 characters, its codes included.
+    auto cut = [](std::string t, std::size_t n) {
+      if (t.size() <= n) return t;
+      t.resize(n);
+      while (!t.empty() && (static_cast<unsigned char>(t.back()) & 0xC0) == 0x80) t.pop_back();
+      if (!t.empty() && (static_cast<unsigned char>(t.back()) & 0x80) != 0) t.pop_back();
+      return t;
+    };
+    const std::string d = headerText(cut(deck, 80));
+    const std::string p = headerText(cut(problems, 90));
+    const std::string header = "&L" + d + "&C" + std::string(sheet) + "&R" + p;
+    const std::string footer = "&L" + d + "&C" + p + "&RPage &P of &N";
+    worksheet_set_header(s.sheet, header.c_str());
+    worksheet_set_footer(s.sheet, footer.c_str());
+  }
+
+  // The problems of the deck, for the page headers: a problem's number and
+  // title.
+  void problemNamed(const Row& row) {
+    const std::string_view number = row.value(columnIndex(kProblemsColumns, "problem"));
+    const std::string_view title = row.value(columnIndex(kProblemsColumns, "title"));
+    if (number.empty() && title.empty()) return;
+    if (problemCount_++ == 0) {
+      firstProblem_ = std::string(number);
+      firstNamed_ = firstProblem_;
+      if (!title.empty()) firstNamed_.append(number.empty() ? "" : " ").append(title);
+    }
+    lastProblem_ = std::string(number);
+  }
 
   lxw_format* numberFormat(const char* code) {
     lxw_format* f = workbook_add_format(workbook_);
@@ -286,7 +449,12 @@ class XlsxExport : public TableExport {
       case Shown::Inches:
         return v.find('.') == std::string_view::npos ? wholeInches_ : inches_;
       case Shown::Pounds:
+      case Shown::Feet:
         return pounds_;
+      case Shown::Date:
+        return date_;
+      case Shown::Time:
+        return time_;
       case Shown::WholePounds:
         return wholePounds_;
       case Shown::CostPerPound:
@@ -341,6 +509,15 @@ class XlsxExport : public TableExport {
   lxw_format* wholePounds_ = nullptr;
   lxw_format* costPerPound_ = nullptr;
   lxw_format* dollars_ = nullptr;
+  lxw_format* date_ = nullptr;
+  lxw_format* time_ = nullptr;
+  lxw_format* totalPounds_ = nullptr;
+  lxw_format* totalDollars_ = nullptr;
+  lxw_format* totalWholePounds_ = nullptr;
+  std::size_t problemCount_ = 0;
+  std::string firstNamed_;  // its number and title
+  std::string firstProblem_;
+  std::string lastProblem_;
   std::array<Sheet, kTables> sheets_;
   std::string scratch_;
   // A failed write during the run ends the run once the reports are
