@@ -449,6 +449,10 @@ void TablesKept::row(Table table, const Row& row) {
       open_ = {};
       openHasRows_ = false;
       break;
+    case Table::Sizes:
+    case Table::DeckSizes:
+    case Table::Rejected:
+      break;  // sums of the rows above, and the report's words: nothing to compare
   }
 }
 

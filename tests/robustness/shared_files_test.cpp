@@ -277,9 +277,11 @@ TEST(FoldingFileSystem, TwoSpellingsOfOneFileAreOneFile) {
       // is there, under its name, beside everything else.
       ASSERT_TRUE(got.contains("a.csv")) << c.what;
       EXPECT_TRUE(got["a.csv"].starts_with(kCsvHeader)) << c.what;
-      EXPECT_TRUE(got.contains("a.units.csv")) << c.what;
+      for (const char* beside : {"a.units.csv", "a.sizes.csv", "a.rejected.csv"}) {
+        EXPECT_TRUE(got.contains(beside)) << c.what << ": " << beside;
+        got.erase(beside);
+      }
       got.erase("a.csv");
-      got.erase("a.units.csv");
     }
     EXPECT_EQ(got, want) << c.what;
   }
@@ -476,12 +478,13 @@ TEST(ExportsInPlace, ASignalWhileTheyGoInPlaceTakesThemBack) {
 }
 
 TEST(ExportsInPlace, NamesUpToTheFoldersLongestAndTheFormerOwner) {
-  // A units file name of 255 bytes, the longest a folder here takes, is
-  // made and replaced: the temporary names are short. A former file keeps
-  // its owner, group and mode where the user may give them (root may).
-  const std::string stem(245, 's');
+  // A rejected cards file name of 255 bytes, the longest a folder here
+  // takes, is made, and a units file beside it replaced: the temporary
+  // names are short. A former file keeps its owner, group and mode where
+  // the user may give them (root may).
+  const std::string stem(242, 's');
   const std::string units = stem + ".units.csv";
-  ASSERT_EQ(units.size(), 255u);
+  ASSERT_EQ((stem + ".rejected.csv").size(), 255u);
   TempDir dir;
   writeFile(dir / "d.deck", joined(smallCards(), "\n"));
   writeFile(dir / units, kFormer);
@@ -494,7 +497,8 @@ TEST(ExportsInPlace, NamesUpToTheFoldersLongestAndTheFormerOwner) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   const auto files = contents(dir.path);
-  EXPECT_EQ(files.size(), 3u);
+  EXPECT_EQ(files.size(), 5u);
+  EXPECT_TRUE(files.contains(stem + ".rejected.csv"));
   ASSERT_TRUE(files.contains(units));
   EXPECT_TRUE(files.at(units).starts_with("kind,")) << files.at(units).substr(0, 40);
   EXPECT_TRUE(files.at(stem + ".csv").starts_with(kCsvHeader));
