@@ -347,6 +347,11 @@ int commandLineRun(int argc, char** argv) {
   if (options.version) return writeStandardOutput("takeoff " TAKEOFF_VERSION "\n");
   if (options.check) return checkRun(options);
   if (options.compare) return compareRun(options);
+  if (options.lsp) {
+    const std::string why = becomeLanguageServer(argv);
+    std::fprintf(stderr, "takeoff: %s\n", why.c_str());
+    return 2;
+  }
   if (!canMake(options)) {
     const std::string why = becomeSiblingFor(options, argv);
     std::fprintf(stderr, "takeoff: %s\n", why.c_str());

@@ -13,7 +13,19 @@ namespace takeoff::driver {
 
 enum class Arg { None, Required, Optional };
 
-enum class OptionId { Help, Version, Check, Compare, Format, Color, NoWarn, StockLength, Output, NoReports };
+enum class OptionId {
+  Help,
+  Version,
+  Check,
+  Compare,
+  Lsp,
+  Format,
+  Color,
+  NoWarn,
+  StockLength,
+  Output,
+  NoReports
+};
 
 // The kind of run an option serves; --help shows them in this order.
 enum class Mode { Check, Compare, Takeoff, About };
@@ -37,6 +49,8 @@ struct OptionRow {
 // their mode, in this order within each. "{outputs}" in a help text stands
 // for the outputs' options ("--csv, --xlsx and --pdf").
 inline constexpr std::array kOptionTable = {
+    OptionRow{"lsp", 0, Arg::None, "", OptionId::Lsp, Mode::About,
+              "be a language server for an editor, over stdin and stdout"},
     OptionRow{"help", 'h', Arg::None, "", OptionId::Help, Mode::About,
               "show this text and exit"},
     OptionRow{"version", 'V', Arg::None, "", OptionId::Version, Mode::About,

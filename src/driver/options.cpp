@@ -47,6 +47,8 @@ bool& flag(Options& o, OptionId id) {
       return o.check;
     case OptionId::Compare:
       return o.compare;
+    case OptionId::Lsp:
+      return o.lsp;
     default:
       return o.noReports;
   }
@@ -89,6 +91,12 @@ std::variant<Color, UsageError> colorOf(std::string_view v) {
 // Options that only mean something together with others.
 std::optional<UsageError> inconsistency(const Options& o, bool formatGiven, bool colorGiven) {
   const bool outputs = o.anyOutput();
+  if (o.lsp) {
+    if (o.check || o.compare || outputs || o.noReports || formatGiven || colorGiven ||
+        !o.noWarn.empty() || o.stockLength != 0 || !o.names.empty())
+      return UsageError{"'--lsp' goes with no other option and no NAME"};
+    return std::nullopt;
+  }
   if (o.check && o.compare) return UsageError{"'--check' and '--compare' do not go together"};
   if (o.compare) {
     if (outputs || o.noReports)
@@ -183,6 +191,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
       case OptionId::Version:
       case OptionId::Check:
       case OptionId::Compare:
+      case OptionId::Lsp:
       case OptionId::NoReports:
         flag(o, opt.id) = true;
         break;

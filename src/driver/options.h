@@ -31,6 +31,9 @@ struct Options {
   // Revisions compared: the two names are the decks, old and new.
   bool compare = false;
 
+  // The language server on standard input and output; nothing else.
+  bool lsp = false;
+
   // The files of the outputs beside the two reports, each at its row's
   // place in kOutputRows; empty when not asked for.
   std::array<std::string, kOutputCount> outputs;

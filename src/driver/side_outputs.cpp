@@ -28,23 +28,32 @@ namespace {
 #if !defined(TAKEOFF_LEFT_OUT_XLSX)
 #define TAKEOFF_LEFT_OUT_XLSX "libxlsxwriter was not found when takeoff was built"
 #endif
+#if !defined(TAKEOFF_LEFT_OUT_LSP)
+#define TAKEOFF_LEFT_OUT_LSP "nlohmann-json was not found when takeoff was built"
+#endif
 #if !defined(TAKEOFF_LEFT_OUT_PDF)
 #define TAKEOFF_LEFT_OUT_PDF "cairo was not found when takeoff was built"
 #endif
 
-// The sibling beside this executable, or where an installation puts it.
-std::string siblingPath() {
-#if defined(TAKEOFF_SIBLING)
+// A sibling beside this executable, or where an installation puts it.
+[[maybe_unused]] std::string siblingPath(std::string_view name) {
   char self[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self);
   if (n <= 0 || static_cast<std::size_t>(n) == sizeof self) return {};
   const std::string_view folder =
       records::parentPath(std::string_view(self, static_cast<std::size_t>(n)));
-  for (const std::string& p : {records::joinPath(folder, TAKEOFF_SIBLING),
-                               records::joinPath(folder, "../libexec/takeoff/" TAKEOFF_SIBLING)})
+  const std::string libexec = "../libexec/takeoff/" + std::string(name);
+  for (const std::string& p : {records::joinPath(folder, name), records::joinPath(folder, libexec)})
     if (::access(p.c_str(), X_OK) == 0) return p;
-#endif
   return {};
+}
+
+std::string siblingPath() {
+#if defined(TAKEOFF_SIBLING)
+  return siblingPath(TAKEOFF_SIBLING);
+#else
+  return {};
+#endif
 }
 
 }  // namespace
@@ -111,6 +120,18 @@ std::string becomeSiblingFor(const Options& options, char** argv) {
            " was left out of this build (" + std::string(kConsumers[k].why) + ")";
   }
   return {};
+}
+
+std::string becomeLanguageServer(char** argv) {
+#if defined(TAKEOFF_LSP)
+  const std::string server = siblingPath(TAKEOFF_LSP);
+  if (server.empty()) return "option '--lsp': the language server " TAKEOFF_LSP " is not installed";
+  ::execv(server.c_str(), argv);
+  return "cannot start " + records::quotedName(server) + ": " + std::strerror(errno);
+#else
+  (void)argv;
+  return "option '--lsp': the language server was left out of this build (" TAKEOFF_LEFT_OUT_LSP ")";
+#endif
 }
 
 SideOutputs makeSideOutputs(const Options& options) {

@@ -31,6 +31,11 @@ bool canMake(const Options& options);
 // sibling makes it either: the feature was left out of the build.
 std::string becomeSiblingFor(const Options& options, char** argv);
 
+// Becomes the language server, a sibling executable of its own (this call
+// then does not return); returns the diagnostic when it cannot: the server
+// was left out of the build, or it will not start.
+std::string becomeLanguageServer(char** argv);
+
 // The outputs the options ask for; canMake(options) must hold.
 SideOutputs makeSideOutputs(const Options& options);
 

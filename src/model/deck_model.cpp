@@ -534,7 +534,10 @@ std::vector<CompletionItem> DeckModel::completion(std::int64_t lineNo, int colum
         {"C", "comment: a line of text in the bar table listing"},
         {"K", "skip: blank lines in the bar table listing"},
     };
-    for (const auto& [code, meaning] : kCodes) out.push_back({std::string(code), std::string(meaning)});
+    const std::string_view text = line(lineNo);
+    for (const auto& [code, meaning] : kCodes)
+      out.push_back({code == " " ? "blank" : std::string(code), std::string(meaning),
+                     replaceColumns(lineNo, text, 1, 1, std::string(code))});
     return out;
   }
   const Card* c = cardAt(lineNo);
@@ -545,7 +548,8 @@ std::vector<CompletionItem> DeckModel::completion(std::int64_t lineNo, int colum
     for (int t = 1; t <= 59; ++t) {
       char text[3];
       records::editInteger(text, 2, t);
-      out.push_back({std::string(text, 2), std::string(check::barTypeName(t))});
+      out.push_back({std::string(text, 2), std::string(check::barTypeName(t)),
+                     replaceColumns(lineNo, line(lineNo), f->first, f->last, std::string(text, 2))});
     }
   } else if (f->kind == TokenKind::Hook) {
     // The styles of the bar's size as the pass read it; every style when
@@ -565,7 +569,8 @@ std::vector<CompletionItem> DeckModel::completion(std::int64_t lineNo, int colum
         detail = style >= 4 ? "hook style " + std::to_string(style) + " (sizes 3 to 6 only)"
                             : "hook style " + std::to_string(style);
       }
-      out.push_back({std::to_string(style), detail});
+      out.push_back({std::to_string(style), detail,
+                     replaceColumns(lineNo, line(lineNo), f->first, f->last, std::to_string(style))});
     }
   }
   return out;

@@ -99,9 +99,16 @@ struct CodeAction {
 };
 
 struct CompletionItem {
-  std::string label;       // what is inserted
-  std::string detail;      // its meaning
+  std::string label;
+  std::string detail;  // its meaning
+  TextEdit edit;       // puts it in its field
 };
+
+// Columns first..last of a deck line replaced by `text`, as wide as they
+// are: a line shorter than the field is lengthened, and blanks that would
+// end the line are left out.
+TextEdit replaceColumns(std::int64_t lineNo, std::string_view line, int first, int last,
+                        std::string text);
 
 struct Symbol {
   std::string name;

@@ -35,22 +35,6 @@ std::string columnsOf(std::string_view line, int first, int last) {
   return s;
 }
 
-// Columns first..last of a line replaced by `text` (as wide as they are);
-// past the line's end the line is lengthened, and blanks that would end
-// it are left out.
-TextEdit replaceColumns(std::int64_t lineNo, std::string_view line, int first, int last,
-                        std::string text) {
-  const std::size_t len = line.size();
-  auto from = static_cast<std::size_t>(first - 1);
-  const std::size_t to = std::min(static_cast<std::size_t>(last), len);
-  if (from > len) {
-    text.insert(0, from - len, ' ');
-    from = len;
-  }
-  if (to == len) text.erase(text.find_last_not_of(' ') + 1);
-  return {{lineNo - 1, from}, {lineNo - 1, to}, std::move(text)};
-}
-
 // Digits with at most a leading sign and one point: the number reads the
 // same wherever it stands in its field, blanks being ignored.
 bool plainNumber(std::string_view compact, bool digitsOnly) {
@@ -136,6 +120,19 @@ std::vector<TextEdit> expandTabs(std::int64_t lineNo, std::string_view line) {
 }
 
 }  // namespace
+
+TextEdit replaceColumns(std::int64_t lineNo, std::string_view line, int first, int last,
+                        std::string text) {
+  const std::size_t len = line.size();
+  auto from = static_cast<std::size_t>(first - 1);
+  const std::size_t to = std::min(static_cast<std::size_t>(last), len);
+  if (from > len) {
+    text.insert(0, from - len, ' ');
+    from = len;
+  }
+  if (to == len) text.erase(text.find_last_not_of(' ') + 1);
+  return {{lineNo - 1, from}, {lineNo - 1, to}, std::move(text)};
+}
 
 std::vector<CodeAction> DeckModel::codeActions(std::size_t index) const {
   std::vector<CodeAction> out;

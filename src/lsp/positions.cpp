@@ -1,0 +1,97 @@
+#include "lsp/positions.h"
+
+#include <cstring>
+
+namespace takeoff::lsp {
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at p, 0 when there is none.
+std::size_t sequence(const unsigned char* p, std::size_t n) {
+  auto cont = [&](std::size_t k) { return k < n && (p[k] & 0xC0) == 0x80; };
+  const unsigned char b = p[0];
+  if (b < 0x80) return 1;
+  if (b >= 0xC2 && b <= 0xDF) return cont(1) ? 2 : 0;
+  if (b >= 0xE0 && b <= 0xEF) {
+    if (!cont(1) || !cont(2)) return 0;
+    if ((b == 0xE0 && p[1] < 0xA0) || (b == 0xED && p[1] > 0x9F)) return 0;
+    return 3;
+  }
+  if (b >= 0xF0 && b <= 0xF4) {
+    if (!cont(1) || !cont(2) || !cont(3)) return 0;
+    if ((b == 0xF0 && p[1] < 0x90) || (b == 0xF4 && p[1] > 0x8F)) return 0;
+    return 4;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void Lines::reset(std::string_view text) {
+  start_.assign(1, 0);
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+    p = static_cast<const char*>(lf) + 1;
+    start_.push_back(static_cast<std::size_t>(p - text.data()));
+  }
+}
+
+std::string_view Lines::line(std::string_view text, std::int64_t k) const {
+  if (k < 0 || k >= count()) return {};
+  const std::size_t from = start_[static_cast<std::size_t>(k)];
+  std::size_t to = k + 1 < count() ? start_[static_cast<std::size_t>(k + 1)] - 1 : text.size();
+  if (to > from && k + 1 < count() && text[to - 1] == '\r') --to;
+  return text.substr(from, to - from);
+}
+
+std::size_t Lines::offset(std::string_view text, std::int64_t line, std::int64_t character,
+                          Encoding e) const {
+  if (line < 0) return 0;
+  if (line >= count()) return text.size();
+  const std::string_view l = this->line(text, line);
+  return start_[static_cast<std::size_t>(line)] + byteAt(l, character < 0 ? 0 : character, e);
+}
+
+std::int64_t unitsTo(std::string_view line, std::size_t byte, Encoding e) {
+  if (byte > line.size()) byte = line.size();
+  if (e == Encoding::Utf8) return static_cast<std::int64_t>(byte);
+  const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+  std::int64_t units = 0;
+  for (std::size_t k = 0; k < byte;) {
+    const std::size_t n = sequence(p + k, line.size() - k);
+    if (n == 0 || k + n > byte) {
+      ++units;
+      ++k;
+      continue;
+    }
+    units += n == 4 ? 2 : 1;
+    k += n;
+  }
+  return units;
+}
+
+std::size_t byteAt(std::string_view line, std::int64_t units, Encoding e) {
+  if (units <= 0) return 0;
+  if (e == Encoding::Utf8)
+    return static_cast<std::size_t>(units) < line.size() ? static_cast<std::size_t>(units)
+                                                         : line.size();
+  const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+  std::int64_t u = 0;
+  std::size_t k = 0;
+  while (k < line.size() && u < units) {
+    const std::size_t n = sequence(p + k, line.size() - k);
+    if (n == 0) {
+      ++u;
+      ++k;
+      continue;
+    }
+    // A position inside a surrogate pair falls before the character.
+    if (n == 4 && u + 2 > units) break;
+    u += n == 4 ? 2 : 1;
+    k += n;
+  }
+  return k;
+}
+
+}  // namespace takeoff::lsp
