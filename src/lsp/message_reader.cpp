@@ -60,6 +60,7 @@ bool MessageReader::header(std::string& fault) {
   const std::size_t colon = line.find(':');
   if (colon == std::string_view::npos) {
     fault = "a header line without a colon";
+    badLength_ = true;
     return true;
   }
   const std::string_view name = trimmed(line.substr(0, colon));
@@ -118,7 +119,7 @@ MessageReader::Got MessageReader::next(std::string& out) {
       length_ = 0;
       if (!had) {
         inHeader_ = true;
-        if (bad) continue;  // already answered
+        if (bad) continue;  // its fault is answered already
         out = "a message without a Content-Length";
         return Got::Fault;
       }

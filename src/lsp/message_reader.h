@@ -39,7 +39,7 @@ class MessageReader {
   // The message being read: its length once its header part has ended.
   bool inHeader_ = true;
   bool haveLength_ = false;
-  bool badLength_ = false;
+  bool badLength_ = false;  // a fault of this header part was handed out
   std::size_t length_ = 0;
   std::size_t skipping_ = 0;  // bytes of a too-long body still to drop
 };

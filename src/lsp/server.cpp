@@ -110,10 +110,13 @@ struct Server::Impl {
   }
 
   // Protocol positions of a deck line (1-based) and card column (1-based).
+  // A column past the line's end stays past it, a byte a unit, as the
+  // check counts it: a client takes it as the line's end.
   json at(Document& d, std::int64_t line, int column) {
     const std::string_view l = d.lines.line(d.text, line - 1);
-    return {{"line", line - 1},
-            {"character", unitsTo(l, static_cast<std::size_t>(std::max(column - 1, 0)), encoding)}};
+    const auto byte = static_cast<std::size_t>(std::max(column - 1, 0));
+    const std::int64_t past = byte > l.size() ? static_cast<std::int64_t>(byte - l.size()) : 0;
+    return {{"line", line - 1}, {"character", unitsTo(l, byte, encoding) + past}};
   }
   json columns(Document& d, std::int64_t line, int first, int last) {
     return {{"start", at(d, line, first)}, {"end", at(d, line, last + 1)}};
