@@ -12,6 +12,7 @@
 #include "deck/first_pass.h"
 #include "records/clock/clock.h"
 #include "records/ends/run_end.h"
+#include "records/files/channels.h"
 #include "records/files/files.h"
 #include "records/text/field_reader.h"
 
@@ -100,7 +101,7 @@ int checkRun(const Options& options) {
   for (const std::string& name : options.names) {
     std::unique_ptr<records::ByteSource> source;
     try {
-      source = records::openForReading(4, name);
+      source = records::openForReading(records::channel::kDeck, name);
     } catch (const RunEnd& end) {
       diagnose(end.status, end.message);
       continue;

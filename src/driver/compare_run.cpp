@@ -10,6 +10,7 @@
 #include "deck/first_pass.h"
 #include "records/clock/clock.h"
 #include "records/ends/run_end.h"
+#include "records/files/channels.h"
 #include "records/files/files.h"
 #include "records/files/write_all.h"
 #include "records/text/field_reader.h"
@@ -22,7 +23,7 @@ using records::RunEnd;
 DeckTables takeOffTables(const std::string& name) {
   std::unique_ptr<records::ByteSource> source;
   try {
-    source = records::openForReading(4, name);
+    source = records::openForReading(records::channel::kDeck, name);
   } catch (const RunEnd& end) {
     return {{}, end.status, end.message};
   }

@@ -40,6 +40,7 @@ using records::LineReader;
 using records::OpenStatus;
 using records::OutputChannel;
 using records::RunEnd;
+namespace channel = records::channel;
 
 constexpr FormatList kDeckPrompt("(' ENTER INPUT FILE NAME                : ', $)");
 constexpr FormatList kQtyPrompt("(' ENTER OUTPUT FILE NAME FOR QUANTITIES: ', $)");
@@ -60,16 +61,17 @@ struct Console {
   OutputChannel out;
   LineReader in;
   explicit Console(records::WriteOrder& order)
-      : out(1, "stdout", Carriage::Plain, std::make_unique<records::FdSink>(1, false, false),
-            OutputChannel::kDefaultFlushAt, &order),
-        in(1, "stdin", std::make_unique<records::FdSource>(0, false)) {
+      : out(channel::kConsole, "stdout", Carriage::Plain,
+            std::make_unique<records::FdSink>(1, false, false), OutputChannel::kDefaultFlushAt,
+            &order),
+        in(channel::kConsole, "stdin", std::make_unique<records::FdSource>(0, false)) {
     in.tie(&out);
   }
 };
 
 std::string_view unitRole(int unit) {
-  if (unit == 4) return "the takeoff deck";
-  return unit == 2 ? "the quantities report" : "the bar table listing";
+  if (unit == channel::kDeck) return "the takeoff deck";
+  return unit == channel::kQuantities ? "the quantities report" : "the bar table listing";
 }
 
 // The deck that is an output beside the reports, or a report that is the
@@ -253,39 +255,35 @@ int dialogueRun(const Options& options, SideOutputs& outputs, std::vector<Role> 
   std::string tableBytes;
   reports::ListingPages tablePages;
   std::vector<records::HeldFile> held;  // the reports, for the run
-  bool passesRun = false;
-  Outcome outcome;
-  try {
+  records::Channels ch{&console.out, nullptr, nullptr, nullptr};
+  records::SystemClock clock;
+  const auto open = [&] {
     std::string name;
-    if (askName<kDeckPrompt>(console, name)) {
-      const std::string deckName = name.empty() ? obtainName(4, args, console) : name;
-      records::FileIdentity deckFile;
-      bool inUse = false;
-      deck = std::make_unique<LineReader>(
-          4, deckName, records::openForReading(4, deckName, &deckFile, &inUse));
-      taken.push_back(refuseSecondRole(4, deckName, taken, &deckFile));
-      if (inUse) records::refuseInUse(4, deckName);
-      if (askName<kQtyPrompt>(console, name)) {
-        qty = openReport(2, name, Carriage::PrinterControl, args, console,
-                         copies ? &qtyBytes : nullptr, order, taken, held);
-        if (askName<kTablePrompt>(console, name)) {
-          table = openReport(3, name, Carriage::Plain, args, console,
-                             copies ? &tableBytes : nullptr, order, taken, held);
-          records::Channels ch{&console.out, qty.get(), table.get(), deck.get()};
-          records::SystemClock clock;
-          passesRun = true;
-          runPasses(ch, clock, consumersOf(outputs), copies ? &tablePages : nullptr);
-        }
-      }
-    }
-  } catch (const RunEnd& end) {
-    outcome = Outcome::of(end);
-  } catch (const std::bad_alloc&) {
-    outcome = outOfMemory();
-  }
-  closeAll({qty.get(), table.get(), &console.out}, outcome);
-  if (passesRun)
-    finishSideOutputs(outputs, {deck->name(), qtyBytes, tableBytes, tablePages}, outcome);
+    if (!askName<kDeckPrompt>(console, name)) return false;
+    const std::string deckName = name.empty() ? obtainName(channel::kDeck, args, console) : name;
+    records::FileIdentity deckFile;
+    bool inUse = false;
+    deck = std::make_unique<LineReader>(
+        channel::kDeck, deckName,
+        records::openForReading(channel::kDeck, deckName, &deckFile, &inUse));
+    taken.push_back(refuseSecondRole(channel::kDeck, deckName, taken, &deckFile));
+    if (inUse) records::refuseInUse(channel::kDeck, deckName);
+    if (!askName<kQtyPrompt>(console, name)) return false;
+    qty = openReport(channel::kQuantities, name, Carriage::PrinterControl, args, console,
+                     copies ? &qtyBytes : nullptr, order, taken, held);
+    ch.qty = qty.get();
+    if (!askName<kTablePrompt>(console, name)) return false;
+    table = openReport(channel::kTable, name, Carriage::Plain, args, console,
+                       copies ? &tableBytes : nullptr, order, taken, held);
+    ch.table = table.get();
+    ch.deck = deck.get();
+    return true;
+  };
+  const Outcome outcome =
+      runToEnd(ch, open, clock, consumersOf(outputs), copies ? &tablePages : nullptr,
+               [&](Outcome& o) {
+                 finishSideOutputs(outputs, {deck->name(), qtyBytes, tableBytes, tablePages}, o);
+               });
   // Before a signal ends the process: what was not put in place goes with
   // its temporary file.
   outputs.list.clear();
@@ -305,32 +303,33 @@ int outputsOnlyRun(const Options& options, SideOutputs& outputs, const std::vect
   std::string tableBytes;
   reports::ListingPages tablePages;
   records::WriteOrder order;
-  OutputChannel console(1, "stdout", Carriage::Plain,
+  OutputChannel console(channel::kConsole, "stdout", Carriage::Plain,
                         std::make_unique<records::FdSink>(1, false, false),
                         OutputChannel::kDefaultFlushAt, &order);
-  OutputChannel qty(2, "", Carriage::PrinterControl, sink(qtyBytes), kReportFlushAt, &order);
-  OutputChannel table(3, "", Carriage::Plain, sink(tableBytes), kReportFlushAt, &order);
+  OutputChannel qty(channel::kQuantities, "", Carriage::PrinterControl, sink(qtyBytes),
+                    kReportFlushAt, &order);
+  OutputChannel table(channel::kTable, "", Carriage::Plain, sink(tableBytes), kReportFlushAt,
+                      &order);
   std::unique_ptr<LineReader> deck;
-  Outcome outcome;
-  try {
+  records::Channels ch{&console, &qty, &table, nullptr};
+  records::SystemClock clock;
+  const auto open = [&] {
     const std::string& deckName = options.names.front();
     records::FileIdentity deckFile;
     bool inUse = false;
     deck = std::make_unique<LineReader>(
-        4, deckName, records::openForReading(4, deckName, &deckFile, &inUse));
-    refuseSecondRole(4, deckName, taken, &deckFile);
-    if (inUse) records::refuseInUse(4, deckName);
-    records::Channels ch{&console, &qty, &table, deck.get()};
-    records::SystemClock clock;
-    runPasses(ch, clock, consumersOf(outputs), outputs.needsReportBytes() ? &tablePages : nullptr);
-  } catch (const RunEnd& end) {
-    outcome = Outcome::of(end);
-  } catch (const std::bad_alloc&) {
-    outcome = outOfMemory();
-  }
-  closeAll({&qty, &table, &console}, outcome);
-  if (deck != nullptr)
-    finishSideOutputs(outputs, {deck->name(), qtyBytes, tableBytes, tablePages}, outcome);
+        channel::kDeck, deckName,
+        records::openForReading(channel::kDeck, deckName, &deckFile, &inUse));
+    refuseSecondRole(channel::kDeck, deckName, taken, &deckFile);
+    if (inUse) records::refuseInUse(channel::kDeck, deckName);
+    ch.deck = deck.get();
+    return true;
+  };
+  const Outcome outcome = runToEnd(
+      ch, open, clock, consumersOf(outputs), outputs.needsReportBytes() ? &tablePages : nullptr,
+      [&](Outcome& o) {
+        finishSideOutputs(outputs, {deck->name(), qtyBytes, tableBytes, tablePages}, o);
+      });
   outputs.list.clear();
   return endProcess(outcome);
 }

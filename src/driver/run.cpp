@@ -70,27 +70,38 @@ void runPasses(records::Channels& ch, records::Clock& clock,
   }
 }
 
-Outcome runDeck(std::unique_ptr<records::ByteSource> deck, RunSinks sinks, records::Clock& clock,
-                const std::vector<reports::PassEvents*>& consumers) {
-  records::WriteOrder order;
-  OutputChannel console(1, "console", Carriage::Plain, std::move(sinks.console),
-                        OutputChannel::kDefaultFlushAt, &order);
-  OutputChannel qty(2, "qty", Carriage::PrinterControl, std::move(sinks.qty), sinks.reportFlushAt,
-                    &order);
-  OutputChannel table(3, "table", Carriage::Plain, std::move(sinks.table), sinks.reportFlushAt,
-                      &order);
-  LineReader reader(4, "deck", std::move(deck));
-  records::Channels ch{&console, &qty, &table, &reader};
+Outcome runToEnd(records::Channels& ch, const std::function<bool()>& open, records::Clock& clock,
+                 const std::vector<reports::PassEvents*>& consumers,
+                 reports::ListingPages* tablePages, const std::function<void(Outcome&)>& handOn) {
   Outcome outcome;
+  bool passesRun = false;
   try {
-    runPasses(ch, clock, consumers, sinks.tablePages);
+    if (open()) {
+      passesRun = true;
+      runPasses(ch, clock, consumers, tablePages);
+    }
   } catch (const RunEnd& end) {
     outcome = Outcome::of(end);
   } catch (const std::bad_alloc&) {
     outcome = outOfMemory();
   }
-  closeAll({&qty, &table, &console}, outcome);
+  closeAll({ch.qty, ch.table, ch.console}, outcome);
+  if (passesRun && handOn) handOn(outcome);
   return outcome;
+}
+
+Outcome runDeck(std::unique_ptr<records::ByteSource> deck, RunSinks sinks, records::Clock& clock,
+                const std::vector<reports::PassEvents*>& consumers) {
+  records::WriteOrder order;
+  OutputChannel console(records::channel::kConsole, "console", Carriage::Plain, std::move(sinks.console),
+                        OutputChannel::kDefaultFlushAt, &order);
+  OutputChannel qty(records::channel::kQuantities, "qty", Carriage::PrinterControl, std::move(sinks.qty), sinks.reportFlushAt,
+                    &order);
+  OutputChannel table(records::channel::kTable, "table", Carriage::Plain, std::move(sinks.table), sinks.reportFlushAt,
+                      &order);
+  LineReader reader(records::channel::kDeck, "deck", std::move(deck));
+  records::Channels ch{&console, &qty, &table, &reader};
+  return runToEnd(ch, [] { return true; }, clock, consumers, sinks.tablePages);
 }
 
 MemoryRun runDeckInMemory(std::string deck, records::Clock& clock,

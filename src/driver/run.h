@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -52,6 +53,18 @@ inline Outcome outOfMemory() { return {static_cast<int>(records::Failure::OutOfM
 // the run's end unless a failed write came first: the bytes it failed on
 // were made before the end the run had reached.
 void closeAll(std::initializer_list<records::OutputChannel*> channels, Outcome& outcome);
+
+// One run, whatever its shape (the dialogue, the outputs alone, a deck in
+// memory), from its start to its end: `open` opens the deck and the reports
+// into `channels` and says whether the passes are to run (the dialogue may
+// end before); then both passes. Whatever the end, a RunEnd or memory run
+// out, every channel opened is closed (closeAll), and after a run whose
+// passes started, `handOn` (where given) takes the outcome: the outputs
+// beside the reports are finished there.
+Outcome runToEnd(records::Channels& channels, const std::function<bool()>& open,
+                 records::Clock& clock, const std::vector<reports::PassEvents*>& consumers,
+                 reports::ListingPages* tablePages,
+                 const std::function<void(Outcome&)>& handOn = {});
 
 // The sinks of a run with no dialogue, and the buffer size of its reports
 // (tests and the fuzzer give small ones, so that a report crosses many).
