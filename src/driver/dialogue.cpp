@@ -16,6 +16,7 @@
 #include "deck/first_pass.h"
 #include "driver/check_run.h"
 #include "driver/compare_run.h"
+#include "driver/import_run.h"
 #include "driver/file_roles.h"
 #include "driver/options.h"
 #include "driver/run.h"
@@ -356,6 +357,7 @@ int commandLineRun(int argc, char** argv) {
     std::fprintf(stderr, "takeoff: %s\n", why.c_str());
     return 2;
   }
+  if (!options.importTable.empty()) return importRun(options, workbookTables);
   SideOutputs outputs;
   std::vector<Role> taken;
   try {

@@ -19,6 +19,8 @@ enum class OptionId {
   Check,
   Compare,
   Lsp,
+  Import,
+  DeckFile,
   Format,
   Color,
   NoWarn,
@@ -28,7 +30,7 @@ enum class OptionId {
 };
 
 // The kind of run an option serves; --help shows them in this order.
-enum class Mode { Check, Compare, Takeoff, About };
+enum class Mode { Check, Compare, Import, Takeoff, About };
 
 struct OptionRow {
   std::string_view name;    // the long option without its dashes
@@ -67,6 +69,15 @@ inline constexpr std::array kOptionTable = {
               "weights and costs; --format 'text' (a table), 'json' (JSON\n"
               "Lines) or 'csv'; exits 0 when the takeoffs are the same, 1\n"
               "when they differ; no file written"},
+    OptionRow{"import", 0, Arg::Required, "TABLE", OptionId::Import, Mode::Import,
+              "write a deck from TABLE, a CSV file or an XLSX workbook: the\n"
+              "program's own export (edited or not) or a plain bar list;\n"
+              "every number right-justified in its field; a value that\n"
+              "cannot be put on a card is shown at its place in the\n"
+              "table and nothing is written (status 1)"},
+    OptionRow{"output", 'o', Arg::Required, "DECK", OptionId::DeckFile, Mode::Import,
+              "with --import (also -o DECK): the deck's file, replaced\n"
+              "whole; standard output without it"},
     OptionRow{"format", 0, Arg::Required, "FORMAT", OptionId::Format, Mode::Check,
               "with --check: 'text' (the default, as compilers write) or\n"
               "'json' (JSON Lines, one object per diagnostic)"},

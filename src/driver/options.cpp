@@ -98,6 +98,16 @@ std::optional<UsageError> inconsistency(const Options& o, bool formatGiven, bool
     return std::nullopt;
   }
   if (o.check && o.compare) return UsageError{"'--check' and '--compare' do not go together"};
+  if (!o.importTable.empty()) {
+    if (o.check || o.compare || outputs || o.noReports || formatGiven || colorGiven ||
+        !o.noWarn.empty() || o.stockLength != 0)
+      return UsageError{"'--import' goes with no option but '-o'"};
+    if (!o.names.empty())
+      return UsageError{"'--import' takes its TABLE as its value; extra name " +
+                        quoted(o.names[0])};
+    return std::nullopt;
+  }
+  if (!o.output.empty()) return UsageError{"option '--output' goes only with '--import'"};
   if (o.compare) {
     if (outputs || o.noReports)
       return UsageError{"'--compare' writes no file: it goes with none of " +
@@ -153,13 +163,31 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
       continue;
     }
     if (a[1] != '-') {
-      // The short forms, alone or together ("-hV"); each takes no value.
-      for (const char c : std::string_view(a).substr(1)) {
+      // The short forms, alone or together ("-hV"); one that takes a value
+      // takes the rest of its word or the next argument (-o DECK, -oDECK).
+      const std::string_view shorts = std::string_view(a).substr(1);
+      for (std::size_t k = 0; k < shorts.size(); ++k) {
+        const char c = shorts[k];
         const auto row = std::find_if(kOptionTable.begin(), kOptionTable.end(),
                                       [&](const OptionRow& r) { return r.shortName == c; });
-        if (row == kOptionTable.end() || row->arg != Arg::None)
+        if (row == kOptionTable.end())
           return UsageError{"invalid option -- " + quoted(std::string(1, c))};
-        flag(o, row->id) = true;
+        if (row->arg == Arg::None) {
+          flag(o, row->id) = true;
+          continue;
+        }
+        std::string value;
+        if (k + 1 < shorts.size()) {
+          value = std::string(shorts.substr(k + 1));
+        } else if (i + 1 < args.size()) {
+          value = args[++i];
+        } else {
+          return UsageError{"option requires an argument -- " + quoted(std::string(1, c))};
+        }
+        if (value.empty())
+          return UsageError{"option '-" + std::string(1, c) + "' needs a non-empty argument"};
+        o.output = value;  // -o, the only short option with a value
+        break;
       }
       continue;
     }
@@ -232,6 +260,12 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
       case OptionId::Output:
         o.outputs[outputIndex(opt)] = value;
         break;
+      case OptionId::Import:
+        o.importTable = value;
+        break;
+      case OptionId::DeckFile:
+        o.output = value;
+        break;
     }
   }
   // --help and --version answer whatever else stands on the line.
@@ -289,6 +323,7 @@ std::string makeHelpText() {
       "                       DECK...\n";
   text.append(withOutputs).append(" [NAME...]\n").append(onlyOutputs).append(")... DECK\n");
   text += "  or:  takeoff --compare [--format=text|json|csv] OLD NEW\n";
+  text += "  or:  takeoff --import=TABLE [-o DECK]\n";
   text +=
       "\n"
       "Takes off reinforcing steel from a deck of 80-column card images and writes\n"
@@ -304,7 +339,7 @@ std::string makeHelpText() {
       "\n"
       "Options (a long option may be shortened to any prefix that is not ambiguous;\n"
       "a value follows as --opt=VALUE or as the next argument; -- ends the options):\n";
-  for (const Mode mode : {Mode::Check, Mode::Compare, Mode::Takeoff, Mode::About})
+  for (const Mode mode : {Mode::Check, Mode::Compare, Mode::Import, Mode::Takeoff, Mode::About})
     for (const OptionRow& r : kOptionTable)
       if (r.mode == mode) appendHelp(text, r);
   text +=

@@ -28,6 +28,11 @@ struct Options {
   std::vector<std::string> noWarn;  // warning rules turned off, as given
   float stockLength = 0;            // feet of --stock-length; 0 when not given
 
+  // A deck made from a table: the table, and the deck's file (standard
+  // output when empty).
+  std::string importTable;
+  std::string output;
+
   // Revisions compared: the two names are the decks, old and new.
   bool compare = false;
 

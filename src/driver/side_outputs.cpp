@@ -20,9 +20,26 @@
 #include "pdf/pdf_output.h"
 #endif
 
+#include "driver/import_run.h"
+#if defined(TAKEOFF_HAVE_WORKBOOK_READER)
+#include "import/xlsx/workbook_tables.h"
+#endif
+
 namespace takeoff::driver {
 
 namespace {
+
+#if defined(TAKEOFF_HAVE_WORKBOOK_READER)
+constexpr bool kHaveWorkbookReader = true;
+#else
+constexpr bool kHaveWorkbookReader = false;
+#endif
+constexpr const char* kWorkbookReaderLeftOut =
+    "minizip or expat was not found when takeoff was built";
+
+bool needsWorkbookReader(const Options& options) {
+  return !options.importTable.empty() && importIsWorkbook(options.importTable);
+}
 
 // Why a feature is missing from this build, as the build recorded it.
 #if !defined(TAKEOFF_LEFT_OUT_XLSX)
@@ -100,9 +117,20 @@ static_assert(consumersMatchTheTable(), "an output row without its consumer in k
 }  // namespace
 
 bool canMake(const Options& options) {
+  if (needsWorkbookReader(options) && !kHaveWorkbookReader) return false;
   for (std::size_t k = 0; k < kOutputCount; ++k)
     if (!options.outputs[k].empty() && kConsumers[k].make == nullptr) return false;
   return true;
+}
+
+std::vector<import::Table> workbookTables(const std::string& file, std::string& error) {
+#if defined(TAKEOFF_HAVE_WORKBOOK_READER)
+  return import::readWorkbook(file, error);
+#else
+  (void)file;
+  error = std::string("the XLSX import was left out of this build (") + kWorkbookReaderLeftOut + ")";
+  return {};
+#endif
 }
 
 std::string becomeSiblingFor(const Options& options, char** argv) {
@@ -112,6 +140,9 @@ std::string becomeSiblingFor(const Options& options, char** argv) {
     // Not become: the sibling is there but will not start.
     return "cannot start " + records::quotedName(sibling) + ": " + std::strerror(errno);
   }
+  if (needsWorkbookReader(options) && !kHaveWorkbookReader)
+    return std::string("option '--import': the XLSX import was left out of this build (") +
+           kWorkbookReaderLeftOut + ")";
   // The last output asked for that this build lacks is named.
   for (std::size_t k = kOutputCount; k-- > 0;) {
     if (options.outputs[k].empty() || kConsumers[k].make != nullptr) continue;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/options.h"
+#include "import/table.h"
 #include "reports/side_output.h"
 
 namespace takeoff::driver {
@@ -35,6 +36,10 @@ std::string becomeSiblingFor(const Options& options, char** argv);
 // then does not return); returns the diagnostic when it cannot: the server
 // was left out of the build, or it will not start.
 std::string becomeLanguageServer(char** argv);
+
+// The sheets of a workbook for --import, where this executable has the
+// reader; else `error` says it was left out.
+std::vector<import::Table> workbookTables(const std::string& file, std::string& error);
 
 // The outputs the options ask for; canMake(options) must hold.
 SideOutputs makeSideOutputs(const Options& options);
