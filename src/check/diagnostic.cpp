@@ -33,8 +33,8 @@ std::string_view withoutTrailingBlanks(std::string_view s) {
   return last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1);
 }
 
-// A JSON string of the bytes: one byte is one character, so a byte outside
-// 7-bit ASCII stands for the character of the same number.
+}  // namespace
+
 void appendJsonString(std::string& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
@@ -57,8 +57,6 @@ void appendJsonString(std::string& out, std::string_view s) {
   }
   out += '"';
 }
-
-}  // namespace
 
 std::string shownLine(std::string_view line) {
   std::string shown(withoutTrailingBlanks(line));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "deck/first_pass.h"
+#include "driver/batch.h"
 #include "driver/check_run.h"
 #include "driver/compare_run.h"
 #include "driver/import_run.h"
@@ -52,9 +53,6 @@ constexpr std::string_view kExists2 = " DO YOU WISH TO DELETE IT [DEFAULT IS N]?
 // long holds any name the system takes with room for blanks around it, and
 // a longer name is the system's to refuse (status 43), as any name too long.
 constexpr std::size_t kNameCells = std::size_t{1} << 16;
-// A report reaches its file a mebibyte at a time: with fewer, larger writes
-// the system spends markedly less time per byte.
-constexpr std::size_t kReportFlushAt = std::size_t{1} << 20;
 
 // The console of the dialogue: standard input and output, shared by channel
 // 1 and the overwrite question so that piped answers are taken in order.
@@ -179,28 +177,6 @@ std::unique_ptr<OutputChannel> openReport(int unit, const std::string& typed, Ca
   taken.push_back(std::move(role));
   return std::make_unique<OutputChannel>(unit, name, carriage, std::move(sink), kReportFlushAt,
                                          &order);
-}
-
-// The outputs beside the reports, once the reports are complete: only after
-// a run whose first pass was made and that ended with no failure (ERROR 19
-// and 20 included: the outputs hold what the reports hold).
-// They are all finished before any is put in place: a signal that comes
-// meanwhile (the workbook takes a while) stops the run with none of them in
-// place, as during the passes.
-void finishSideOutputs(SideOutputs& outputs, const reports::FinishedRun& run, Outcome& outcome) {
-  if (outcome.status != 0) return;
-  try {
-    for (const auto& o : outputs.list) {
-      if (records::interruptedBy() != 0) return;
-      o->finish(run);
-    }
-    if (records::interruptedBy() != 0) return;
-    std::vector<records::ReplacementFile*> files;
-    for (const auto& o : outputs.list) o->filesToPlace(files);
-    records::commitAll(files);
-  } catch (const RunEnd& end) {
-    outcome = Outcome::of(end);
-  }
 }
 
 // Standard output of --help and --version, checked as a write like any
@@ -358,6 +334,7 @@ int commandLineRun(int argc, char** argv) {
     return 2;
   }
   if (!options.importTable.empty()) return importRun(options, workbookTables);
+  if (options.batch) return batchRun(options);
   SideOutputs outputs;
   std::vector<Role> taken;
   try {

@@ -26,11 +26,18 @@ enum class OptionId {
   NoWarn,
   StockLength,
   Output,
-  NoReports
+  NoReports,
+  Batch,
+  Jobs,
+  OutputDir,
+  Force
 };
 
-// The kind of run an option serves; --help shows them in this order.
-enum class Mode { Check, Compare, Import, Takeoff, About };
+// The kind of run an option serves; --help shows them in this order. The
+// options of batch mode other than --batch itself are known by a prefix only
+// on a line with --batch, so that a prefix that stood for one option before
+// still does elsewhere.
+enum class Mode { Check, Compare, Import, Takeoff, Batch, About };
 
 struct OptionRow {
   std::string_view name;    // the long option without its dashes
@@ -110,7 +117,26 @@ inline constexpr std::array kOptionTable = {
     OptionRow{"no-reports", 0, Arg::None, "", OptionId::NoReports, Mode::Takeoff,
               "no dialogue and no reports: the first NAME is the deck, and\n"
               "only the files of {outputs} are written"},
+    OptionRow{"batch", 0, Arg::None, "", OptionId::Batch, Mode::Batch,
+              "run each DECK (a FOLDER stands for its .deck files) with no\n"
+              "dialogue, writing its reports STEM.qty and STEM.tbl beside\n"
+              "it, and with {outputs} (no FILE then)\n"
+              "STEM.csv, STEM.xlsx, STEM.pdf; one summary line per deck on\n"
+              "standard output (--format=json: JSON Lines)"},
+    OptionRow{"jobs", 0, Arg::Required, "N", OptionId::Jobs, Mode::Batch,
+              "with --batch: run N decks side by side (default: as many as\n"
+              "there are CPUs to run on)"},
+    OptionRow{"output-dir", 0, Arg::Required, "DIR", OptionId::OutputDir, Mode::Batch,
+              "with --batch: write the outputs into DIR"},
+    OptionRow{"force", 0, Arg::None, "", OptionId::Force, Mode::Batch,
+              "with --batch: replace outputs that exist (else such a deck\n"
+              "is refused, status 10)"},
 };
+
+// An option of batch mode, known by a prefix only on a line with --batch.
+constexpr bool batchOnly(const OptionRow& r) {
+  return r.mode == Mode::Batch && r.id != OptionId::Batch;
+}
 
 // The outputs beside the reports: their rows, in the table's order.
 inline constexpr std::size_t kOutputCount = [] {

@@ -49,6 +49,10 @@ bool& flag(Options& o, OptionId id) {
       return o.compare;
     case OptionId::Lsp:
       return o.lsp;
+    case OptionId::Batch:
+      return o.batch;
+    case OptionId::Force:
+      return o.force;
     default:
       return o.noReports;
   }
@@ -60,13 +64,26 @@ std::size_t outputIndex(const OptionRow& row) {
   return k;
 }
 
+// True when `--batch`, or a prefix of it, stands on the line before the
+// options end: the batch options are known by their prefixes then.
+bool batchLine(const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == "--") return false;
+    if (a.size() >= 3 && a.size() <= 7 && std::string_view("--batch").substr(0, a.size()) == a)
+      return true;
+  }
+  return false;
+}
+
 // The option a name or an unambiguous prefix of one stands for.
-std::variant<const OptionRow*, UsageError> lookUp(std::string_view name, std::string_view arg) {
+std::variant<const OptionRow*, UsageError> lookUp(std::string_view name, std::string_view arg,
+                                                  bool batch) {
   const OptionRow* found = nullptr;
   std::string possibilities;
   int matches = 0;
   for (const OptionRow& o : kOptionTable) {
     if (o.name == name) return &o;
+    if (batchOnly(o) && !batch) continue;
     if (o.name.substr(0, name.size()) == name) {
       found = &o;
       ++matches;
@@ -88,15 +105,47 @@ std::variant<Color, UsageError> colorOf(std::string_view v) {
                     " for '--color' (valid arguments: 'always', 'never', 'auto')"};
 }
 
-// Options that only mean something together with others.
-std::optional<UsageError> inconsistency(const Options& o, bool formatGiven, bool colorGiven) {
+// The most decks --jobs runs side by side.
+constexpr unsigned kMaxJobs = 4096;
+
+std::variant<unsigned, UsageError> jobsOf(std::string_view v) {
+  unsigned n = 0;
+  bool number = !v.empty() && v.size() <= 4;
+  for (const char c : v) {
+    if (c < '0' || c > '9') number = false;
+    if (number) n = n * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (!number || n < 1 || n > kMaxJobs)
+    return UsageError{"invalid argument " + quoted(v) +
+                      " for '--jobs' (a number of decks from 1 to 4096)"};
+  return n;
+}
+
+// Options that only mean something together with others. `batchOption` is
+// the first option of batch mode given, if any.
+std::optional<UsageError> inconsistency(const Options& o, bool formatGiven, bool colorGiven,
+                                        std::string_view batchOption) {
   const bool outputs = o.anyOutput();
   if (o.lsp) {
     if (o.check || o.compare || outputs || o.noReports || formatGiven || colorGiven ||
-        !o.noWarn.empty() || o.stockLength != 0 || !o.names.empty())
+        !o.noWarn.empty() || o.stockLength != 0 || !o.names.empty() || o.batch ||
+        !batchOption.empty())
       return UsageError{"'--lsp' goes with no other option and no NAME"};
     return std::nullopt;
   }
+  if (o.batch) {
+    if (o.check || o.compare || !o.importTable.empty() || o.noReports)
+      return UsageError{
+          "'--batch' goes with none of '--check', '--compare', '--import' and '--no-reports'"};
+    if (colorGiven) return UsageError{"option '--color' goes only with '--check'"};
+    if (!o.noWarn.empty()) return UsageError{"option '--no-warn' goes only with '--check'"};
+    if (o.stockLength != 0)
+      return UsageError{"option '--stock-length' goes only with '--check'"};
+    if (o.names.empty()) return UsageError{"'--batch' needs at least one DECK or FOLDER"};
+    return std::nullopt;
+  }
+  if (!batchOption.empty())
+    return UsageError{"option " + quoted(batchOption) + " goes only with '--batch'"};
   if (o.check && o.compare) return UsageError{"'--check' and '--compare' do not go together"};
   if (!o.importTable.empty()) {
     if (o.check || o.compare || outputs || o.noReports || formatGiven || colorGiven ||
@@ -151,6 +200,8 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
   for (const std::string& a : args) comparing = comparing || a == "--compare";
   bool colorGiven = false;
   bool optionsEnded = false;
+  const bool batch = batchLine(args);
+  std::string batchOption;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (optionsEnded || a.size() < 2 || a[0] != '-') {
@@ -195,23 +246,30 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     const std::string_view body = std::string_view(a).substr(2);
     const std::size_t eq = body.find('=');
     const std::string_view name = body.substr(0, eq);
-    auto looked = lookUp(name, a);
+    auto looked = lookUp(name, a, batch);
     if (auto* e = std::get_if<UsageError>(&looked)) return *e;
     const OptionRow& opt = *std::get<const OptionRow*>(looked);
     const std::string full = quoted(std::string("--").append(opt.name));
+    // With --batch each deck's exports are named after it.
+    const bool eachDeck = batch && opt.id == OptionId::Output;
+    const Arg arg = eachDeck ? Arg::None : opt.arg;
+    if (batchOnly(opt) && batchOption.empty()) batchOption = std::string("--").append(opt.name);
 
     std::string value;
     bool hasValue = false;
     if (eq != std::string_view::npos) {
-      if (opt.arg == Arg::None) return UsageError{"option " + full + " doesn't allow an argument"};
+      if (eachDeck)
+        return UsageError{"with '--batch', option " + full +
+                          " takes no FILE: each deck's export is named after the deck"};
+      if (arg == Arg::None) return UsageError{"option " + full + " doesn't allow an argument"};
       value = std::string(body.substr(eq + 1));
       hasValue = true;
-    } else if (opt.arg == Arg::Required) {
+    } else if (arg == Arg::Required) {
       if (i + 1 >= args.size()) return UsageError{"option " + full + " requires an argument"};
       value = args[++i];
       hasValue = true;
     }
-    if (opt.arg == Arg::Required && value.empty())
+    if (arg == Arg::Required && value.empty())
       return UsageError{"option " + full + " needs a non-empty argument"};
 
     switch (opt.id) {
@@ -221,7 +279,18 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
       case OptionId::Compare:
       case OptionId::Lsp:
       case OptionId::NoReports:
+      case OptionId::Batch:
+      case OptionId::Force:
         flag(o, opt.id) = true;
+        break;
+      case OptionId::Jobs: {
+        auto n = jobsOf(value);
+        if (auto* e = std::get_if<UsageError>(&n)) return *e;
+        o.jobs = std::get<unsigned>(n);
+        break;
+      }
+      case OptionId::OutputDir:
+        o.outputDir = value;
         break;
       case OptionId::Format:
         formatGiven = true;
@@ -258,7 +327,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
         break;
       }
       case OptionId::Output:
-        o.outputs[outputIndex(opt)] = value;
+        if (eachDeck)
+          o.eachDeck[outputIndex(opt)] = true;
+        else
+          o.outputs[outputIndex(opt)] = value;
         break;
       case OptionId::Import:
         o.importTable = value;
@@ -274,7 +346,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
     o.format = formatValue == "json"  ? CheckFormat::Json
                : formatValue == "csv" ? CheckFormat::Csv
                                       : CheckFormat::Text;
-  if (auto e = inconsistency(o, formatGiven, colorGiven)) return *e;
+  if (auto e = inconsistency(o, formatGiven, colorGiven, batchOption)) return *e;
   return o;
 }
 
@@ -324,6 +396,9 @@ std::string makeHelpText() {
   text.append(withOutputs).append(" [NAME...]\n").append(onlyOutputs).append(")... DECK\n");
   text += "  or:  takeoff --compare [--format=text|json|csv] OLD NEW\n";
   text += "  or:  takeoff --import=TABLE [-o DECK]\n";
+  std::string batch = "  or:  takeoff --batch [--jobs=N] [--output-dir=DIR] [--force]";
+  for (const OptionRow* r : kOutputRows) batch.append(" [--").append(r->name).append("]");
+  text.append(batch).append("\n                       [--format=text|json] (DECK | FOLDER)...\n");
   text +=
       "\n"
       "Takes off reinforcing steel from a deck of 80-column card images and writes\n"
@@ -356,6 +431,8 @@ std::string makeHelpText() {
       "when no deck has an error (warnings allowed), 1 when one has; a deck that\n"
       "cannot be read gives its failure's status, the other decks still checked,\n"
       "and the highest status of all decks counts.\n"
+      "--batch exits with 0 when every deck ran without a card error, 1 when some deck\n"
+      "had card errors, else the highest failure status of a deck.\n"
       "\n"
       "The deck format and both reports are described in deck-format.md;\n"
       "see takeoff(1).\n";

@@ -18,6 +18,10 @@
 
 namespace takeoff::driver {
 
+// A report reaches its file a mebibyte at a time: with fewer, larger writes
+// the system spends markedly less time per byte.
+inline constexpr std::size_t kReportFlushAt = std::size_t{1} << 20;
+
 // Both passes over an opened deck: the first pass, the step between the
 // passes (the quantities report closed, complete and checked; the rewind;
 // the end when no problem came through clean) and the second pass. Ends of

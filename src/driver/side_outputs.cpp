@@ -9,9 +9,12 @@
 #include <climits>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
+#include "records/ends/interrupt.h"
 #include "records/ends/run_end.h"
 #include "records/files/paths.h"
+#include "records/files/replace_file.h"
 #include "spreadsheet/csv_export.h"
 #if defined(TAKEOFF_HAVE_XLSX)
 #include "spreadsheet/xlsx/xlsx_export.h"
@@ -119,7 +122,7 @@ static_assert(consumersMatchTheTable(), "an output row without its consumer in k
 bool canMake(const Options& options) {
   if (needsWorkbookReader(options) && !kHaveWorkbookReader) return false;
   for (std::size_t k = 0; k < kOutputCount; ++k)
-    if (!options.outputs[k].empty() && kConsumers[k].make == nullptr) return false;
+    if (options.asks(k) && kConsumers[k].make == nullptr) return false;
   return true;
 }
 
@@ -145,7 +148,7 @@ std::string becomeSiblingFor(const Options& options, char** argv) {
            kWorkbookReaderLeftOut + ")";
   // The last output asked for that this build lacks is named.
   for (std::size_t k = kOutputCount; k-- > 0;) {
-    if (options.outputs[k].empty() || kConsumers[k].make != nullptr) continue;
+    if (!options.asks(k) || kConsumers[k].make != nullptr) continue;
     const OptionRow& r = *kOutputRows[k];
     return "option '--" + std::string(r.name) + "': " + std::string(r.feature) +
            " was left out of this build (" + std::string(kConsumers[k].why) + ")";
@@ -170,6 +173,22 @@ SideOutputs makeSideOutputs(const Options& options) {
   for (std::size_t k = 0; k < kOutputCount; ++k)
     if (!options.outputs[k].empty()) outputs.list.push_back(kConsumers[k].make(options.outputs[k]));
   return outputs;
+}
+
+void finishSideOutputs(SideOutputs& outputs, const reports::FinishedRun& run, Outcome& outcome) {
+  if (outcome.status != 0) return;
+  try {
+    for (const auto& o : outputs.list) {
+      if (records::interruptedBy() != 0) return;
+      o->finish(run);
+    }
+    if (records::interruptedBy() != 0) return;
+    std::vector<records::ReplacementFile*> files;
+    for (const auto& o : outputs.list) o->filesToPlace(files);
+    records::commitAll(files);
+  } catch (const records::RunEnd& end) {
+    outcome = Outcome::of(end);
+  }
 }
 
 }  // namespace takeoff::driver

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "driver/options.h"
+#include "driver/run.h"
 #include "import/table.h"
 #include "reports/side_output.h"
 
@@ -43,5 +44,13 @@ std::vector<import::Table> workbookTables(const std::string& file, std::string& 
 
 // The outputs the options ask for; canMake(options) must hold.
 SideOutputs makeSideOutputs(const Options& options);
+
+// The outputs beside the reports, once the reports are complete: only after
+// a run whose first pass was made and that ended with no failure (ERROR 19
+// and 20 included: the outputs hold what the reports hold).
+// They are all finished before any is put in place: a signal that comes
+// meanwhile (the workbook takes a while) stops the run with none of them in
+// place, as during the passes.
+void finishSideOutputs(SideOutputs& outputs, const reports::FinishedRun& run, Outcome& outcome);
 
 }  // namespace takeoff::driver

@@ -64,6 +64,19 @@ TEST(CommandLine, ValuesPrefixesAndOrder) {
 
   // --help answers whatever else stands on the line.
   EXPECT_TRUE(parsed({"--help", "--check"}).help);
+  // Batch mode: the exports take no FILE, the next argument is a deck.
+  o = parsed({"--batch", "--csv", "a.deck", "--pdf", "--j=3", "--output-dir", "out", "--forc", "b"});
+  EXPECT_TRUE(o.batch && o.eachCsv && o.eachPdf && !o.eachXlsx && o.force);
+  EXPECT_EQ(o.csv, "");
+  EXPECT_EQ(o.jobs, 3u);
+  EXPECT_EQ(o.outputDir, "out");
+  EXPECT_EQ(o.names, (std::vector<std::string>{"a.deck", "b"}));
+  // Without --batch its options are no prefixes: --f is --format, as before.
+  EXPECT_EQ(parsed({"--check", "--f=json", "d"}).format, driver::CheckFormat::Json);
+  EXPECT_EQ(parsed({"--check", "--fo", "json", "d"}).format, driver::CheckFormat::Json);
+  // --batch past -- is a name.
+  EXPECT_FALSE(parsed({"--csv", "x.csv", "--", "--batch"}).batch);
+
   // The short forms, alone or together.
   EXPECT_TRUE(parsed({"-h", "--check"}).help);
   EXPECT_TRUE(parsed({"-V"}).version);
@@ -100,6 +113,20 @@ TEST(CommandLine, UsageErrors) {
       {{"--no-reports", "d"}, "'--no-reports' needs an output: '--csv', '--xlsx' or '--pdf'"},
       {{"--no-reports", "--csv=x"}, "'--no-reports' needs the DECK"},
       {{"--no-reports", "--csv=x", "d", "e"}, "'--no-reports' takes one DECK; extra name 'e'"},
+      {{"--batch"}, "'--batch' needs at least one DECK or FOLDER"},
+      {{"--batch", "--check", "d"},
+       "'--batch' goes with none of '--check', '--compare', '--import' and '--no-reports'"},
+      {{"--batch", "--csv=x.csv", "d"},
+       "with '--batch', option '--csv' takes no FILE: each deck's export is named after the deck"},
+      {{"--batch", "--jobs=0", "d"},
+       "invalid argument '0' for '--jobs' (a number of decks from 1 to 4096)"},
+      {{"--batch", "--jobs", "2x", "d"},
+       "invalid argument '2x' for '--jobs' (a number of decks from 1 to 4096)"},
+      {{"--batch", "--color", "d"}, "option '--color' goes only with '--check'"},
+      {{"--batch", "--fo", "d"}, "option '--fo' is ambiguous; possibilities: '--format' '--force'"},
+      {{"--force", "d"}, "option '--force' goes only with '--batch'"},
+      {{"--jobs=2", "--csv=x", "d"}, "option '--jobs' goes only with '--batch'"},
+      {{"--j=2", "d"}, "unrecognized option '--j=2'"},
   };
   for (const Case& c : cases) EXPECT_EQ(usageError(c.args), c.message) << c.args[0];
 }

@@ -69,7 +69,7 @@ TEST_P(ExampleDeckTest, InMemoryRunGivesTheKeptReports) {
 TEST_P(ExampleDeckTest, ProgramWritesTheKeptReportsApartFromTheClock) {
   const std::string base = GetParam().base;
   testing::TempDir dir;
-  testing::writeFile(dir / "in.deck", example(base + ".deck"));  // names are cut at 36 characters
+  testing::writeFile(dir / "in.deck", example(base + ".deck"));
   const testing::ProcessResult r = testing::runTakeoff(dir.path, "in.deck\nout.qty\nout.tbl\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
