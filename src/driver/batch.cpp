@@ -111,6 +111,11 @@ std::vector<std::string> decksIn(const std::string& folder) {
   return names;
 }
 
+// An export's file: the deck's stem, the option's name as its extension.
+std::string exportLeaf(const std::string& stem, std::size_t k) {
+  return stem + "." + std::string(kOutputRows[k]->name);
+}
+
 std::vector<Output> outputsOf(const Options& options, const std::string& folder,
                               const std::string& stem) {
   std::vector<Output> outputs;
@@ -122,12 +127,14 @@ std::vector<Output> outputsOf(const Options& options, const std::string& folder,
   };
   add(2, "", "the quantities report", stem + ".qty");
   add(3, "", "the bar table listing", stem + ".tbl");
-  if (options.eachCsv) {
-    add(0, "CSV export", "the CSV export", stem + ".csv");
-    add(0, "CSV units file", "the CSV units file", spreadsheet::unitsFileName(stem + ".csv"));
+  for (std::size_t k = 0; k < kOutputCount; ++k) {
+    if (!options.eachDeck[k]) continue;
+    const OptionRow& row = *kOutputRows[k];
+    add(0, row.role, row.what, exportLeaf(stem, k));
+    // The CSV export writes its units beside its bars, in a file of their own.
+    if (k == outputNamed("csv"))
+      add(0, "CSV units file", "the CSV units file", spreadsheet::unitsFileName(exportLeaf(stem, k)));
   }
-  if (options.eachXlsx) add(0, "XLSX export", "the XLSX export", stem + ".xlsx");
-  if (options.eachPdf) add(0, "PDF", "the PDF", stem + ".pdf");
   return outputs;
 }
 
@@ -294,9 +301,8 @@ DeckSummary runOne(const Deck& d, const Options& batch) {
   const auto inTemporary = [&](std::string_view leaf) {
     return records::joinPath(d.temporary, leaf);
   };
-  if (batch.eachCsv) o.csv = inTemporary(d.stem + ".csv");
-  if (batch.eachXlsx) o.xlsx = inTemporary(d.stem + ".xlsx");
-  if (batch.eachPdf) o.pdf = inTemporary(d.stem + ".pdf");
+  for (std::size_t k = 0; k < kOutputCount; ++k)
+    if (batch.eachDeck[k]) o.outputs[k] = inTemporary(exportLeaf(d.stem, k));
   Outcome outcome;
   SideOutputs outputs;
   std::string consoleBytes;
@@ -449,6 +455,8 @@ std::string consoleText(std::string_view console) {
 
 std::string signalName(int sig) {
   switch (sig) {
+    case SIGHUP:
+      return "SIGHUP";
     case SIGINT:
       return "SIGINT";
     case SIGTERM:
@@ -620,6 +628,7 @@ class Batch {
     // between a look at them and the wait.
     sigset_t block;
     sigemptyset(&block);
+    sigaddset(&block, SIGHUP);
     sigaddset(&block, SIGINT);
     sigaddset(&block, SIGTERM);
     sigaddset(&block, SIGCHLD);

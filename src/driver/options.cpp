@@ -396,9 +396,10 @@ std::string makeHelpText() {
   text.append(withOutputs).append(" [NAME...]\n").append(onlyOutputs).append(")... DECK\n");
   text += "  or:  takeoff --compare [--format=text|json|csv] OLD NEW\n";
   text += "  or:  takeoff --import=TABLE [-o DECK]\n";
-  std::string batch = "  or:  takeoff --batch [--jobs=N] [--output-dir=DIR] [--force]";
+  text += "  or:  takeoff --batch [--jobs=N] [--output-dir=DIR] [--force]\n";
+  std::string batch = "                      ";
   for (const OptionRow* r : kOutputRows) batch.append(" [--").append(r->name).append("]");
-  text.append(batch).append("\n                       [--format=text|json] (DECK | FOLDER)...\n");
+  text.append(batch).append(" [--format=text|json]\n                       (DECK | FOLDER)...\n");
   text +=
       "\n"
       "Takes off reinforcing steel from a deck of 80-column card images and writes\n"
@@ -414,7 +415,8 @@ std::string makeHelpText() {
       "\n"
       "Options (a long option may be shortened to any prefix that is not ambiguous;\n"
       "a value follows as --opt=VALUE or as the next argument; -- ends the options):\n";
-  for (const Mode mode : {Mode::Check, Mode::Compare, Mode::Import, Mode::Takeoff, Mode::About})
+  for (const Mode mode :
+       {Mode::Check, Mode::Compare, Mode::Import, Mode::Takeoff, Mode::Batch, Mode::About})
     for (const OptionRow& r : kOptionTable)
       if (r.mode == mode) appendHelp(text, r);
   text +=

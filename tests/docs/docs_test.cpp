@@ -354,6 +354,28 @@ TEST(ManualPage, ExitStatusesAgreeWithHelp) {
   EXPECT_TRUE(pageStatuses.contains(64));
 }
 
+// The README's table of exit statuses has a row for every status of the
+// manual page.
+TEST(ManualPage, ReadmeTableHoldsEveryExitStatus) {
+  const std::string page = manPage();
+  const std::size_t at = page.find(".SH EXIT STATUS");
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream section(page.substr(at, page.find(".SH ", at + 1) - at));
+  std::set<int> pageStatuses;
+  for (std::string line; std::getline(section, line);)
+    if (line.rfind(".B ", 0) == 0) pageStatuses.insert(std::stoi(line.substr(3)));
+
+  const std::string readme = testing::readFile(std::filesystem::path(TAKEOFF_SOURCE_DIR) / "README.md");
+  const std::size_t from = readme.find("## Exit status");
+  ASSERT_NE(from, std::string::npos);
+  std::istringstream table(readme.substr(from, readme.find("\n## ", from + 1) - from));
+  std::set<int> rows;
+  for (std::string line; std::getline(table, line);)
+    if (line.rfind("| ", 0) == 0) rows.merge(numbersIn(line.substr(0, line.find(" |", 1))));
+  for (const int status : pageStatuses) EXPECT_TRUE(rows.contains(status)) << status;
+  EXPECT_TRUE(rows.contains(129));  // SIGHUP, beside the others
+}
+
 TEST(ManualPage, ShowsThePromptsAndOptionsOfHelp) {
   const std::string help = helpText();
   const std::string page = manPage();

@@ -66,8 +66,9 @@ TEST(CommandLine, ValuesPrefixesAndOrder) {
   EXPECT_TRUE(parsed({"--help", "--check"}).help);
   // Batch mode: the exports take no FILE, the next argument is a deck.
   o = parsed({"--batch", "--csv", "a.deck", "--pdf", "--j=3", "--output-dir", "out", "--forc", "b"});
-  EXPECT_TRUE(o.batch && o.eachCsv && o.eachPdf && !o.eachXlsx && o.force);
-  EXPECT_EQ(o.csv, "");
+  EXPECT_TRUE(o.batch && o.force);
+  EXPECT_EQ(o.eachDeck, (std::array<bool, driver::kOutputCount>{true, false, true}));
+  EXPECT_FALSE(o.anyOutput());
   EXPECT_EQ(o.jobs, 3u);
   EXPECT_EQ(o.outputDir, "out");
   EXPECT_EQ(o.names, (std::vector<std::string>{"a.deck", "b"}));
