@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "check/diagnostic.h"
+#include "driver/file_roles.h"
 #include "driver/run.h"
 #include "driver/side_outputs.h"
 #include "records/ends/interrupt.h"
@@ -34,7 +35,6 @@
 #include "records/files/paths.h"
 #include "records/text/edit_fields.h"
 #include "reports/listing.h"
-#include "spreadsheet/csv_export.h"
 
 namespace takeoff::driver {
 
@@ -119,22 +119,20 @@ std::string exportLeaf(const std::string& stem, std::size_t k) {
 std::vector<Output> outputsOf(const Options& options, const std::string& folder,
                               const std::string& stem) {
   std::vector<Output> outputs;
-  auto add = [&](int unit, std::string_view role, std::string_view what, std::string leaf) {
-    Output o{unit, role, what, std::move(leaf), {}, {}};
-    o.path = folder.empty() ? o.leaf : records::joinPath(folder, o.leaf);
+  auto add = [&](int unit, std::string_view role, std::string_view what, std::string path) {
+    Output o{unit, role, what, std::string(records::fileName(path)), std::move(path), {}};
     o.file = records::identify(o.path);
     outputs.push_back(std::move(o));
   };
-  add(2, "", "the quantities report", stem + ".qty");
-  add(3, "", "the bar table listing", stem + ".tbl");
-  for (std::size_t k = 0; k < kOutputCount; ++k) {
-    if (!options.eachDeck[k]) continue;
-    const OptionRow& row = *kOutputRows[k];
-    add(0, row.role, row.what, exportLeaf(stem, k));
-    // The CSV export writes its units beside its bars, in a file of their own.
-    if (k == outputNamed("csv"))
-      add(0, "CSV units file", "the CSV units file", spreadsheet::unitsFileName(exportLeaf(stem, k)));
-  }
+  const auto in = [&](const std::string& leaf) {
+    return folder.empty() ? leaf : records::joinPath(folder, leaf);
+  };
+  add(2, "", "the quantities report", in(stem + ".qty"));
+  add(3, "", "the bar table listing", in(stem + ".tbl"));
+  Options exports;
+  for (std::size_t k = 0; k < kOutputCount; ++k)
+    if (options.eachDeck[k]) exports.outputs[k] = in(exportLeaf(stem, k));
+  for (OutputFile& f : outputFiles(exports)) add(0, f.role, f.what, std::move(f.name));
   return outputs;
 }
 

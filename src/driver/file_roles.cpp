@@ -12,13 +12,8 @@ void refuseAsOneFile(const Role& next, const Role& role, std::string head) {
   throw records::RunEnd{static_cast<int>(records::Failure::CannotOverwrite), head, 0};
 }
 
-std::vector<Role> outputRoles(const Options& options) {
-  struct Output {
-    std::string_view what;  // in the refusal
-    std::string_view role;  // where a unit would stand in the diagnostic
-    std::string name;
-  };
-  std::vector<Output> outputs;
+std::vector<OutputFile> outputFiles(const Options& options) {
+  std::vector<OutputFile> outputs;
   for (std::size_t k = 0; k < kOutputCount; ++k) {
     const std::string& name = options.outputs[k];
     if (name.empty()) continue;
@@ -30,8 +25,13 @@ std::vector<Role> outputRoles(const Options& options) {
         outputs.push_back({f.the, f.what, spreadsheet::besideFileName(name, f.part)});
     }
   }
+  return outputs;
+}
+
+std::vector<Role> outputRoles(const Options& options) {
+  const std::vector<OutputFile> outputs = outputFiles(options);
   std::vector<Role> taken;
-  for (const Output& o : outputs) {
+  for (const OutputFile& o : outputs) {
     const Role next = roleOf(o.what, o.name);
     refuseSecondRole(
         next,

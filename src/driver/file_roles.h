@@ -40,8 +40,19 @@ void refuseSecondRole(const Role& next, Head head, const std::vector<Role>& take
     if (records::sameFile(next.file, role.file)) refuseAsOneFile(next, role, head());
 }
 
-// The files the outputs beside the reports write (--csv, its units file,
-// --xlsx, --pdf), each in its role, two of them one file refused.
+// A file an output beside the reports writes.
+struct OutputFile {
+  std::string_view what;  // in the refusal of one file in two roles
+  std::string_view role;  // where a unit would stand in a diagnostic
+  std::string name;
+};
+
+// The files of the outputs the options ask for: --csv and the files beside
+// it, --xlsx, --pdf.
+std::vector<OutputFile> outputFiles(const Options& options);
+
+// The files the outputs beside the reports write, each in its role, two of
+// them one file refused.
 std::vector<Role> outputRoles(const Options& options);
 
 }  // namespace takeoff::driver
