@@ -4,15 +4,17 @@
 
 namespace takeoff::check {
 
-std::string_view RawLines::next() {
-  const std::string_view rest = std::string_view(buf_).substr(pos_);
+std::string_view RawLines::next() { return lineAt(buf_, pos_); }
+
+std::string_view RawLines::lineAt(std::string_view text, std::size_t& pos) {
+  const std::string_view rest = text.substr(pos);
   const void* lf = std::memchr(rest.data(), '\n', rest.size());
   if (lf == nullptr) {
-    pos_ = buf_.size();
+    pos = text.size();
     return rest;
   }
   std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lf) - rest.data());
-  pos_ += length + 1;
+  pos += length + 1;
   if (length > 0 && rest[length - 1] == '\r') --length;
   return rest.substr(0, length);
 }

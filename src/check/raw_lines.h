@@ -32,6 +32,10 @@ class RawLines {
   // call or append.
   std::string_view next();
 
+  // The same split over text held whole: the line from `pos` on, and `pos`
+  // moved past its line end.
+  static std::string_view lineAt(std::string_view text, std::size_t& pos);
+
  private:
   std::string buf_;
   std::size_t pos_ = 0;

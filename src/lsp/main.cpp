@@ -1,5 +1,6 @@
 // takeoff --lsp: the language server over standard input and output. It
 // never writes a file and never reads the console.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,11 @@
 int main() {
   // A client gone is the end, not a signal.
   std::signal(SIGPIPE, SIG_IGN);
+  // Each change makes a document's model again: its blocks stay in the
+  // heap for the next one rather than going back to the system and coming
+  // again as fresh pages.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   bool writable = true;
   takeoff::lsp::Server server([&writable](const std::string& body) {
     if (!writable) return false;

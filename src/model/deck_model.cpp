@@ -74,22 +74,12 @@ bool isSteel(CardKind k) {
 // ---- the document
 
 DeckModel::DeckModel(std::string text) : text_(std::move(text)) {
-  // The lines as the pass reads them (check::RawLines): each by its start
+  // The lines as the pass reads them (check::RawLines), each by its start
   // and length, without its line end.
-  check::RawLines lines;
-  lines.append(text_);
-  const char* base = nullptr;
-  for (std::size_t at = 0; at < text_.size();) {
-    const std::string_view l = lines.next();
-    if (base == nullptr) base = l.data();
-    const auto from = static_cast<std::size_t>(l.data() - base);
-    lineStart_.push_back(from);
+  for (std::size_t pos = 0; pos < text_.size();) {
+    const std::string_view l = check::RawLines::lineAt(text_, pos);
+    lineStart_.push_back(static_cast<std::size_t>(l.data() - text_.data()));
     lineLength_.push_back(l.size());
-    at = from + l.size();
-    if (at + 1 < text_.size() && text_[at] == '\r' && text_[at + 1] == '\n')
-      at += 2;
-    else if (at < text_.size() && text_[at] == '\n')
-      at += 1;
   }
 }
 
@@ -128,6 +118,7 @@ Steel& ModelBuilder::steelOf(Card& c) {
 }
 
 void ModelBuilder::cardRead(const reports::CardSeen& card, CardKind kind) {
+  if (m_.cards.empty()) m_.cards.reserve(static_cast<std::size_t>(m_.lineCount()));
   Card c;
   c.line = card.line;
   c.kind = kind;
@@ -159,7 +150,7 @@ void ModelBuilder::problemOpened(const reports::ProblemOpened& p) {
 void ModelBuilder::unitOpened(const reports::UnitOpened& u) {
   Unit un;
   un.line = un.lastLine = u.card.line;
-  un.UNITNM = std::string(u.UNITNM);
+  u.UNITNM.copy(un.UNITNM.data(), un.UNITNM.size());
   un.NUNITS = u.NUNITS;
   un.COSTLB = u.COSTLB;
   un.problem = problem_;
@@ -192,8 +183,8 @@ void ModelBuilder::weightAdded(const reports::WeightAdded& w) {
   s.weighed = true;
   s.countMissing = w.countMissing;
   if (w.bar != nullptr) {
-    s.bar = *w.bar;
-    s.hasBar = true;
+    s.record = static_cast<std::int32_t>(m_.records.size());
+    m_.records.push_back(*w.bar);
   }
   if (w.recalled > 0 && static_cast<std::size_t>(w.recalled) < entryLine_.size())
     s.storedLine = entryLine_[static_cast<std::size_t>(w.recalled)];
@@ -249,8 +240,8 @@ void ModelBuilder::cardRejected(const reports::CardRejected& r) {
   if (r.error == 3 && c->unit != 0) m_.units[c->unit - 1].refused = true;
   if (r.bar != nullptr) {
     Steel& s = steelOf(*c);
-    s.bar = *r.bar;
-    s.hasBar = true;
+    s.record = static_cast<std::int32_t>(m_.records.size());
+    m_.records.push_back(*r.bar);
     s.ISIZE = r.bar->ISIZE;
     s.NUMBAR = r.bar->NUMBAR;
   }
@@ -281,8 +272,8 @@ std::string DeckModel::value(const Card& card, const FieldInfo& f) const {
   const std::string_view name = f.name;
   switch (card.kind) {
     case CardKind::Bar: {
-      if (s == nullptr || !s->hasBar) return {};
-      const bars::BarRecord& b = s->bar;
+      if (s == nullptr || !s->hasBar()) return {};
+      const bars::BarRecord& b = bar(*s);
       if (name == "size") return std::to_string(b.ISIZE);
       if (name == "mark") return "'" + shown(std::string_view(b.MARK.data(), 3)) + "'";
       if (name == "given feet") return real(b.GIVFT) + " ft";
@@ -389,8 +380,8 @@ std::string DeckModel::hover(std::int64_t lineNo, int column) const {
       if (const Card* st = cardAt(s.storedLine); st != nullptr && st->steel >= 0)
         typed = &steel[static_cast<std::size_t>(st->steel)];
     }
-    if (typed->hasBar && (s.kind == CardKind::Bar || s.kind == CardKind::Recall)) {
-      const bars::BarRecord& r = typed->bar;
+    if (typed->hasBar() && (s.kind == CardKind::Bar || s.kind == CardKind::Recall)) {
+      const bars::BarRecord& r = bar(*typed);
       if (double{r.GIVFT} + r.GIVIN > 0) {
         b += "bar: a straight length given in columns 7-11\n\n";
       } else {
@@ -418,7 +409,7 @@ std::string DeckModel::hover(std::int64_t lineNo, int column) const {
   if (card->kind == CardKind::Unit && card->unit != 0) {
     const Unit& u = units[card->unit - 1];
     if (u.line == card->line) {
-      std::string b = "unit '" + trimmed(shown(u.UNITNM)) + "': " +
+      std::string b = "unit '" + trimmed(shown(std::string_view(u.UNITNM.data(), u.UNITNM.size()))) + "': " +
                       plural(u.NUNITS, "unit", "units") + " at $" + printed(u.COSTLB, 3) +
                       " per pound";
       if (u.closed)
@@ -452,7 +443,7 @@ std::vector<Symbol> DeckModel::symbols() const {
       const Unit& u = units[ui - 1];
       Symbol us;
       us.kind = Symbol::Kind::Unit;
-      us.name = trimmed(shown(u.UNITNM));
+      us.name = trimmed(shown(std::string_view(u.UNITNM.data(), u.UNITNM.size())));
       if (us.name.empty()) us.name = "unit";
       us.detail = plural(u.NUNITS, "unit", "units");
       us.line = u.line;
@@ -555,7 +546,7 @@ std::vector<CompletionItem> DeckModel::completion(std::int64_t lineNo, int colum
     // The styles of the bar's size as the pass read it; every style when
     // the card's size is not known.
     const Steel* s = c->steel >= 0 ? &steel[static_cast<std::size_t>(c->steel)] : nullptr;
-    const int size = s != nullptr && s->hasBar ? s->bar.ISIZE : 0;
+    const int size = s != nullptr && s->hasBar() ? bar(*s).ISIZE : 0;
     const bool known = size >= 3 && size <= 18 && bars::WTFT[static_cast<std::size_t>(size)] > 0;
     for (int style = 1; style <= 6; ++style) {
       std::string detail;

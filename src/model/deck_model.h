@@ -11,6 +11,7 @@
 // 0-based lines and bytes, as a protocol layer converts them on.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -28,8 +29,8 @@ namespace takeoff::model {
 // A bar, recall, vary bar or lump weight card as the pass took it.
 struct Steel {
   reports::CardKind kind = reports::CardKind::Bar;
-  bool hasBar = false;  // `bar` holds the card's fields as read
-  bars::BarRecord bar;  // for bar cards, accepted or refused once read
+  std::int32_t record = -1;  // a bar card read (accepted or refused): its record in `records`
+  bool hasBar() const { return record >= 0; }
   std::int32_t ISIZE = 0;
   float NUMBAR = 0;
   float BARLEN = 0;  // inches
@@ -46,7 +47,7 @@ struct Steel {
 struct Unit {
   std::int64_t line = 0;
   std::int64_t lastLine = 0;  // the unit's last card
-  std::string UNITNM;         // 16 bytes as read
+  std::array<char, 16> UNITNM{};  // as read
   float NUNITS = 0;
   float COSTLB = 0;  // after the problem's default stood in
   bool refused = false;       // ERROR 3
@@ -73,8 +74,8 @@ struct Problem {
 struct Card {
   std::int64_t line = 0;
   reports::CardKind kind = reports::CardKind::Illegal;
-  std::size_t problem = 0;  // 1-based index into problems; 0 for none
-  std::size_t unit = 0;     // 1-based index into units in force; 0 for none
+  std::uint32_t problem = 0;  // 1-based index into problems; 0 for none
+  std::uint32_t unit = 0;     // 1-based index into units in force; 0 for none
   std::int32_t steel = -1;  // index into steel
   int error = 0;            // ERROR 1-20 that refused it
   records::Columns errorColumns;
@@ -130,6 +131,8 @@ class DeckModel {
   // ---- what the pass said
   std::vector<Card> cards;  // cards[k] is line k + 1, for every line the pass read
   std::vector<Steel> steel;
+  std::vector<bars::BarRecord> records;  // the bar cards' fields as the pass read them
+  const bars::BarRecord& bar(const Steel& s) const { return records[static_cast<std::size_t>(s.record)]; }
   std::vector<Unit> units;
   std::vector<Problem> problems;
   std::vector<check::Diagnostic> diagnostics;  // as the check shows them
@@ -206,8 +209,8 @@ class ModelBuilder final : public reports::PassEvents {
   Steel& steelOf(Card& c);
 
   DeckModel& m_;
-  std::size_t unit_ = 0;      // the unit in force, 1-based
-  std::size_t problem_ = 0;   // the problem in force, 1-based
+  std::uint32_t unit_ = 0;     // the unit in force, 1-based
+  std::uint32_t problem_ = 0;  // the problem in force, 1-based
   std::vector<std::int64_t> entryLine_{0};  // bar store entry -> its card's line
 };
 

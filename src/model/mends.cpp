@@ -158,8 +158,8 @@ std::vector<CodeAction> DeckModel::codeActions(std::size_t index) const {
           action("Right-justify the number in " + cols, {e});
         break;
       case Rule::Inches:
-        if (s != nullptr && s->hasBar &&
-            carry(d.line, text, BarCard::GivenFeet, s->bar.GIVFT, s->bar.GIVIN, e))
+        if (s != nullptr && s->hasBar() &&
+            carry(d.line, text, BarCard::GivenFeet, bar(*s).GIVFT, bar(*s).GIVIN, e))
           action("Carry the inches into the feet", {e});
         break;
       case Rule::Tab:
@@ -216,8 +216,8 @@ std::vector<CodeAction> DeckModel::codeActions(std::size_t index) const {
     return out;
   }
 
-  if (d.error == 17 && s != nullptr && s->hasBar) {
-    const bars::BarRecord& b = s->bar;
+  if (d.error == 17 && s != nullptr && s->hasBar()) {
+    const bars::BarRecord& b = bar(*s);
     for (std::size_t g = 0; g < BarCard::groups + 2; ++g) {
       const std::size_t inches = g < BarCard::groups ? BarCard::inches(g)
                                  : g == BarCard::groups ? BarCard::Dim7Inches
