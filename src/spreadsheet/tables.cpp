@@ -448,72 +448,27 @@ void TableExport::barRow(Lane& lane, const Problem& p, const HeldBar& b) {
   row(Table::Bars, r);
 }
 
-void TableExport::Sums::add(const Sums& o) {
-  any = any || o.any;
-  bars += o.bars;
-  barsAll += o.barsAll;
-  length += o.length;
-  lengthAll += o.lengthAll;
-  weight += o.weight;
-  weightAll += o.weightAll;
-}
-
-void TableExport::Summary::add(const Summary& o) {
-  for (std::size_t k = 0; k < bars.size(); ++k) {
-    bars[k].add(o.bars[k]);
-    vary[k].add(o.vary[k]);
-  }
-  lump.add(o.lump);
-  pieceTotal += o.pieceTotal;
-  allTotal += o.allTotal;
-}
-
-void TableExport::sizeRows(Row& r, Table table, std::string_view problem, const Summary& s) {
+void TableExport::sizeRows(Row& r, Table table, std::string_view problem,
+                           const reports::SizeSummary& s) {
   using namespace sizes;
   const std::string_view scope = table == Table::DeckSizes ? "deck" : "problem";
-  Sums all;  // the bars of every size, vary bars included
-  Sums weights;
-  auto line = [&](std::string_view kind, int size, const Sums& x, bool counted) {
+  for (const reports::SizeLine& l : s.lines()) {
+    const reports::SizeSums& x = l.sums;
     r.clear();
     r.plain(kScope, scope);
     r.plain(kProblem, problem);
-    r.plain(kKind, kind);
-    if (size > 0) r.integer(kSize, size);
-    if (counted) {
+    r.plain(kKind, reports::sizeKindName(l.kind));
+    if (l.size > 0) r.integer(kSize, l.size);
+    if (l.counted) {
       r.real(kBars, static_cast<float>(x.bars));
       r.real(kBarsAll, static_cast<float>(x.barsAll));
-    }
-    if (counted && kind != "lump") {
       r.real(kLength, static_cast<float>(x.length));
       r.real(kLengthAll, static_cast<float>(x.lengthAll));
     }
     r.real(kWeight, static_cast<float>(x.weight));
     r.real(kWeightAll, static_cast<float>(x.weightAll));
     row(table, r);
-  };
-  for (const auto& [kind, bySize] : {std::pair{"bars", &s.bars}, std::pair{"vary", &s.vary}}) {
-    for (std::size_t size = 0; size < bySize->size(); ++size) {
-      const Sums& x = (*bySize)[size];
-      if (!x.any) continue;
-      line(kind, static_cast<int>(size), x, true);
-      all.add(x);
-      weights.add(x);
-    }
   }
-  // A lump weight has no bars: its count of lumps stays in the Bars table.
-  if (s.lump.any) {
-    line("lump", 0, s.lump, false);
-    weights.add(s.lump);
-  }
-  // The unit lines round each unit's weight to whole pounds, and the grand
-  // total adds those times the units.
-  Sums rounding;
-  rounding.weight = s.pieceTotal - weights.weight;
-  rounding.weightAll = s.allTotal - weights.weightAll;
-  line("rounding", 0, rounding, false);
-  all.weight = s.pieceTotal;
-  all.weightAll = s.allTotal;
-  line("total", 0, all, true);
 }
 
 // A problem's Problems row and its sizes.
@@ -534,31 +489,11 @@ void TableExport::problemRows(Lane& lane, const Problem& p) {
   r.plain(kMarked, yesNo(p.marked));
   row(Table::Problems, r);
 
-  Summary summary;
-  for (const HeldBar& b : p.bars) {
-    const float units = p.inForce[b.unit].NUNITS;
-    const std::size_t size =
-        b.ISIZE > 0 && b.ISIZE < static_cast<std::int32_t>(summary.bars.size())
-            ? static_cast<std::size_t>(b.ISIZE)
-            : 0;
-    Sums& x = b.kind == reports::CardKind::Lump   ? summary.lump
-              : b.kind == reports::CardKind::Vary ? summary.vary[size]
-                                                  : summary.bars[size];
-    x.any = true;
-    x.bars += b.NUMBAR;
-    x.barsAll += times(b.NUMBAR, units);
-    const double length = static_cast<double>(b.BARLEN) * b.NUMBAR / 12;
-    x.length += length;
-    x.lengthAll += length * units;
-    x.weight += b.BARWT;
-    x.weightAll += times(b.BARWT, units);
-  }
-  double unitsTotal = 0;
-  for (const HeldUnit& u : p.units) {
-    summary.pieceTotal += u.UNITLB;
-    unitsTotal += records::truncateToInt(u.TOTWT);
-  }
-  summary.allTotal = p.totalled ? records::truncateToInt(p.GRDWT) : unitsTotal;
+  reports::SizeSummary summary;
+  for (const HeldBar& b : p.bars)
+    summary.weight(b.kind, b.ISIZE, b.NUMBAR, b.BARLEN, b.BARWT, p.inForce[b.unit].NUNITS);
+  for (const HeldUnit& u : p.units) summary.unitLine(u.UNITLB, u.TOTWT);
+  if (p.totalled) summary.grandTotal(p.GRDWT);
   sizeRows(r, Table::Sizes, p.PROBNO, summary);
   lane.deck.add(summary);
 }

@@ -23,6 +23,7 @@
 #include "reports/error_text.h"
 #include "reports/events.h"
 #include "reports/side_output.h"
+#include "reports/size_summary.h"
 #include "spreadsheet/row.h"
 
 namespace takeoff::spreadsheet {
@@ -334,21 +335,6 @@ class TableExport : public reports::SideOutput {
     std::vector<UnitInForce> inForce;
   };
 
-  // Bars by size: sums of the rows, and the totals as the report prints
-  // them.
-  struct Sums {
-    bool any = false;
-    double bars = 0, barsAll = 0, length = 0, lengthAll = 0, weight = 0, weightAll = 0;
-    void add(const Sums& o);
-  };
-  struct Summary {
-    std::array<Sums, 19> bars;  // by size
-    std::array<Sums, 19> vary;
-    Sums lump;
-    double pieceTotal = 0;  // the unit lines' weights of one piece, as printed
-    double allTotal = 0;    // the grand total, as printed
-    void add(const Summary& o);
-  };
   // A thread that makes rows, and the problems waiting for it; or, with
   // one CPU or no thread to be had, the run's own thread as it hands on.
   struct Lane {
@@ -364,7 +350,7 @@ class TableExport : public reports::SideOutput {
     std::string unitName;
     bool bars = true;    // it makes the Bars rows
     bool others = true;  // it makes the rows of the other tables
-    Summary deck;        // the deck's sizes, problem by problem
+    reports::SizeSummary deck;  // the deck's sizes, problem by problem
   };
 
   void handOnProblem();
@@ -373,7 +359,7 @@ class TableExport : public reports::SideOutput {
   void barRow(Lane& lane, const Problem& p, const HeldBar& b);
   void otherRows(Lane& lane, const Problem& p);
   void problemRows(Lane& lane, const Problem& p);
-  void sizeRows(Row& r, Table table, std::string_view problem, const Summary& s);
+  void sizeRows(Row& r, Table table, std::string_view problem, const reports::SizeSummary& s);
   void rejected(const reports::CardSeen& card, int error, reports::Columns columns,
                 std::string message);
 
