@@ -75,8 +75,12 @@ class PartWriter {
     cairo_t* cr = cairo_create(surface);
     for (std::size_t k = from; k < to; ++k) {
       const PageJob& job = jobs[k];
-      const double w = job.sheet != nullptr ? job.sheet->width : PageSize{}.width;
-      const double h = job.sheet != nullptr ? job.sheet->height : PageSize{}.height;
+      const double w = job.sheet != nullptr      ? job.sheet->width
+                       : job.schedule != nullptr ? job.schedule->width
+                                                 : PageSize{}.width;
+      const double h = job.sheet != nullptr      ? job.sheet->height
+                       : job.schedule != nullptr ? job.schedule->height
+                                                 : PageSize{}.height;
       cairo_pdf_surface_set_size(surface, w, h);
       if (job.form != nullptr) {
         const FormSheet& sheet = *job.sheet;
@@ -156,7 +160,9 @@ std::string renderDocument(const Document& doc, unsigned threads) {
     bookmarks.push_back({kSchedule.bookmark, jobs.size(), 0});
     std::int32_t last = -1;
     for (const SchedulePage& p : doc.schedule) {
-      if (p.problem != last) bookmarks.push_back({problemName(p.problem), jobs.size(), 1});
+      if (p.problem != last)
+        bookmarks.push_back(
+            {p.problem == 0 ? std::string("WHOLE DECK") : problemName(p.problem), jobs.size(), 1});
       last = p.problem;
       jobs.push_back({&kSchedule, nullptr, nullptr, &p, p.problem, costOf(p)});
     }

@@ -335,20 +335,37 @@ TEST(PdfRun, FootersFontsAndTheScheduleAsText) {
   std::vector<std::string> pages;
   std::stringstream in(all);
   for (std::string p; std::getline(in, p, '\f');) pages.push_back(p);
-  ASSERT_EQ(pages.size(), 9u);  // 3 problems: 3 forms each, 3 listing pages, 3 of schedule
+  // 3 problems: 3 forms each, 3 listing pages, 3 of schedule, and the
+  // whole deck's summary by size.
+  ASSERT_EQ(pages.size(), 10u);
   const char* probno[] = {"P101", "P102", "P103"};
-  for (std::size_t k = 0; k < 9; ++k) {
+  for (std::size_t k = 0; k < 10; ++k) {
     SCOPED_TRACE(cat({"page ", std::to_string(k + 1)}));
     EXPECT_NE(pages[k].find(cat({"bridge.deck"})), std::string::npos);
-    EXPECT_NE(pages[k].find(cat({"PROB. NO. ", probno[k % 3]})), std::string::npos);
-    EXPECT_NE(pages[k].find(cat({"page ", std::to_string(k + 1), " of 9"})), std::string::npos);
+    if (k < 9) {
+      EXPECT_NE(pages[k].find(cat({"PROB. NO. ", probno[k % 3]})), std::string::npos);
+    }
+    EXPECT_NE(pages[k].find(cat({"page ", std::to_string(k + 1), " of 10"})), std::string::npos);
   }
-  // The schedule's rows: mark, size, number, length, weight, type.
-  EXPECT_TRUE(std::regex_search(pages[6], std::regex("F03 +5 +12 +14'-6\" +181\\.48 +10")));
-  EXPECT_TRUE(std::regex_search(pages[6], std::regex("F01 +6 +14 +24'-6\" +515\\.19 +R -")));
-  EXPECT_TRUE(std::regex_search(pages[6], std::regex("LUMP WEIGHT +2 +36\\.40 LB +72\\.80")));
-  EXPECT_TRUE(std::regex_search(pages[8], std::regex("K02 +4 +1 +69'-11\" +46\\.70 +45")));
+  // The schedule's rows: mark, size, number of one piece and to make,
+  // length, weight of one piece and of all, type.
+  EXPECT_TRUE(std::regex_search(pages[6],
+                                std::regex("F03 +5 +12 +24 +14'-6\" +181\\.48 +362\\.96 +10")));
+  EXPECT_TRUE(
+      std::regex_search(pages[6], std::regex("F01 +6 +14 +14 +24'-6\" +515\\.19 +515\\.19 +R -")));
+  EXPECT_TRUE(std::regex_search(pages[6],
+                                std::regex("LUMP WEIGHT +2 +4 +36\\.40 LB +72\\.80 +145\\.60")));
+  // K02: one bar in each of 4 columns, 46.704 lb, 186.82 for the four.
+  EXPECT_TRUE(std::regex_search(pages[8],
+                                std::regex("K02 +4 +1 +4 +69'-11\" +46\\.70 +186\\.82 +45")));
   EXPECT_NE(pages[8].find("2 FLAT TURNS"), std::string::npos);
+  // Under each unit its totals; the three add up to the grand total.
+  EXPECT_TRUE(std::regex_search(pages[6], std::regex("UNIT TOTAL +64 +128 +1485 +2970")));
+  EXPECT_TRUE(std::regex_search(pages[6], std::regex("UNIT TOTAL +30 +30 +740 +740")));
+  EXPECT_TRUE(std::regex_search(pages[6], std::regex("UNIT TOTAL +58 +116 +1551 +3102")));
+  EXPECT_TRUE(std::regex_search(pages[6], std::regex("GRAND TOTAL, LB +6812")));
+  EXPECT_NE(pages[9].find("SUMMARY BY BAR SIZE, WHOLE DECK"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(pages[9], std::regex("TOTAL +387 +724 +[0-9.]+ +[0-9.]+ +6754 +12137")));
   EXPECT_NE(pages[6].find("UNIT FOOTING F1, 2 UNITS, 1485 LB EACH"), std::string::npos);
 }
 

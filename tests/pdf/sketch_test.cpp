@@ -24,6 +24,7 @@
 #include "pdf/layout/schedule_pages.h"
 #include "pdf/layout/sketch_input.h"
 #include "records/clock/clock.h"
+#include "support/deck_text.h"
 #include "support/process.h"
 
 namespace takeoff {
@@ -284,10 +285,15 @@ TEST(Schedule, AProblemWithCardErrorsIsMarkedAndARefusedCountIsLeftOff) {
   const pdf::ScheduleProblem& p = book.problems()[1];
   EXPECT_TRUE(p.marked);
   ASSERT_FALSE(p.units.empty());
-  std::vector<std::string> marks;
-  for (const pdf::ScheduleRow& r : p.units[0].rows) marks.push_back(mark(r));
-  // E14's count is blank: its weight (none) is added, its card refused.
+  std::vector<std::string> marks, counted;
+  for (const pdf::ScheduleRow& r : p.units[0].rows) {
+    if (r.listed) marks.push_back(mark(r));
+    counted.push_back(mark(r));
+  }
+  // E14's count is blank: its weight (none) is added, its card refused, so
+  // it counts in the totals and is not listed.
   EXPECT_EQ(marks, (std::vector<std::string>{"E00"}));
+  EXPECT_EQ(counted, (std::vector<std::string>{"E00", "E14"}));
 }
 
 TEST(Schedule, PagesHoldTheirRowsAndEachSketchItsCell) {
@@ -303,7 +309,10 @@ TEST(Schedule, PagesHoldTheirRowsAndEachSketchItsCell) {
                            size.height - pdf::kFooterBand);
   std::size_t sketches = 0;
   for (const pdf::SchedulePage& page : pages) {
-    EXPECT_GT(page.problem, 0);
+    // The whole deck's summary, last, belongs to no problem.
+    if (&page != &pages.back()) {
+      EXPECT_GT(page.problem, 0);
+    }
     for (const pdf::TextRun& t : page.texts) {
       const double w =
           static_cast<double>(pdf::glyphCount(t.text)) * pdf::LabelFont::kAdvance * t.size;
@@ -326,9 +335,107 @@ TEST(Schedule, PagesHoldTheirRowsAndEachSketchItsCell) {
   for (const pdf::ScheduleProblem& p : problems)
     for (const pdf::ScheduleUnit& u : p.units)
       for (const pdf::ScheduleRow& r : u.rows)
-        if (r.kind != reports::CardKind::Lump) ++rows;
+        if (r.kind != reports::CardKind::Lump && r.listed) ++rows;
   EXPECT_EQ(sketches, rows);
   EXPECT_GE(rows, 59u + 17u);
+}
+
+// The texts of the pages, one string a page, each run on a line.
+std::vector<std::string> pageTexts(const std::vector<pdf::SchedulePage>& pages) {
+  std::vector<std::string> out;
+  for (const pdf::SchedulePage& page : pages) {
+    std::string t;
+    for (const pdf::TextRun& r : page.texts) t.append(r.text).append("\n");
+    out.push_back(t);
+  }
+  return out;
+}
+
+bool hasLine(const std::string& page, const std::string& pattern) {
+  return std::regex_search(page, std::regex("(^|\n)" + pattern + "(\n|$)"));
+}
+
+// What the shop makes: each row for one piece and for all the unit's units,
+// a total under each unit that adds up to the grand total, and a unit that
+// goes on over a page says so at the top of the next, under the column
+// headings.
+TEST(Schedule, TotalsForTheShopAndAContinuedUnit) {
+  // 45 bars of type 2 in a unit of 2: 10 + 2 + 10 feet of #5, 22 ft at
+  // 1.043 lb/ft, 22.946 lb a bar; five to a card, 114.73 lb a card for one
+  // piece and 229.46 for both. Nine cards: 1032.57 lb a piece, 1033 on the
+  // unit line, 2066 for both units.
+  std::vector<std::string> cards = {"*B06P0010500LONG WALL", "UWALL             2"};
+  for (int k = 1; k <= 9; ++k) {
+    char mark[4];
+    std::snprintf(mark, sizeof mark, "A%02d", k);
+    cards.push_back(testing::card({{3, "5"}, {4, mark}, {15, "5"}, {23, "2"}, {26, "10"},
+                                   {32, " 2"}, {38, "10"}}));
+  }
+  cards.push_back("Z");
+  std::string deck;
+  for (const std::string& c : cards) deck += c + "\n";
+  pdf::ScheduleBook book;
+  records::FixedClock clock = exampleClock();
+  ASSERT_EQ(driver::runDeckInMemory(deck, clock, {&book}).outcome.status, 0);
+  // A short page, so that the unit goes on over it.
+  const pdf::PageSize size{612, 300};
+  const auto texts = pageTexts(pdf::laySchedule(book.problems(), size));
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_TRUE(hasLine(texts[0], "UNIT WALL, 2 UNITS, 1033 LB EACH")) << texts[0];
+  EXPECT_TRUE(hasLine(texts[0], "A01 +5 +5 +10 +22'-0\" +114\\.73 +229\\.46 +2")) << texts[0];
+  EXPECT_TRUE(hasLine(texts[1], "UNIT WALL \\(CONTINUED\\), 2 UNITS, 1033 LB EACH")) << texts[1];
+  EXPECT_LT(texts[1].find("MARK"), texts[1].find("UNIT WALL (CONTINUED)"));
+  std::string all;
+  for (const std::string& t : texts) all += t;
+  EXPECT_TRUE(hasLine(all, "UNIT TOTAL +45 +90 +1033 +2066")) << all;
+  EXPECT_TRUE(hasLine(all, "GRAND TOTAL, LB +2066")) << all;
+  // The summary by size: 45 bars of 22 ft, 990 ft, 1980 for both units;
+  // the unit line's rounding of 1032.57 to 1033, and twice that.
+  EXPECT_TRUE(hasLine(all, "SIZE 5 +45 +90 +990\\.00 +1980\\.00 +1032\\.57 +2065\\.14")) << all;
+  EXPECT_TRUE(hasLine(all, "ROUNDING +0\\.43 +0\\.86")) << all;
+  EXPECT_TRUE(hasLine(all, "TOTAL +45 +90 +990\\.00 +1980\\.00 +1033 +2066")) << all;
+  // One problem: its summary is the deck's, shown once.
+  EXPECT_EQ(all.find("WHOLE DECK"), std::string::npos);
+
+  // The schedule alone, or the summaries alone.
+  const auto schedule = pageTexts(pdf::laySchedule(book.problems(), size, 1, {true, false}));
+  for (const std::string& t : schedule) EXPECT_EQ(t.find("SUMMARY BY BAR SIZE"), std::string::npos);
+  const auto summary = pageTexts(pdf::laySchedule(book.problems(), size, 1, {false, true}));
+  ASSERT_EQ(summary.size(), 1u);
+  EXPECT_NE(summary[0].find("SUMMARY BY BAR SIZE, PROB. NO. P001"), std::string::npos);
+  EXPECT_EQ(summary[0].find("UNIT WALL"), std::string::npos);
+}
+
+// The bridge's three problems and the whole deck: each total is the grand
+// total as the quantities report prints it, the deck's their sum.
+TEST(Schedule, SummariesAddUpToTheReportsGrandTotals) {
+  const pdf::ScheduleBook book = bookOf(kBridge);
+  const auto texts = pageTexts(pdf::laySchedule(book.problems()));
+  std::string all;
+  for (const std::string& t : texts) all += t;
+  // P101: 1485 + 740 + 1551 = 3776 a piece, 2970 + 740 + 3102 = 6812.
+  EXPECT_TRUE(hasLine(all, "TOTAL +152 +274 +2618\\.50 +4678\\.00 +3776 +6812")) << all;
+  EXPECT_TRUE(hasLine(all, "TOTAL +146 +186 +1850\\.50 +2297\\.83 +2022 +2463")) << all;
+  EXPECT_TRUE(hasLine(all, "TOTAL +89 +264 +759\\.92 +2268\\.67 +956 +2862")) << all;
+  // The deck: 6812 + 2463 + 2862 = 12137, on a page of its own.
+  EXPECT_NE(texts.back().find("SUMMARY BY BAR SIZE, WHOLE DECK"), std::string::npos);
+  EXPECT_TRUE(hasLine(texts.back(), "TOTAL +387 +724 +5228\\.92 +9244\\.50 +6754 +12137"))
+      << texts.back();
+  EXPECT_TRUE(hasLine(all, "LUMP WEIGHT +2 +4 +36\\.40 LB +72\\.80 +145\\.60")) << all;
+}
+
+// Letter and A4 pages alike hold the schedule inside their margins.
+TEST(Schedule, A4Pages) {
+  const pdf::ScheduleBook book = bookOf(kBridge);
+  for (const pdf::PageSize size : {pdf::kLetter, pdf::kA4}) {
+    const auto pages = pdf::laySchedule(book.problems(), size);
+    for (const pdf::SchedulePage& page : pages) {
+      EXPECT_EQ(page.width, size.width);
+      EXPECT_EQ(page.height, size.height);
+      for (const pdf::SketchCell& c : page.sketches)
+        EXPECT_LE(c.cell.x1, size.width - pdf::kMargin + 1e-9);
+    }
+  }
 }
 
 }  // namespace

@@ -53,9 +53,11 @@ ScheduleUnit& ScheduleBook::openUnit() {
 
 void ScheduleBook::weightAdded(const reports::WeightAdded& e) {
   // A refused count adds its weight but leaves the bar off the schedule,
-  // as the card is refused; so does a weight outside any problem.
-  if (problems_.empty() || e.countMissing) return;
+  // as the card is refused (its weight still counts in the totals); a
+  // weight outside any problem is not shown at all.
+  if (problems_.empty()) return;
   ScheduleRow r;
+  r.listed = !e.countMissing;
   r.kind = e.kind;
   r.code = e.code;
   r.ISIZE = e.ISIZE;
@@ -69,7 +71,7 @@ void ScheduleBook::weightAdded(const reports::WeightAdded& e) {
   if (e.kind == reports::CardKind::Bar && e.bar != nullptr) {
     r.hasShape = true;
     r.shape = *e.bar;
-    if (e.code == 'S') stored_.push_back({e.ISIZE, r.MARK, *e.bar});
+    if (e.code == 'S' && r.listed) stored_.push_back({e.ISIZE, r.MARK, *e.bar});
   } else if (e.kind == reports::CardKind::Recall) {
     // The bar recalled is the first stored under its size and mark.
     const auto it = std::find_if(stored_.begin(), stored_.end(), [&](const Stored& s) {

@@ -26,6 +26,7 @@ struct ScheduleRow {
   std::int32_t LENIN = 0;
   float LUMPWT = 0;
   float BARWT = 0;        // the weight added, every bar of the card
+  bool listed = true;     // false: a refused count, whose weight stays added but is not listed
   bool hasShape = false;  // `shape` holds the bar as measured (a recall: the bar stored)
   bars::BarRecord shape;
 };

@@ -9,6 +9,7 @@
 #include "pdf/layout/sketch_input.h"
 #include "records/base/threads.h"
 #include "records/text/record_writer.h"
+#include "reports/size_summary.h"
 
 namespace takeoff::pdf {
 
@@ -21,21 +22,35 @@ constexpr double kPitch = LabelFont::kAdvance;
 
 // A row's figures stand in character columns of the row's monospaced text:
 // where each begins, or where it ends when it is set flush right.
-constexpr std::size_t kMarkAt = 0, kSizeAt = 6, kCountEnd = 17, kLengthAt = 19, kWeightEnd = 40,
-                      kTypeEnd = 45, kRowChars = 46;
+// The number and weight of a row are those of one piece (one unit) and of
+// all the unit's units, which is what the shop makes.
+constexpr std::size_t kMarkAt = 0, kSizeAt = 5, kCountEnd = 16, kTotalCountEnd = 24,
+                      kLengthAt = 26, kWeightEnd = 48, kTotalWeightEnd = 58, kTypeEnd = 63,
+                      kRowChars = 64;
+// A summary's figures: the bars as a row's, then the length and the weight,
+// each of one piece and of all.
+constexpr std::size_t kSummaryCountEnd = 16, kSummaryTotalCountEnd = 24, kFeetEnd = 35,
+                      kTotalFeetEnd = 45, kSummaryWeightEnd = 56, kSummaryTotalEnd = 66;
 
 double columnX(std::size_t c) { return kMargin + static_cast<double>(c) * kPitch * kText; }
 
 // The columns in points: the figures' as the row's text sets them, and the
 // sketch's cell after them.
 struct Columns {
-  double mark, size, countRight, length, weightRight, typeRight, sketch, right;
+  double mark, size, countRight, totalCountRight, length, weightRight, totalWeightRight,
+      typeRight, sketch, right;
 };
 
 Columns columnsFor(const PageSize& page) {
-  return {columnX(kMarkAt),    columnX(kSizeAt),  columnX(kCountEnd), columnX(kLengthAt),
-          columnX(kWeightEnd), columnX(kTypeEnd), columnX(kRowChars), page.width - kMargin};
+  return {columnX(kMarkAt),         columnX(kSizeAt),     columnX(kCountEnd),
+          columnX(kTotalCountEnd),  columnX(kLengthAt),   columnX(kWeightEnd),
+          columnX(kTotalWeightEnd), columnX(kTypeEnd),    columnX(kRowChars),
+          page.width - kMargin};
 }
+
+// One unit's product of two singles, worked in double and rounded to
+// single, as the program works.
+float times(float a, float b) { return static_cast<float>(static_cast<double>(a) * b); }
 
 // The row's text: each field at its column, flush left or right, and never
 // over the field before it.
@@ -98,9 +113,19 @@ class Layout {
  public:
   Layout(const PageSize& size) : size_(size), cols_(columnsFor(size)) {}
 
-  std::vector<SchedulePage> run(const std::vector<ScheduleProblem>& problems, unsigned threads) {
-    layOutSketches(problems, threads);
-    for (const ScheduleProblem& p : problems) problem(p);
+  std::vector<SchedulePage> run(const std::vector<ScheduleProblem>& problems, unsigned threads,
+                                const ScheduleParts& parts) {
+    parts_ = parts;
+    if (parts.schedule) layOutSketches(problems, threads);
+    reports::SizeSummary deck;
+    for (const ScheduleProblem& p : problems) {
+      const reports::SizeSummary sizes = summaryOf(p);
+      if (parts.schedule) problem(p);
+      if (parts.summary) summary(p, sizes, !parts.schedule);
+      deck.add(sizes);
+    }
+    // One problem's summary is the deck's.
+    if (parts.summary && problems.size() > 1) deckSummary(deck);
     return std::move(pages_);
   }
 
@@ -122,15 +147,19 @@ class Layout {
   void newPage(const ScheduleProblem& p, bool continued) {
     pages_.emplace_back();
     page().problem = p.number;
+    page().width = size_.width;
+    page().height = size_.height;
     y_ = kMargin;
     text(kMargin, y_ + 11, 11, true, "BAR BENDING SCHEDULE");
-    right(size_.width - kMargin, y_ + 11, 11, true, cat({"PROB. NO. ", printable(p.PROBNO)}));
+    if (!p.PROBNO.empty())  // the whole deck's summary has none
+      right(size_.width - kMargin, y_ + 11, 11, true, cat({"PROB. NO. ", printable(p.PROBNO)}));
     y_ += 16;
+    const bool deck = p.number == 0;  // the whole deck's summary
     text(kMargin, y_ + 9, 9, false,
-         printable(trimmed(p.TITLE)) + (continued ? " (CONTINUED)" : ""));
+         printable(trimmed(p.TITLE)) + (continued && !deck ? " (CONTINUED)" : ""));
     y_ += 12;
     // The run's stamp and the problem's state on its first page.
-    if (!continued) {
+    if (!continued && !deck) {
       std::string stamp(p.date.data(), p.date.size());
       stamp.append(" ").append(p.time.data(), p.time.size());
       text(kMargin, y_ + 8, 7.5, false, stamp);
@@ -141,7 +170,13 @@ class Layout {
     } else {
       y_ += 4;
     }
+    if (summaryHeads_) {
+      summaryHeads(summaryTitle_);
+      return;
+    }
     columnHeads();
+    // A page that goes on with a unit says so, with the unit's heading.
+    if (continuing_ != nullptr) unitHeading(*continuing_, true);
   }
 
   void columnHeads() {
@@ -149,9 +184,11 @@ class Layout {
     const double b = y_ + 9;
     text(cols_.mark, b, kHead, true, "MARK");
     text(cols_.size, b, kHead, true, "SIZE");
-    right(cols_.countRight, b, kHead, true, "NO.");
+    right(cols_.countRight, b, kHead, true, "PER PC");
+    right(cols_.totalCountRight, b, kHead, true, "TO MAKE");
     text(cols_.length, b, kHead, true, "LENGTH");
-    right(cols_.weightRight, b, kHead, true, "WEIGHT LB");
+    right(cols_.weightRight, b, kHead, true, "LB PER PC");
+    right(cols_.totalWeightRight, b, kHead, true, "LB TOTAL");
     right(cols_.typeRight, b, kHead, true, "TYPE");
     text(cols_.sketch, b, kHead, true, "SHAPE");
     y_ += 12;
@@ -168,27 +205,166 @@ class Layout {
     for (const ScheduleUnit& u : p.units) unit(p, u);
     if (p.totalled) {
       need(16, p);
-      right(cols_.weightRight, y_ + 11, kUnitText, true, wholePounds(p.GRDWT) + " LB");
-      text(cols_.mark, y_ + 11, kUnitText, true, "GRAND TOTAL");
+      RowText t;
+      t.at(kMarkAt, "GRAND TOTAL, LB").endingAt(kTotalWeightEnd, wholePounds(p.GRDWT));
+      text(cols_.mark, y_ + 11, kText, true, t.text());
       y_ += 16;
     }
+  }
+
+  void unitHeading(const ScheduleUnit& u, bool continued) {
+    std::string head = cat({"UNIT ", printable(trimmed(u.UNITNM))});
+    if (continued) head.append(" (CONTINUED)");
+    head.append(", ").append(countText(u.NUNITS)).append(u.NUNITS == 1 ? " UNIT" : " UNITS");
+    if (u.closed) head.append(", ").append(std::to_string(u.UNITLB)).append(" LB EACH");
+    text(cols_.mark, y_ + 12, kUnitText, true, head);
+    const std::string remark = printable(trimmed(u.UNITRM));
+    if (!remark.empty() && !continued) right(cols_.right, y_ + 12, 7.5, false, remark);
+    y_ += 16;
+    rule(y_, 0.4);
   }
 
   void unit(const ScheduleProblem& p, const ScheduleUnit& u) {
     // A unit heading never stands alone at the foot of a page.
     need(18 + kRowMin, p);
-    std::string head = cat({"UNIT ", printable(trimmed(u.UNITNM))});
-    head.append(", ").append(countText(u.NUNITS)).append(u.NUNITS == 1 ? " UNIT" : " UNITS");
-    if (u.closed) head.append(", ").append(std::to_string(u.UNITLB)).append(" LB EACH");
-    text(cols_.mark, y_ + 12, kUnitText, true, head);
-    const std::string remark = printable(trimmed(u.UNITRM));
-    if (!remark.empty()) right(cols_.right, y_ + 12, 7.5, false, remark);
-    y_ += 16;
-    rule(y_, 0.4);
-    for (const ScheduleRow& r : u.rows) row(p, r);
+    unitHeading(u, false);
+    continuing_ = &u;
+    for (const ScheduleRow& r : u.rows)
+      if (r.listed) row(p, u, r);
+    unitTotal(p, u);
+    continuing_ = nullptr;
   }
 
-  void row(const ScheduleProblem& p, const ScheduleRow& r) {
+  // Under the unit's rows, its totals: the bars of one piece and to make,
+  // and its weight as the unit line prints it, of one piece and of all.
+  void unitTotal(const ScheduleProblem& p, const ScheduleUnit& u) {
+    double bars = 0, barsAll = 0, weight = 0, weightAll = 0;
+    for (const ScheduleRow& r : u.rows) {
+      if (r.kind != reports::CardKind::Lump) {
+        bars += r.NUMBAR;
+        barsAll += times(r.NUMBAR, u.NUNITS);
+      }
+      weight += r.BARWT;
+      weightAll += times(r.BARWT, u.NUNITS);
+    }
+    need(16, p);
+    rule(y_, 0.4, true);
+    const double b = y_ + 11;
+    RowText t;
+    t.at(kMarkAt, "UNIT TOTAL")
+        .endingAt(kCountEnd, countText(static_cast<float>(bars)))
+        .endingAt(kTotalCountEnd, countText(static_cast<float>(barsAll)));
+    if (u.closed)
+      t.endingAt(kWeightEnd, std::to_string(u.UNITLB))
+          .endingAt(kTotalWeightEnd, wholePounds(u.TOTWT));
+    else
+      t.endingAt(kWeightEnd, realText(static_cast<float>(weight), 2))
+          .endingAt(kTotalWeightEnd, realText(static_cast<float>(weightAll), 2));
+    text(cols_.mark, b, kText, true, t.text());
+    y_ += 16;
+  }
+
+  // The bars by size, as the export's sizes table sums them.
+  static reports::SizeSummary summaryOf(const ScheduleProblem& p) {
+    reports::SizeSummary s;
+    for (const ScheduleUnit& u : p.units) {
+      for (const ScheduleRow& r : u.rows)
+        s.weight(r.kind, r.ISIZE, r.NUMBAR, r.kind == reports::CardKind::Lump ? 0.0f : r.BARLEN,
+                 r.BARWT, u.NUNITS);
+      if (u.closed) s.unitLine(u.UNITLB, u.TOTWT);
+    }
+    if (p.totalled) s.grandTotal(p.GRDWT);
+    return s;
+  }
+
+  void summaryHeads(const std::string& title) {
+    text(cols_.mark, y_ + 11, kUnitText, true, title);
+    y_ += 15;
+    rule(y_, 0.8);
+    const double b = y_ + 9;
+    RowText t;
+    t.at(kMarkAt, "BARS")
+        .endingAt(kSummaryCountEnd, "PER PC")
+        .endingAt(kSummaryTotalCountEnd, "TO MAKE")
+        .endingAt(kFeetEnd, "FT PER PC")
+        .endingAt(kTotalFeetEnd, "FT TOTAL")
+        .endingAt(kSummaryWeightEnd, "LB PER PC")
+        .endingAt(kSummaryTotalEnd, "LB TOTAL");
+    text(cols_.mark, b, kHead, true, t.text());
+    y_ += 12;
+    rule(y_, 0.8);
+  }
+
+  void summaryLines(const reports::SizeSummary& s, const ScheduleProblem& p) {
+    for (const reports::SizeLine& l : s.lines()) {
+      need(14, p);
+      const reports::SizeSums& x = l.sums;
+      std::string what;
+      switch (l.kind) {
+        case reports::SizeKind::Bars:
+          what = "SIZE " + std::to_string(l.size);
+          break;
+        case reports::SizeKind::Vary:
+          what = "VARY SIZE " + std::to_string(l.size);
+          break;
+        case reports::SizeKind::Lump:
+          what = "LUMP WEIGHTS";
+          break;
+        case reports::SizeKind::Rounding:
+          what = "ROUNDING";
+          break;
+        case reports::SizeKind::Total:
+          what = "TOTAL";
+          break;
+      }
+      const bool total = l.kind == reports::SizeKind::Total;
+      if (total) rule(y_, 0.4, true);
+      RowText t;
+      t.at(kMarkAt, what);
+      if (l.counted)
+        t.endingAt(kSummaryCountEnd, countText(static_cast<float>(x.bars)))
+            .endingAt(kSummaryTotalCountEnd, countText(static_cast<float>(x.barsAll)))
+            .endingAt(kFeetEnd, realText(static_cast<float>(x.length), 2))
+            .endingAt(kTotalFeetEnd, realText(static_cast<float>(x.lengthAll), 2));
+      // The total's weights are the report's, in whole pounds.
+      t.endingAt(kSummaryWeightEnd, total ? wholePounds(static_cast<float>(x.weight))
+                                          : realText(static_cast<float>(x.weight), 2))
+          .endingAt(kSummaryTotalEnd, total ? wholePounds(static_cast<float>(x.weightAll))
+                                            : realText(static_cast<float>(x.weightAll), 2));
+      text(cols_.mark, y_ + 10, kText, total, t.text());
+      y_ += 14;
+    }
+  }
+
+  // A problem's summary by size, after its schedule (or on a page of its
+  // own when the schedule is not printed).
+  void summary(const ScheduleProblem& p, const reports::SizeSummary& s, bool ownPage) {
+    summaryTitle_ = cat({"SUMMARY BY BAR SIZE, PROB. NO. ", printable(p.PROBNO)});
+    if (ownPage) {
+      summaryHeads_ = true;
+      newPage(p, false);
+    } else {
+      need(30 + 14 * 3, p);
+      y_ += 8;
+      summaryHeads_ = true;
+      summaryHeads(summaryTitle_);
+    }
+    summaryLines(s, p);
+    summaryHeads_ = false;
+  }
+
+  // The whole deck's summary, on a page of its own.
+  void deckSummary(const reports::SizeSummary& s) {
+    ScheduleProblem deck;  // number 0, no number of its own
+    deck.TITLE = "WHOLE DECK";
+    summaryTitle_ = "SUMMARY BY BAR SIZE, WHOLE DECK";
+    summaryHeads_ = true;
+    newPage(deck, true);
+    summaryLines(s, deck);
+    summaryHeads_ = false;
+  }
+
+  void row(const ScheduleProblem& p, const ScheduleUnit& u, const ScheduleRow& r) {
     const bool lump = r.kind == reports::CardKind::Lump;
     Sketch sk;
     double h = kRowMin;
@@ -207,17 +383,22 @@ class Layout {
     const double base = top + h / 2 + kText * 0.35;
     // The figures as one line of text: one run for cairo to set, not six.
     RowText t;
+    const std::string total = realText(times(r.BARWT, u.NUNITS), 2);
     if (lump) {
       t.at(kMarkAt, "LUMP WEIGHT")
           .endingAt(kCountEnd, countText(r.NUMBAR))
+          .endingAt(kTotalCountEnd, countText(times(r.NUMBAR, u.NUNITS)))
           .at(kLengthAt, cat({realText(r.LUMPWT, 2), " LB"}))
-          .endingAt(kWeightEnd, realText(r.BARWT, 2));
+          .endingAt(kWeightEnd, realText(r.BARWT, 2))
+          .endingAt(kTotalWeightEnd, total);
     } else {
       t.at(kMarkAt, printable(std::string(r.MARK.data(), 3)))
           .at(kSizeAt, std::to_string(r.ISIZE))
           .endingAt(kCountEnd, countText(r.NUMBAR))
+          .endingAt(kTotalCountEnd, countText(times(r.NUMBAR, u.NUNITS)))
           .at(kLengthAt, lengthOf(r))
           .endingAt(kWeightEnd, realText(r.BARWT, 2))
+          .endingAt(kTotalWeightEnd, total)
           .endingAt(kTypeEnd, typeOf(r));
     }
     text(cols_.mark, base, kText, false, t.text());
@@ -283,7 +464,7 @@ class Layout {
     for (const ScheduleProblem& p : problems)
       for (const ScheduleUnit& u : p.units)
         for (const ScheduleRow& r : u.rows)
-          if (r.kind != reports::CardKind::Lump) wanted.emplace_back(sketchOf(r), usual);
+          if (r.kind != reports::CardKind::Lump && r.listed) wanted.emplace_back(sketchOf(r), usual);
     std::vector<Work> work = distinct(wanted);
     layOut(work);
     std::vector<std::pair<SketchInput, Box>> taller;
@@ -336,6 +517,10 @@ class Layout {
 
   PageSize size_;
   Columns cols_;
+  ScheduleParts parts_;
+  const ScheduleUnit* continuing_ = nullptr;  // the unit whose rows are being laid
+  bool summaryHeads_ = false;                 // a new page heads a summary
+  std::string summaryTitle_;
   LabelFont font_;
   std::vector<SchedulePage> pages_;
   std::unordered_map<std::string, Sketch> sketches_;
@@ -345,8 +530,9 @@ class Layout {
 }  // namespace
 
 std::vector<SchedulePage> laySchedule(const std::vector<ScheduleProblem>& problems,
-                                      const PageSize& size, unsigned threads) {
-  return Layout(size).run(problems, threads);
+                                      const PageSize& size, unsigned threads,
+                                      const ScheduleParts& parts) {
+  return Layout(size).run(problems, threads, parts);
 }
 
 }  // namespace takeoff::pdf
