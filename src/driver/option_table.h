@@ -26,6 +26,8 @@ enum class OptionId {
   NoWarn,
   StockLength,
   Output,
+  PdfParts,
+  PdfPaper,
   NoReports,
   Batch,
   Jobs,
@@ -114,6 +116,13 @@ inline constexpr std::array kOptionTable = {
               "also write both reports as printed and a bar bending\n"
               "schedule with a sketch of every bar as a PDF",
               "the PDF", "PDF", "PDF output", true},
+    OptionRow{"pdf-parts", 0, Arg::Required, "PARTS", OptionId::PdfParts, Mode::Takeoff,
+              "with --pdf: the parts to print, of 'reports' (both\n"
+              "reports as printed), 'schedule' (the bars with their\n"
+              "sketches) and 'summary' (the bars by size), separated\n"
+              "by commas; all three unless given"},
+    OptionRow{"pdf-paper", 0, Arg::Required, "SIZE", OptionId::PdfPaper, Mode::Takeoff,
+              "with --pdf: the paper, 'letter' (the default) or 'a4'"},
     OptionRow{"no-reports", 0, Arg::None, "", OptionId::NoReports, Mode::Takeoff,
               "no dialogue and no reports: the first NAME is the deck, and\n"
               "only the files of {outputs} are written"},

@@ -179,6 +179,8 @@ std::optional<UsageError> inconsistency(const Options& o, bool formatGiven, bool
   if (!o.noWarn.empty()) return UsageError{"option '--no-warn' goes only with '--check'"};
   if (o.stockLength != 0)
     return UsageError{"option '--stock-length' goes only with '--check'"};
+  if (o.pdfChosen && o.outputs[outputNamed("pdf")].empty())
+    return UsageError{"options '--pdf-parts' and '--pdf-paper' go only with '--pdf'"};
   if (o.noReports) {
     if (!outputs)
       return UsageError{"'--no-reports' needs an output: " + outputOptions(" or ", true)};
@@ -337,6 +339,34 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
         break;
       case OptionId::DeckFile:
         o.output = value;
+        break;
+      case OptionId::PdfParts: {
+        o.pdfChosen = true;
+        o.pdfReports = o.pdfSchedule = o.pdfSummary = false;
+        std::string_view rest = value;
+        for (;;) {
+          const std::size_t comma = rest.find(',');
+          const std::string_view part = rest.substr(0, comma);
+          bool* on = part == "reports"    ? &o.pdfReports
+                     : part == "schedule" ? &o.pdfSchedule
+                     : part == "summary"  ? &o.pdfSummary
+                                          : nullptr;
+          if (on == nullptr)
+            return UsageError{"invalid argument " + quoted(value) +
+                              " for '--pdf-parts' (parts: 'reports', 'schedule', 'summary', "
+                              "separated by commas)"};
+          *on = true;
+          if (comma == std::string_view::npos) break;
+          rest.remove_prefix(comma + 1);
+        }
+        break;
+      }
+      case OptionId::PdfPaper:
+        o.pdfChosen = true;
+        if (value != "letter" && value != "a4")
+          return UsageError{"invalid argument " + quoted(value) +
+                            " for '--pdf-paper' (valid arguments: 'letter', 'a4')"};
+        o.pdfA4 = value == "a4";
         break;
     }
   }

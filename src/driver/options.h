@@ -44,6 +44,13 @@ struct Options {
   std::array<std::string, kOutputCount> outputs;
   bool noReports = false;  // no dialogue: the first name is the deck
 
+  // What the PDF prints, and on what paper.
+  bool pdfReports = true;
+  bool pdfSchedule = true;
+  bool pdfSummary = true;
+  bool pdfA4 = false;
+  bool pdfChosen = false;  // --pdf-parts or --pdf-paper given
+
   bool anyOutput() const {
     for (const std::string& o : outputs)
       if (!o.empty()) return true;

@@ -80,7 +80,8 @@ std::string siblingPath() {
 
 namespace {
 
-using Make = std::unique_ptr<reports::SideOutput> (*)(const std::string& file);
+using Make = std::unique_ptr<reports::SideOutput> (*)(const std::string& file,
+                                                      const Options& options);
 
 // The consumer of each output row, where this executable has it.
 struct Consumer {
@@ -90,16 +91,19 @@ struct Consumer {
 };
 
 constexpr Consumer kConsumers[] = {
-    {"csv", [](const std::string& f) -> std::unique_ptr<reports::SideOutput> {
+    {"csv", [](const std::string& f, const Options&) -> std::unique_ptr<reports::SideOutput> {
        return std::make_unique<spreadsheet::CsvExport>(f);
      }, ""},
 #if defined(TAKEOFF_HAVE_XLSX)
-    {"xlsx", spreadsheet::makeXlsxExport, ""},
+    {"xlsx", [](const std::string& f, const Options&) { return spreadsheet::makeXlsxExport(f); },
+     ""},
 #else
     {"xlsx", nullptr, TAKEOFF_LEFT_OUT_XLSX},
 #endif
 #if defined(TAKEOFF_HAVE_PDF)
-    {"pdf", pdf::makePdfOutput, ""},
+    {"pdf", [](const std::string& f, const Options& o) {
+       return pdf::makePdfOutput(f, {o.pdfReports, o.pdfSchedule, o.pdfSummary, o.pdfA4});
+     }, ""},
 #else
     {"pdf", nullptr, TAKEOFF_LEFT_OUT_PDF},
 #endif
@@ -171,7 +175,7 @@ std::string becomeLanguageServer(char** argv) {
 SideOutputs makeSideOutputs(const Options& options) {
   SideOutputs outputs;
   for (std::size_t k = 0; k < kOutputCount; ++k)
-    if (!options.outputs[k].empty()) outputs.list.push_back(kConsumers[k].make(options.outputs[k]));
+    if (!options.outputs[k].empty()) outputs.list.push_back(kConsumers[k].make(options.outputs[k], options));
   return outputs;
 }
 

@@ -133,8 +133,10 @@ class PartWriter {
 std::string renderDocument(const Document& doc, unsigned threads) {
   std::vector<PageJob> jobs;
   std::vector<Bookmark> bookmarks;
-  const FormSheet qtySheet = formSheetFor(widestLine(doc.quantities));
-  const FormSheet tableSheet = formSheetFor(widestLine(doc.listing));
+  const FormSheet qtySheet =
+      formSheetFor(widestLine(doc.quantities), kFormLines, doc.paper.width, doc.paper.height);
+  const FormSheet tableSheet =
+      formSheetFor(widestLine(doc.listing), kFormLines, doc.paper.width, doc.paper.height);
   auto problemName = [&](std::int32_t p) {
     return cat({"PROB. NO. ", p > 0 && static_cast<std::size_t>(p) < doc.probno.size()
                                   ? doc.probno[static_cast<std::size_t>(p)]

@@ -19,6 +19,7 @@ struct Document {
   std::vector<SchedulePage> schedule;
   std::vector<std::string> probno;  // PROBNO by problem number (index 0 unused)
   std::string created;              // the PDF's creation date, D:YYYYMMDDHHmmSSZ
+  PageSize paper = kLetter;         // the reports' forms are laid on it, turned where they need
 };
 
 // The document's bytes, drawn by up to `threads` threads at once, each a

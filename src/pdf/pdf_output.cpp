@@ -33,7 +33,8 @@ class PdfOutput : public reports::SideOutput {
  public:
   // The temporary file is made now, as the exports make theirs: a folder
   // that is not there or a bad name ends the run before anything is asked.
-  explicit PdfOutput(const std::string& name) : file_(name, kRole) {}
+  PdfOutput(const std::string& name, const PdfChoice& choice)
+      : file_(name, kRole), choice_(choice) {}
 
   bool needsReportBytes() const override { return true; }
   reports::EventSet wanted() const override { return book_.wanted(); }
@@ -60,11 +61,16 @@ class PdfOutput : public reports::SideOutput {
         doc.probno.resize(static_cast<std::size_t>(p.number) + 1);
       doc.probno[static_cast<std::size_t>(p.number)] = p.PROBNO;
     }
-    doc.quantities = printForms(run.qty, headerBreaks(run.qty, stamps));
-    std::vector<ListingPageStart> starts;
-    for (const reports::ListingPage& p : run.tablePages) starts.push_back({p.record, p.problem});
-    doc.listing = printForms(run.table, recordBreaks(run.table, starts));
-    doc.schedule = laySchedule(book_.problems(), {}, threads());
+    doc.paper = choice_.a4 ? kA4 : kLetter;
+    if (choice_.reports) {
+      doc.quantities = printForms(run.qty, headerBreaks(run.qty, stamps));
+      std::vector<ListingPageStart> starts;
+      for (const reports::ListingPage& p : run.tablePages) starts.push_back({p.record, p.problem});
+      doc.listing = printForms(run.table, recordBreaks(run.table, starts));
+    }
+    if (choice_.schedule || choice_.summary)
+      doc.schedule =
+          laySchedule(book_.problems(), doc.paper, threads(), {choice_.schedule, choice_.summary});
 
     doc.created = creationDate();
     const std::string bytes = renderDocument(doc, threads());
@@ -80,13 +86,15 @@ class PdfOutput : public reports::SideOutput {
 
  private:
   records::ReplacementFile file_;
+  PdfChoice choice_;
   ScheduleBook book_;
 };
 
 }  // namespace
 
-std::unique_ptr<reports::SideOutput> makePdfOutput(const std::string& name) {
-  return std::make_unique<PdfOutput>(name);
+std::unique_ptr<reports::SideOutput> makePdfOutput(const std::string& name,
+                                                   const PdfChoice& choice) {
+  return std::make_unique<PdfOutput>(name, choice);
 }
 
 }  // namespace takeoff::pdf

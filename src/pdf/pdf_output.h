@@ -9,8 +9,18 @@
 
 namespace takeoff::pdf {
 
+// What the PDF prints: the two reports as printed, the schedule of the
+// bars with their sketches, the summaries by bar size; on Letter or A4.
+struct PdfChoice {
+  bool reports = true;
+  bool schedule = true;
+  bool summary = true;
+  bool a4 = false;
+};
+
 // Makes the PDF's temporary file at once: a name that cannot be made ends
 // the run before anything is asked.
-std::unique_ptr<reports::SideOutput> makePdfOutput(const std::string& name);
+std::unique_ptr<reports::SideOutput> makePdfOutput(const std::string& name,
+                                                   const PdfChoice& choice = {});
 
 }  // namespace takeoff::pdf

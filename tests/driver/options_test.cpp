@@ -83,6 +83,15 @@ TEST(CommandLine, ValuesPrefixesAndOrder) {
   EXPECT_TRUE(parsed({"-V"}).version);
   o = parsed({"-Vh"});
   EXPECT_TRUE(o.help && o.version);
+
+  // What the PDF prints: every part unless told, or the parts named.
+  o = parsed({"--pdf=x.pdf", "d"});
+  EXPECT_TRUE(o.pdfReports && o.pdfSchedule && o.pdfSummary && !o.pdfA4);
+  o = parsed({"--pdf=x.pdf", "--pdf-parts=schedule,summary", "--pdf-paper", "a4", "d"});
+  EXPECT_FALSE(o.pdfReports);
+  EXPECT_TRUE(o.pdfSchedule && o.pdfSummary && o.pdfA4);
+  o = parsed({"--pdf=x.pdf", "--pdf-parts=summary", "d"});
+  EXPECT_TRUE(!o.pdfReports && !o.pdfSchedule && o.pdfSummary);
 }
 
 TEST(CommandLine, UsageErrors) {
@@ -111,6 +120,18 @@ TEST(CommandLine, UsageErrors) {
        "'--no-reports'"},
       {{"--format=json", "d"}, "option '--format' goes only with '--check'"},
       {{"--no-warn=tab", "d"}, "option '--no-warn' goes only with '--check'"},
+      {{"--pdf=x", "--pdf-parts=schedule,sketches", "d"},
+       "invalid argument 'schedule,sketches' for '--pdf-parts' (parts: 'reports', 'schedule', "
+       "'summary', separated by commas)"},
+      {{"--pdf=x", "--pdf-parts=schedule,", "d"},
+       "invalid argument 'schedule,' for '--pdf-parts' (parts: 'reports', 'schedule', "
+       "'summary', separated by commas)"},
+      {{"--pdf=x", "--pdf-paper=legal", "d"},
+       "invalid argument 'legal' for '--pdf-paper' (valid arguments: 'letter', 'a4')"},
+      {{"--pdf-paper=a4", "d"}, "options '--pdf-parts' and '--pdf-paper' go only with '--pdf'"},
+      {{"--csv=x", "--pdf-parts=summary", "d"},
+       "options '--pdf-parts' and '--pdf-paper' go only with '--pdf'"},
+      {{"--pdf-p=a4", "d"}, "option '--pdf-p' is ambiguous; possibilities: '--pdf-parts' '--pdf-paper'"},
       {{"--no-reports", "d"}, "'--no-reports' needs an output: '--csv', '--xlsx' or '--pdf'"},
       {{"--no-reports", "--csv=x"}, "'--no-reports' needs the DECK"},
       {{"--no-reports", "--csv=x", "d", "e"}, "'--no-reports' takes one DECK; extra name 'e'"},

@@ -369,6 +369,28 @@ TEST(PdfRun, FootersFontsAndTheScheduleAsText) {
   EXPECT_NE(pages[6].find("UNIT FOOTING F1, 2 UNITS, 1485 LB EACH"), std::string::npos);
 }
 
+// The schedule alone, on A4: the bridge's three problems and the deck's
+// summary, 595 by 842 points, no report page.
+TEST(PdfRun, TheScheduleAloneOnA4) {
+  SKIP_WITHOUT_PDF();
+  testing::TempDir dir;
+  fs::copy_file(kSource / "examples" / "bridge.deck", dir / "bridge.deck");
+  const auto r = testing::runTakeoff(
+      dir.path, "",
+      {"--no-reports", "--pdf=b.pdf", "--pdf-parts=schedule,summary", "--pdf-paper=a4",
+       "bridge.deck"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string info = run(cat({tool("pdfinfo"), " '", (dir / "b.pdf").string(), "'"}));
+  EXPECT_NE(info.find("Pages:           4"), std::string::npos) << info;
+  EXPECT_TRUE(std::regex_search(info, std::regex("Page size: +595\\.2[0-9]* x 841\\.8[0-9]* pts")))
+      << info;
+  const std::string all =
+      run(cat({tool("pdftotext"), " -layout '", (dir / "b.pdf").string(), "' -"}));
+  EXPECT_EQ(all.find("QUANTITIES REPORT"), std::string::npos);
+  EXPECT_EQ(all.find("VELDORA STATE HIGHWAY"), std::string::npos);
+  EXPECT_NE(all.find("SUMMARY BY BAR SIZE, WHOLE DECK"), std::string::npos);
+}
+
 // A deck's path too long for the footer gives way from its start: the
 // file name, the part, the problem and the page number stay, apart.
 TEST(PdfRun, ALongDeckPathKeepsTheFooterOnThePage) {

@@ -136,9 +136,9 @@ FormSheet sheetOn(double width, double height, std::size_t columns, int formLine
 
 }  // namespace
 
-FormSheet formSheetFor(std::size_t columns, int formLines) {
-  const FormSheet portrait = sheetOn(612, 792, columns, formLines);
-  const FormSheet landscape = sheetOn(792, 612, columns, formLines);
+FormSheet formSheetFor(std::size_t columns, int formLines, double width, double height) {
+  const FormSheet portrait = sheetOn(width, height, columns, formLines);
+  const FormSheet landscape = sheetOn(height, width, columns, formLines);
   return landscape.size > portrait.size ? landscape : portrait;
 }
 

@@ -82,6 +82,8 @@ struct FormSheet {
   double baseline(int line) const { return top + (line - 1 + 0.8) * lead; }
 };
 // Portrait, unless landscape sets lines `columns` wide in a larger font.
-FormSheet formSheetFor(std::size_t columns, int formLines = kFormLines);
+// On a sheet of `width` by `height` points standing (US Letter unless given).
+FormSheet formSheetFor(std::size_t columns, int formLines = kFormLines, double width = 612,
+                       double height = 792);
 
 }  // namespace takeoff::pdf
