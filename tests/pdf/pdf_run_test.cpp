@@ -369,6 +369,51 @@ TEST(PdfRun, FootersFontsAndTheScheduleAsText) {
   EXPECT_NE(pages[6].find("UNIT FOOTING F1, 2 UNITS, 1485 LB EACH"), std::string::npos);
 }
 
+// On every page of the schedule of every bar type, no word of the PDF's
+// own text stands over another: labels, figures and headings alike, as
+// pdftotext finds them.
+TEST(PdfRun, NoWordOfTheScheduleOverAnother) {
+  SKIP_WITHOUT_PDF();
+  testing::TempDir dir;
+  fs::copy_file(kSource / "tests" / "decks" / "pdf" / "bar-types.deck", dir / "t.deck");
+  const auto r = testing::runTakeoff(
+      dir.path, "", {"--no-reports", "--pdf=t.pdf", "--pdf-parts=schedule", "t.deck"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string xml =
+      run(cat({tool("pdftotext"), " -bbox '", (dir / "t.pdf").string(), "' -"}));
+  static const std::regex word(
+      "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+      "yMax=\"([0-9.]+)\">([^<]*)</word>");
+  struct Ink {
+    double x0, y0, x1, y1;
+    std::string text;
+  };
+  std::size_t pages = 0, checked = 0;
+  for (std::size_t at = 0; (at = xml.find("<page ", at)) != std::string::npos; ++at) {
+    ++pages;
+    const std::size_t end = xml.find("</page>", at);
+    const std::string page = xml.substr(at, end - at);
+    std::vector<Ink> ws;
+    for (std::sregex_iterator it(page.begin(), page.end(), word), e; it != e; ++it)
+      ws.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
+                    std::stod((*it)[4]), (*it)[5]});
+    // poppler's boxes take the font's whole ascent and descent: a quarter
+    // of a point off each side leaves the ink.
+    constexpr double kSlack = 0.25;
+    for (std::size_t i = 0; i < ws.size(); ++i)
+      for (std::size_t j = i + 1; j < ws.size(); ++j) {
+        const Ink& a = ws[i];
+        const Ink& b = ws[j];
+        const bool over = a.x0 + kSlack < b.x1 && b.x0 + kSlack < a.x1 &&
+                          a.y0 + 2.5 * kSlack < b.y1 && b.y0 + 2.5 * kSlack < a.y1;
+        EXPECT_FALSE(over) << "page " << pages << ": '" << a.text << "' over '" << b.text << "'";
+        ++checked;
+      }
+  }
+  EXPECT_GE(pages, 3u);
+  EXPECT_GT(checked, 1000u);
+}
+
 // The schedule alone, on A4: the bridge's three problems and the deck's
 // summary, 595 by 842 points, no report page.
 TEST(PdfRun, TheScheduleAloneOnA4) {

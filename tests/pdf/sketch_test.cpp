@@ -175,6 +175,60 @@ TEST(Sketches, EachIsInsideItsCellWithEveryDimensionLabelled) {
   }
 }
 
+// The bar with every dimension times `k`, in whole inches: a short, a
+// typical and a long bar of the same shape.
+bars::BarRecord scaled(bars::BarRecord b, double k) {
+  auto put = [&](float& inches, float* feet, float* in) {
+    inches = static_cast<float>(std::round(inches * k));
+    if (feet != nullptr) *feet = std::floor(inches / 12);
+    if (in != nullptr) *in = inches - 12 * std::floor(inches / 12);
+  };
+  for (std::size_t g = 0; g < 6; ++g) {
+    put(b.DIM[g], &b.DIMFT[g], &b.DIMIN[g]);
+    b.DIMNUM[g] = b.DIMDEN[g] = 0;
+  }
+  put(b.DIM7, &b.DIM7FT, &b.DIM7IN);
+  put(b.DIM8, &b.DIM8FT, &b.DIM8IN);
+  put(b.BARLEN, nullptr, nullptr);
+  return b;
+}
+
+// Every bar type, short, as the deck gives it and long, in the cell of the
+// schedule's rows: no label over another, none across a line of the
+// drawing, every one inside the cell.
+TEST(Sketches, ShortTypicalAndLongBarsOfEveryTypeInTheSchedulesCell) {
+  const pdf::LabelFont font;
+  // The schedule's sketch column on Letter: from the row's figures to the
+  // right margin.
+  const double left = pdf::kMargin + 64 * pdf::LabelFont::kAdvance * 8;
+  const Box cell = Box::of(left, 50, 612 - pdf::kMargin, 50 + pdf::kSketchCellMax);
+  std::set<int> types;
+  for (const Card& c : barCards(kTypesDeck)) {
+    if (givenLength(c.bar)) continue;
+    types.insert(c.bar.ITYPE);
+    for (const double k : {0.25, 1.0, 4.0}) {
+      SCOPED_TRACE(pdf::cat({c.where, " type ", std::to_string(c.bar.ITYPE), " times ",
+                             std::to_string(k)}));
+      const SketchInput in = pdf::sketchInputOf(scaled(c.bar, k));
+      expectSound(pdf::layOutSketch(in, cell, font), cell, in);
+    }
+  }
+  EXPECT_GE(types.size(), 57u);
+}
+
+TEST(Sketches, OneFlatTurnIsOne) {
+  bars::BarRecord spiral;
+  spiral.ITYPE = 45;
+  spiral.ISIZE = 4;
+  spiral.DIM = {240, 6, 24, 0, 0, 0};
+  spiral.BARLEN = 3099;
+  for (const auto& [n, text] : {std::pair{1.0f, "1 FLAT TURN"}, std::pair{2.0f, "2 FLAT TURNS"},
+                                std::pair{0.0f, "0 FLAT TURNS"}}) {
+    spiral.N = n;
+    EXPECT_EQ(pdf::sketchInputOf(spiral).nText, text);
+  }
+}
+
 TEST(Sketches, HooksFollowTheirHookStyles) {
   // Type 10 with styles 1 and 6 on a number 5 bar: a 7-inch hook at the
   // first end only (style 6 adds nothing and is not drawn).

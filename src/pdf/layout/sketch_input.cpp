@@ -92,7 +92,7 @@ SketchInput sketchInputOf(const bars::BarRecord& bar, Labels labels) {
       break;
     case 45:
       in.nText = letters ? std::string("N") : std::to_string(std::lround(bar.N));
-      in.nText.append(" FLAT TURNS");
+      in.nText.append(!letters && std::lround(bar.N) == 1 ? " FLAT TURN" : " FLAT TURNS");
       break;
     default:
       break;
