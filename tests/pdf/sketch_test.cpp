@@ -216,6 +216,63 @@ TEST(Sketches, ShortTypicalAndLongBarsOfEveryTypeInTheSchedulesCell) {
   EXPECT_GE(types.size(), 57u);
 }
 
+// The sketch of a type with one set of dimensions for all, as the guide
+// draws it.
+Sketch canonicalSketch(int type) {
+  bars::BarRecord b;
+  b.ITYPE = type;
+  b.ISIZE = 5;
+  b.IHK1 = b.IHK2 = 1;
+  b.DIM = {60, 36, 48, 24, 30, 40};
+  b.DIM7 = 20;
+  b.DIM8 = 16;
+  b.N = 3;
+  b.ANGLE = 60;
+  b.BARLEN = 300;
+  return pdf::layOutSketch(pdf::sketchInputOf(b, Labels::Letters), Box::of(0, 0, 318, 92),
+                           pdf::LabelFont{});
+}
+
+bool sameDrawing(const Sketch& a, const Sketch& b) {
+  if (a.strokes.size() != b.strokes.size() || a.labels.size() != b.labels.size()) return false;
+  auto near = [](pdf::Point p, pdf::Point q) { return pdf::norm(p - q) < 1e-6; };
+  for (std::size_t k = 0; k < a.strokes.size(); ++k) {
+    const pdf::Stroke& s = a.strokes[k];
+    const pdf::Stroke& t = b.strokes[k];
+    if (s.pieces.size() != t.pieces.size() || !near(s.from, t.from)) return false;
+    for (std::size_t i = 0; i < s.pieces.size(); ++i)
+      if (!near(s.pieces[i].to, t.pieces[i].to) || !near(s.pieces[i].c1, t.pieces[i].c1))
+        return false;
+  }
+  for (std::size_t k = 0; k < a.labels.size(); ++k)
+    if (a.labels[k].text != b.labels[k].text || !near(a.labels[k].baseline, b.labels[k].baseline))
+      return false;
+  return true;
+}
+
+// Where two types are drawn alike, the guide's table says so beside the
+// later one ("drawn as type 3"), and it says so of no other.
+TEST(Sketches, TypesDrawnAlikeAreSaidToBeInTheGuide) {
+  const std::string guide = testing::readFile(kSource / "docs" / "deck-format.md");
+  for (int t = 2; t <= 59; ++t) {
+    if (t == 12) continue;  // given by its length, as type 1
+    int alike = 0;
+    for (int u = 2; u < t && alike == 0; ++u)
+      if (u != 12 && sameDrawing(canonicalSketch(u), canonicalSketch(t))) alike = u;
+    // The row of the bar-type table, the one with the type's sketch.
+    const std::size_t sketch = guide.find("alt=\"bar type " + std::to_string(t) + "\"");
+    ASSERT_NE(sketch, std::string::npos) << t;
+    const std::size_t row = guide.rfind('\n', sketch) + 1;
+    const std::string line = guide.substr(row, guide.find('\n', sketch) - row);
+    ASSERT_EQ(line.rfind("| " + std::to_string(t) + " |", 0), 0u) << line;
+    const std::string said = "drawn as type " + std::to_string(alike);
+    if (alike != 0)
+      EXPECT_NE(line.find(said), std::string::npos) << "type " << t << ": " << said;
+    else
+      EXPECT_EQ(line.find("drawn as type"), std::string::npos) << "type " << t;
+  }
+}
+
 TEST(Sketches, OneFlatTurnIsOne) {
   bars::BarRecord spiral;
   spiral.ITYPE = 45;
