@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <vector>
 
 #include "records/ends/interrupt.h"
@@ -192,6 +193,8 @@ void finishSideOutputs(SideOutputs& outputs, const reports::FinishedRun& run, Ou
     records::commitAll(files);
   } catch (const records::RunEnd& end) {
     outcome = Outcome::of(end);
+  } catch (const std::bad_alloc&) {
+    outcome = outOfMemory();
   }
 }
 

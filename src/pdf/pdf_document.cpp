@@ -3,6 +3,7 @@
 #include <cairo-pdf.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
 
 #include "pdf/layout/feet_inches.h"
@@ -57,8 +58,21 @@ std::size_t costOf(const SchedulePage& p) {
   return n;
 }
 
+// Where cairo's stream goes. No exception may cross cairo's C frames: out
+// of memory is noted here, and cairo sees a failed write.
+struct PartBytes {
+  std::string& out;
+  bool noMemory = false;
+};
+
 cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  auto* part = static_cast<PartBytes*>(closure);
+  try {
+    part->out.append(reinterpret_cast<const char*>(data), length);
+  } catch (const std::bad_alloc&) {
+    part->noMemory = true;
+    return CAIRO_STATUS_NO_MEMORY;
+  }
   return CAIRO_STATUS_SUCCESS;
 }
 
@@ -67,11 +81,14 @@ class PartWriter {
  public:
   PartWriter(const Document& doc, std::size_t total) : doc_(doc), total_(total) {}
 
-  // False when cairo failed.
+  // False when cairo failed; out of memory is the run's (std::bad_alloc).
   bool run(const std::vector<PageJob>& jobs, std::size_t from, std::size_t to, std::string& out) {
+    // The fonts were found before the pages were begun: one not loaded now
+    // is memory that ran out.
     Fonts fonts;
-    if (!fonts.missing().empty()) return false;
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(appendTo, &out, 612, 792);
+    if (!fonts.missing().empty()) throw std::bad_alloc();
+    PartBytes bytes{out};
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(appendTo, &bytes, 612, 792);
     cairo_t* cr = cairo_create(surface);
     for (std::size_t k = from; k < to; ++k) {
       const PageJob& job = jobs[k];
@@ -97,11 +114,14 @@ class PartWriter {
       ink_.draw(cr);
       cairo_show_page(cr);
     }
+    const cairo_status_t drawn = cairo_status(cr);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
-    const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    const cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
-    return ok;
+    if (status == CAIRO_STATUS_NO_MEMORY || drawn == CAIRO_STATUS_NO_MEMORY || bytes.noMemory)
+      throw std::bad_alloc();
+    return status == CAIRO_STATUS_SUCCESS;
   }
 
  private:
@@ -191,9 +211,13 @@ std::string renderDocument(const Document& doc, unsigned threads) {
     ok[i] = writer.run(jobs, bounds[i], bounds[i + 1], out[i]) ? 1 : 0;
   });
   if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return {};
-  return mergePdfParts(out, bookmarks,
-                       {doc.deckName, "takeoff " TAKEOFF_VERSION,
-                        cat({"cairo ", cairo_version_string()}), doc.created});
+  std::string merged = mergePdfParts(out, bookmarks,
+                                     {doc.deckName, "takeoff " TAKEOFF_VERSION,
+                                      cat({"cairo ", cairo_version_string()}), doc.created});
+  // A part cairo called complete that does not parse was cut short by an
+  // allocation cairo did not report: it ran out of memory.
+  if (merged.empty()) throw std::bad_alloc();
+  return merged;
 }
 
 void inkSchedulePage(Ink& ink, const SchedulePage& page, Fonts& fonts) {

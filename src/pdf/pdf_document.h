@@ -23,7 +23,8 @@ struct Document {
 };
 
 // The document's bytes, drawn by up to `threads` threads at once, each a
-// run of consecutive pages; empty when cairo failed.
+// run of consecutive pages; empty when cairo failed. Out of memory, on any
+// of the threads, is std::bad_alloc here.
 std::string renderDocument(const Document& doc, unsigned threads);
 
 // What one page of the schedule draws, for any surface (the guide's picture).

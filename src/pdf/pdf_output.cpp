@@ -75,7 +75,7 @@ class PdfOutput : public reports::SideOutput {
     doc.created = creationDate();
     const std::string bytes = renderDocument(doc, threads());
     if (bytes.empty())
-      throw records::RunEnd::failure(records::Failure::WriteError, kRole, file_.name(), ENOMEM);
+      throw records::RunEnd::failure(records::Failure::WriteError, kRole, file_.name(), EIO);
     file_.write(bytes);
     file_.complete();
   }

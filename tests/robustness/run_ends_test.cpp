@@ -403,5 +403,54 @@ TEST(OutOfMemory, OneLineADocumentedStatusAndTheChannelsClosed) {
 #endif
 }
 
+TEST(OutOfMemory, TheOutputsBesideTheReportsEndOnTheOneLineWithNoTemporaryLeft) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit allows";
+#else
+  // Address-space limits from too little to enough, found by halving for
+  // each output: at every one the run either makes the output or ends with
+  // the one line and 41, the former file as it was and no temporary file
+  // left, whichever thread ran out (the PDF draws its pages on several).
+  // A limit too small for the loader to map the libraries of the outputs'
+  // sibling is the loader's failure (127), before the program starts.
+  const Deck d = lumpsAndComments(1000, 1000);
+  std::vector<std::pair<std::string, std::string>> outputs = {{"--csv=x.csv", "x.csv"}};
+#if !defined(TAKEOFF_TEST_NO_PDF)
+  outputs.push_back({"--pdf=x.pdf", "x.pdf"});
+#endif
+  for (const auto& [option, file] : outputs) {
+    rlim_t low = 1 << 20, high = rlim_t{1} << 31;
+    int probes = 0, failures = 0;
+    while (high - low > (256 << 10)) {
+      Conditions limited;
+      limited.addressSpace = (low + high) / 2;
+      TempDir dir;
+      writeFile(dir / "d.deck", d.cards);
+      writeFile(dir / file, kFormer);
+      const auto r = runTakeoff(dir.path, "d.deck\nq.out\nt.out\n", {option}, limited);
+      const std::string why = option + " within " + std::to_string(limited.addressSpace);
+      ++probes;
+      if (r.status == 0) {
+        high = limited.addressSpace;
+        EXPECT_NE(readFile(dir / file), kFormer) << why;
+      } else {
+        low = limited.addressSpace;
+        if (r.status == 127 && r.err.find("error while loading shared libraries") != std::string::npos)
+          continue;
+        ++failures;
+        EXPECT_EQ(r.status, 41) << why << ": " << r.err;
+        EXPECT_EQ(r.err, "takeoff: insufficient virtual memory\n") << why;
+        EXPECT_TRUE(sameBytes(readFile(dir / file), kFormer)) << why;
+      }
+      for (const auto& e : fs::directory_iterator(dir.path))
+        EXPECT_EQ(e.path().filename().string().find(".takeoff-"), std::string::npos)
+            << why << ": " << e.path();
+    }
+    EXPECT_GT(failures, 0) << option << ": no limit made the run run out of memory";
+    EXPECT_GT(probes, 8) << option;
+  }
+#endif
+}
+
 }  // namespace
 }  // namespace takeoff

@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -20,7 +21,8 @@ unsigned usableCpus() {
 
 std::size_t threadsFor(std::size_t items, std::size_t perThread, std::size_t most) {
   const std::size_t wanted = std::max<std::size_t>(items / std::max<std::size_t>(perThread, 1), 1);
-  return std::clamp<std::size_t>(std::min<std::size_t>(wanted, usableCpus()), 1, std::max<std::size_t>(most, 1));
+  return std::clamp<std::size_t>(std::min<std::size_t>(wanted, usableCpus()), 1,
+                                 std::max<std::size_t>(most, 1));
 }
 
 bool Thread::tryStart(std::function<void()> work) {
@@ -51,19 +53,39 @@ Thread& Thread::operator=(Thread&& other) noexcept {
 }
 
 void runInParts(std::size_t parts, const std::function<void(std::size_t)>& part) {
+  // A part that fails (out of memory, on whichever thread) fails the whole
+  // once every part has ended: the first failure is thrown here, on the
+  // calling thread, as if all had run on it.
+  std::vector<std::exception_ptr> failed(parts);
+  auto guarded = [&part, &failed](std::size_t k) {
+    try {
+      part(k);
+    } catch (...) {
+      failed[k] = std::current_exception();
+    }
+  };
   std::vector<Thread> others;
-  others.reserve(parts > 0 ? parts - 1 : 0);
   std::vector<std::size_t> here;
+  try {
+    others.reserve(parts > 0 ? parts - 1 : 0);
+    here.reserve(parts);
+  } catch (const std::bad_alloc&) {
+    // No room to keep threads: every part here, one after another.
+    for (std::size_t k = 0; k < parts; ++k) part(k);
+    return;
+  }
   for (std::size_t k = 1; k < parts; ++k) {
     Thread t;
-    if (t.tryStart([&part, k] { part(k); }))
+    if (t.tryStart([&guarded, k] { guarded(k); }))
       others.push_back(std::move(t));
     else
       here.push_back(k);
   }
-  if (parts > 0) part(0);
-  for (const std::size_t k : here) part(k);
+  if (parts > 0) guarded(0);
+  for (const std::size_t k : here) guarded(k);
   for (Thread& t : others) t.join();
+  for (const std::exception_ptr& e : failed)
+    if (e) std::rethrow_exception(e);
 }
 
 }  // namespace takeoff::records

@@ -43,7 +43,8 @@ class Thread {
 
 // part(k) for every k below `parts`: the first on the calling thread, each
 // other on a thread of its own (or here, after the first, where none can be
-// made). Returns when every part is done.
+// made). Returns when every part is done; a part that threw throws here,
+// once all have ended.
 void runInParts(std::size_t parts, const std::function<void(std::size_t)>& part);
 
 }  // namespace takeoff::records

@@ -53,6 +53,14 @@ extern "C" void noteInterrupt(int sig) {
   ::raise(sig);
 }
 
+// A crash (a library that does not check its allocations, an abort) still
+// takes the temporary files with it, then ends as it would have.
+extern "C" void removeTemporariesAndDie(int sig) {
+  for (auto& t : temporaries)
+    if (const char* path = t.exchange(nullptr); path != nullptr) ::unlink(path);
+  ::raise(sig);  // the default action, put back on entry
+}
+
 }  // namespace
 
 void catchInterrupts() {
@@ -71,6 +79,14 @@ void catchInterrupts() {
     ::sigaction(sig, &action, nullptr);
   }
   std::signal(SIGXFSZ, SIG_IGN);
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's own report comes first
+  struct sigaction crash {};
+  crash.sa_handler = removeTemporariesAndDie;
+  sigemptyset(&crash.sa_mask);
+  crash.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (const int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL})
+    ::sigaction(sig, &crash, nullptr);
+#endif
 }
 
 int interruptedBy() { return pending.load(); }
