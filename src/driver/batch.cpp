@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -242,7 +243,9 @@ class Tally : public reports::PassEvents {
 
 // A deck's result, handed from its process to the batch in shared memory.
 struct Slot {
-  bool written;
+  bool written;  // the result, last
+  bool cleaned;  // the hidden folder is gone: its outputs in place, or removed
+  char temporary[PATH_MAX];  // the hidden folder, once made
   int status;
   int signal;
   std::int64_t problems, units, bars, weight, costCents, cardErrors;
@@ -385,7 +388,7 @@ bool moveInto(const std::string& from, const std::string& to, bool replace) {
 
 // Every output of the deck from its hidden folder into place, all or none:
 // a rename that fails takes the ones before it back.
-void putInPlace(Deck& d, bool replace) {
+void putInPlace(const Deck& d, bool replace, DeckSummary& s) {
   std::vector<const Output*> moved;
   for (const Output& o : d.outputs) {
     const std::string from = records::joinPath(d.temporary, o.leaf);
@@ -399,10 +402,10 @@ void putInPlace(Deck& d, bool replace) {
     for (const Output* back : moved)
       ::rename(back->path.c_str(), records::joinPath(d.temporary, back->leaf).c_str());
     const Failure f = err == EEXIST ? Failure::CannotOverwrite : records::openFailureOf(err);
-    d.summary.status = static_cast<int>(f);
-    d.summary.message = failureText(f, o);
-    if (err != EEXIST) d.summary.message.append(": ").append(std::strerror(err));
-    d.summary.ran = false;
+    s.status = static_cast<int>(f);
+    s.message = failureText(f, o);
+    if (err != EEXIST) s.message.append(": ").append(std::strerror(err));
+    s.ran = false;
     return;
   }
 }
@@ -671,35 +674,21 @@ class Batch {
  private:
   void start(Deck& d) {
     if (d.state == Deck::State::Ended) return;  // refused before anything was written
-    std::string hidden = records::joinPath(d.folder.empty() ? "." : d.folder, ".takeoff-XXXXXX");
-    if (d.folder.empty()) hidden.erase(0, 2);
-    if (::mkdtemp(hidden.data()) == nullptr) {
-      const Failure f = records::openFailureOf(errno);
-      refuse(d, f, failureText(f, d.outputs[0]));
-      return;
-    }
-    d.temporary = hidden;
     d.slot = freeSlots_.back();
     freeSlots_.pop_back();
-    slots_[d.slot].written = false;
+    Slot& slot = slots_[d.slot];
+    slot.written = false;
+    slot.cleaned = false;
+    slot.temporary[0] = '\0';
     const pid_t pid = ::fork();
     if (pid == 0) {
       std::signal(SIGCHLD, SIG_DFL);
       ::sigprocmask(SIG_SETMASK, &waiting_, nullptr);
-      DeckSummary s;
-      try {
-        s = runOne(d, options_);
-      } catch (const std::bad_alloc&) {
-        s.status = static_cast<int>(Failure::OutOfMemory);
-        s.message = std::string(records::kOutOfMemoryMessage);
-      }
-      put(slots_[d.slot], s);
-      ::_exit(0);
+      runInOwnProcess(d, slot);
     }
     if (pid < 0) {
       const int err = errno;
       freeSlots_.push_back(d.slot);
-      removeTemporary(d.temporary);
       refuse(d, Failure::OpenFailure,
              std::string("cannot start the run of the deck: ") + std::strerror(err));
       return;
@@ -707,6 +696,45 @@ class Batch {
     d.pid = pid;
     d.state = Deck::State::Running;
     ++running_;
+  }
+
+  // The deck's process: the hidden folder, the run, its outputs put in
+  // place, the result. The folder's ups and downs are done here, side by
+  // side with the other decks', not one after another in the batch.
+  [[noreturn]] void runInOwnProcess(Deck& d, Slot& slot) {
+    DeckSummary s;
+    std::string hidden =
+        records::joinPath(d.folder.empty() ? "." : d.folder, ".takeoff-XXXXXX");
+    if (d.folder.empty()) hidden.erase(0, 2);
+    if (hidden.size() >= sizeof slot.temporary) {
+      s.status = static_cast<int>(Failure::FileNameError);
+      s.message = failureText(Failure::FileNameError, d.outputs[0]);
+    } else if (::mkdtemp(hidden.data()) == nullptr) {
+      const Failure f = records::openFailureOf(errno);
+      s.status = static_cast<int>(f);
+      s.message = failureText(f, d.outputs[0]);
+    } else {
+      std::memcpy(slot.temporary, hidden.c_str(), hidden.size() + 1);
+      d.temporary = hidden;
+      try {
+        s = runOne(d, options_);
+        // A signal that comes once the renames have begun lets them end:
+        // each file is whole, and the deck's outputs go into place together.
+        if (s.status == 0 && s.signal == 0) {
+          if (const int sig = records::interruptedBy(); sig != 0)
+            s.signal = sig;
+          else
+            putInPlace(d, options_.force, s);
+        }
+      } catch (const std::bad_alloc&) {
+        s.status = static_cast<int>(Failure::OutOfMemory);
+        s.message = std::string(records::kOutOfMemoryMessage);
+      }
+      removeTemporary(d.temporary);
+    }
+    slot.cleaned = true;
+    put(slot, s);
+    ::_exit(0);
   }
 
   void stop(int sig) {
@@ -727,6 +755,7 @@ class Batch {
       ++done_;
       d->state = Deck::State::Ended;
       const Slot& slot = slots_[d->slot];
+      d->temporary = slot.temporary;
       if (WIFEXITED(wstatus) && slot.written) {
         d->summary = taken(slot);
         d->summary.message = shownNames(d->summary.message, *d);
@@ -739,8 +768,7 @@ class Batch {
                                  : "the run of the deck ended without its result";
       }
       freeSlots_.push_back(d->slot);
-      if (d->summary.status == 0 && d->summary.signal == 0) putInPlace(*d, options_.force);
-      removeTemporary(d->temporary);
+      if (!slot.cleaned) removeTemporary(d->temporary);
     }
   }
 
