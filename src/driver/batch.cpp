@@ -128,8 +128,8 @@ std::vector<Output> outputsOf(const Options& options, const std::string& folder,
   const auto in = [&](const std::string& leaf) {
     return folder.empty() ? leaf : records::joinPath(folder, leaf);
   };
-  add(2, "", "the quantities report", in(stem + ".qty"));
-  add(3, "", "the bar table listing", in(stem + ".tbl"));
+  add(records::channel::kQuantities, "", "the quantities report", in(stem + ".qty"));
+  add(records::channel::kTable, "", "the bar table listing", in(stem + ".tbl"));
   Options exports;
   for (std::size_t k = 0; k < kOutputCount; ++k)
     if (options.eachDeck[k]) exports.outputs[k] = in(exportLeaf(stem, k));
@@ -149,11 +149,12 @@ void plan(std::vector<Deck>& decks, const Options& options) {
     struct stat st {};
     if (::stat(d.path.c_str(), &st) != 0) {
       const Failure f = records::openFailureOf(errno);
-      refuse(d, f, records::failureMessage(f, 4, d.path));
+      refuse(d, f, records::failureMessage(f, records::channel::kDeck, d.path));
       continue;
     }
     if (S_ISDIR(st.st_mode)) {
-      refuse(d, Failure::OpenFailure, records::failureMessage(Failure::OpenFailure, 4, d.path));
+      refuse(d, Failure::OpenFailure,
+             records::failureMessage(Failure::OpenFailure, records::channel::kDeck, d.path));
       continue;
     }
     d.file = records::identityOf(st);
@@ -297,6 +298,7 @@ DeckSummary taken(const Slot& slot) {
 // The run of one deck, as the dialogue makes it with these names typed, its
 // outputs made in `temporary` under their own names.
 DeckSummary runOne(const Deck& d, const Options& batch) {
+  namespace channel = records::channel;
   DeckSummary summary;
   Options o;
   const auto inTemporary = [&](std::string_view leaf) {
@@ -304,26 +306,33 @@ DeckSummary runOne(const Deck& d, const Options& batch) {
   };
   for (std::size_t k = 0; k < kOutputCount; ++k)
     if (batch.eachDeck[k]) o.outputs[k] = inTemporary(exportLeaf(d.stem, k));
-  Outcome outcome;
-  SideOutputs outputs;
   std::string consoleBytes;
   std::string qtyBytes;
   std::string tableBytes;
   reports::ListingPages tablePages;
   records::WriteOrder order;
-  OutputChannel console(1, "console", Carriage::Plain,
+  OutputChannel console(channel::kConsole, "console", Carriage::Plain,
                         std::make_unique<records::CopySink>(
                             std::make_unique<records::DiscardSink>(), consoleBytes),
                         OutputChannel::kDefaultFlushAt, &order);
   std::unique_ptr<LineReader> deck;
   std::unique_ptr<OutputChannel> qty;
   std::unique_ptr<OutputChannel> table;
-  bool passesRun = false;
+  records::Channels ch{&console, nullptr, nullptr, nullptr};
+  Outcome outcome;
+  SideOutputs outputs;
   try {
     outputs = makeSideOutputs(o);
-    const bool copies = outputs.needsReportBytes();
-    deck = std::make_unique<LineReader>(4, d.path, records::openForReading(4, d.path));
-    auto report = [&](const Output& out, Carriage carriage, std::string& copy) {
+  } catch (const RunEnd& end) {
+    outcome = Outcome::of(end);
+  }
+  const bool copies = outputs.needsReportBytes();
+  // The deck and the reports, opened as the dialogue opens them for these
+  // names; each report is made new in the hidden folder.
+  const auto open = [&] {
+    deck = std::make_unique<LineReader>(channel::kDeck, d.path,
+                                        records::openForReading(channel::kDeck, d.path));
+    const auto report = [&](const Output& out, Carriage carriage, std::string& copy) {
       std::unique_ptr<records::ByteSink> sink =
           records::openForWriting(out.unit, inTemporary(out.leaf), records::OpenStatus::New);
       if (copies) sink = std::make_unique<records::CopySink>(std::move(sink), copy);
@@ -331,23 +340,24 @@ DeckSummary runOne(const Deck& d, const Options& batch) {
                                              kReportFlushAt, &order);
     };
     qty = report(d.outputs[0], Carriage::PrinterControl, qtyBytes);
+    ch.qty = qty.get();
     table = report(d.outputs[1], Carriage::Plain, tableBytes);
-    records::Channels ch{&console, qty.get(), table.get(), deck.get()};
+    ch.table = table.get();
+    ch.deck = deck.get();
+    return true;
+  };
+  if (outcome.status == 0) {
     records::SystemClock clock;
     Tally tally(summary);
     std::vector<reports::PassEvents*> consumers;
     for (const auto& out : outputs.list) consumers.push_back(out.get());
     consumers.push_back(&tally);
-    passesRun = true;
-    runPasses(ch, clock, consumers, copies ? &tablePages : nullptr);
-  } catch (const RunEnd& end) {
-    outcome = Outcome::of(end);
-  } catch (const std::bad_alloc&) {
-    outcome = outOfMemory();
+    outcome = runToEnd(ch, open, clock, consumers, copies ? &tablePages : nullptr,
+                       [&](Outcome& end) {
+                         finishSideOutputs(outputs,
+                                           {deck->name(), qtyBytes, tableBytes, tablePages}, end);
+                       });
   }
-  closeAll({qty.get(), table.get(), &console}, outcome);
-  if (passesRun)
-    finishSideOutputs(outputs, {deck->name(), qtyBytes, tableBytes, tablePages}, outcome);
   outputs.list.clear();  // what was not put in place goes with its temporary file
   summary.status = outcome.status;
   summary.signal = outcome.signal != 0 ? outcome.signal : records::interruptedBy();
