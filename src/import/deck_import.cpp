@@ -467,6 +467,8 @@ struct UnitPlan {
   const TableRow* firstBar = nullptr;  // for a plain list: its count and cost
   std::vector<const TableRow*> bars;
   std::string subtotal;
+  std::string line;          // of its unit card, where the export says
+  std::string subtotalLine;  // of the subtotal card that closed its group
 };
 
 struct ProblemPlan {
@@ -529,7 +531,9 @@ ImportedDeck importDeck(const ImportTables& tables) {
       if (!uc.has({"kind"}) && isTotalsRow(uc, r)) continue;
       ProblemPlan& p = problemNamed(textOf(uc, r, {"problem"}), 0);
       p.units.push_back({std::string(textOf(uc, r, {"unit"})), &r, nullptr, {},
-                         std::string(textOf(uc, r, {"subtotal"}))});
+                         std::string(textOf(uc, r, {"subtotal"})),
+                         std::string(textOf(uc, r, {"unit_line"})),
+                         std::string(textOf(uc, r, {"subtotal_line"}))});
     }
   }
 
@@ -546,6 +550,22 @@ ImportedDeck importDeck(const ImportTables& tables) {
       const std::string name(textOf(bars, r, {"unit"}));
       ProblemPlan& p = problemNamed(number, 0);
       if (p.firstBar == nullptr) p.firstBar = &r;
+      // The export names the unit card of each row: two units of one name
+      // side by side stay two.
+      const std::string_view unitLine = textOf(bars, r, {"unit_line"});
+      if (!unitLine.empty()) {
+        UnitPlan* u = nullptr;
+        for (UnitPlan& x : p.units)
+          if (x.line == unitLine) u = &x;
+        if (u == nullptr) {
+          p.units.push_back({name, nullptr, &r, {}, {}, std::string(unitLine), {}});
+          u = &p.units.back();
+        }
+        if (u->firstBar == nullptr) u->firstBar = &r;
+        u->bars.push_back(&r);
+        first = true;  // a row without the line starts a unit of its own
+        continue;
+      }
       if (first || number != lastProblem || name != lastUnit) {
         const std::size_t n = runs[number + '\x1f' + name]++;
         std::size_t found = 0;
@@ -556,7 +576,7 @@ ImportedDeck importDeck(const ImportTables& tables) {
             break;
           }
         if (unit == nullptr) {
-          p.units.push_back({name, nullptr, &r, {}, {}});
+          p.units.push_back({name, nullptr, &r, {}, {}, {}, {}});
           unit = &p.units.back();
         }
         if (unit->firstBar == nullptr) unit->firstBar = &r;
@@ -597,14 +617,21 @@ ImportedDeck importDeck(const ImportTables& tables) {
         if (!unit.text(UnitCard::format, UnitCard::Name, UnitCard::Count - 1, u.name))
           im.error(Importer::cellOf(uw, ur, {"unit"}).place,
                    "unit '" + u.name + "' is longer than sixteen characters");
+        // The bars table holds the number of units as read, the units
+        // table as printed (whole).
+        const bool barsCount = u.firstBar != nullptr && bars.has({"units"});
         im.number(unit, UnitCard::format, UnitCard::Count,
-                  Importer::cellOf(uw, ur, {"units", "number_of_units", "no_of_units"}),
+                  barsCount ? Importer::cellOf(bars, *u.firstBar, {"units"})
+                            : Importer::cellOf(uw, ur, {"units", "number_of_units", "no_of_units"}),
                   "the number of units", false);
         im.number(unit, UnitCard::format, UnitCard::Cost,
                   Importer::cellOf(uw, ur, {"cost_per_lb", "cost", "unit_cost"}),
                   "the cost per pound", false);
+        // The remark as the export gives it, the blanks before it kept.
         const Cell remark = Importer::cellOf(uw, ur, {"remark", "remarks"});
-        if (!unit.text(UnitCard::format, UnitCard::Remark, UnitCard::RemarkLast, trimmed(remark.text)))
+        std::string_view rm = remark.text;
+        while (!rm.empty() && (rm.back() == ' ' || rm.back() == '\r')) rm.remove_suffix(1);
+        if (!unit.text(UnitCard::format, UnitCard::Remark, UnitCard::RemarkLast, rm))
           im.warning(remark.place, "the remark is cut to the columns a card has for it (24-80)");
         deck += unit.line() + '\n';
       }
@@ -613,8 +640,11 @@ ImportedDeck importDeck(const ImportTables& tables) {
         deck += card + '\n';
       }
       // A subtotal card after the last unit of its group.
-      const std::string next = k + 1 < p.units.size() ? p.units[k + 1].subtotal : std::string();
-      if (!u.subtotal.empty() && next != u.subtotal) {
+      const UnitPlan* next = k + 1 < p.units.size() ? &p.units[k + 1] : nullptr;
+      const bool groupEnds =
+          next == nullptr || (u.subtotalLine.empty() ? next->subtotal != u.subtotal
+                                                     : next->subtotalLine != u.subtotalLine);
+      if (!u.subtotal.empty() && groupEnds) {
         Card t('T');
         if (!t.text(UnitCard::format, UnitCard::Name, UnitCard::Count - 1, u.subtotal))
           im.error(Importer::cellOf(*uc, *u.row, {"subtotal"}).place,

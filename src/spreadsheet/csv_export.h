@@ -45,7 +45,7 @@ bool unitsInCsvFile(const std::string& csvName);
 
 // The columns of the units file: the kind of record, then every column of
 // the Units and Problems tables, each once.
-inline constexpr std::array<std::string_view, 13> kUnitsFileColumns = {"kind",
+inline constexpr std::array<std::string_view, 16> kUnitsFileColumns = {"kind",
                                                                        "problem",
                                                                        "title",
                                                                        "date",
@@ -57,7 +57,10 @@ inline constexpr std::array<std::string_view, 13> kUnitsFileColumns = {"kind",
                                                                        "cost_per_lb",
                                                                        "total_cost",
                                                                        "subtotal",
-                                                                       "marked"};
+                                                                       "marked",
+                                                                       "unit_line",
+                                                                       "subtotal_line",
+                                                                       "remark"};
 
 class CsvExport : public TableExport {
  public:

@@ -26,14 +26,16 @@ const std::string& cell(const Cells& row, std::string_view column) {
 
 // ---- what is compared -------------------------------------------------------
 
-// The columns of a Bars row that say where it stands or follow from its unit:
-// a bar that changed none of the others has not changed.
-bool barColumnCompared(std::string_view column) {
-  for (std::string_view where : {"problem", "title", "unit", "units", "line", "unit_weight_lb",
-                                 "marked"})
-    if (column == where) return false;
-  return true;
-}
+// What a bar, vary bar or lump weight is compared by: its code, count,
+// type, hooks, dimensions (each as inches, whatever feet, inches and
+// fraction made it), N, angle, length and weight, and its card error. What
+// says where it stands (problem, unit, line) or follows from its unit (the
+// units' weight, the costs) is not.
+constexpr std::string_view kBarCompared[] = {
+    "code",      "number",    "bar_type",  "hook_1",    "hook_2",    "d1_inches",
+    "d2_inches", "d3_inches", "d4_inches", "d5_inches", "d6_inches", "d7_inches",
+    "d8_inches", "n",         "angle",     "length_in", "length_ft_in", "weight_lb",
+    "lump_weight_lb", "error"};
 
 constexpr std::string_view kUnitFields[] = {"weight_per_unit_lb", "units", "total_weight_lb",
                                             "cost_per_lb", "total_cost", "subtotal"};
@@ -54,21 +56,9 @@ Subject subjectOf(const Cells& bar) {
   return Subject::Bar;
 }
 
-// The fields of a bars row that are compared, in the export's column order.
-std::vector<std::string_view> barFields(const Cells* a, const Cells* b) {
-  std::vector<std::string_view> fields;
-  for (const Column& c : kBarsColumns)
-    if (barColumnCompared(c.name)) fields.push_back(c.name);
-  // Columns the export does not name here (a later export's, in a table
-  // read back): compared too, after the known ones.
-  for (const Cells* row : {a, b}) {
-    if (row == nullptr) continue;
-    for (const auto& [name, value] : *row)
-      if (barColumnCompared(name) && columnIndex(kBarsColumns, name) == kBarsColumns.size() &&
-          std::find(fields.begin(), fields.end(), name) == fields.end())
-        fields.push_back(name);
-  }
-  return fields;
+// The fields of a bars row that are compared.
+std::vector<std::string_view> barFields(const Cells*, const Cells*) {
+  return {std::begin(kBarCompared), std::end(kBarCompared)};
 }
 
 template <typename Fields>

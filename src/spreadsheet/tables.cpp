@@ -58,7 +58,8 @@ constexpr std::size_t kLumpWeight = columnIndex(kBarsColumns, "lump_weight_lb");
 constexpr std::size_t kCostPerLb = columnIndex(kBarsColumns, "cost_per_lb");
 constexpr std::size_t kCost = columnIndex(kBarsColumns, "cost");
 constexpr std::size_t kUnitsCost = columnIndex(kBarsColumns, "units_cost");
-static_assert(kUnitsCost + 1 == kBarsColumns.size());
+constexpr std::size_t kUnitLine = columnIndex(kBarsColumns, "unit_line");
+static_assert(kUnitLine + 1 == kBarsColumns.size());
 
 constexpr bool endsWith(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
@@ -133,7 +134,10 @@ constexpr std::size_t kCostPerLb = columnIndex(kUnitsColumns, "cost_per_lb");
 constexpr std::size_t kTotalCost = columnIndex(kUnitsColumns, "total_cost");
 constexpr std::size_t kSubtotal = columnIndex(kUnitsColumns, "subtotal");
 constexpr std::size_t kMarked = columnIndex(kUnitsColumns, "marked");
-static_assert(kMarked + 1 == kUnitsColumns.size());
+constexpr std::size_t kUnitLine = columnIndex(kUnitsColumns, "unit_line");
+constexpr std::size_t kSubtotalLine = columnIndex(kUnitsColumns, "subtotal_line");
+constexpr std::size_t kRemark = columnIndex(kUnitsColumns, "remark");
+static_assert(kRemark + 1 == kUnitsColumns.size());
 }  // namespace units
 
 namespace problems {
@@ -179,6 +183,8 @@ void TableExport::unitOpened(const reports::UnitOpened& e) {
   copyText(u.UNITNM, e.UNITNM);
   u.NUNITS = e.NUNITS;
   u.COSTLB = e.COSTLB;
+  u.line = e.card.line;
+  copyText(u.UNITRM, e.UNITRM);
   problem_.inForce.push_back(u);
 }
 
@@ -235,12 +241,17 @@ void TableExport::unitClosed(const reports::UnitClosed& e) {
   u.COSTLB = e.COSTLB;
   u.TOTCST = e.TOTCST;
   u.SUBNM.fill(' ');
+  u.line = problem_.inForce.back().line;
+  u.UNITRM = problem_.inForce.back().UNITRM;
   problem_.units.push_back(u);
 }
 
 void TableExport::subtotalClosed(const reports::SubtotalClosed& e) {
   auto& units = problem_.units;
-  for (std::size_t k = ungrouped_; k < units.size(); ++k) copyText(units[k].SUBNM, e.SUBNM);
+  for (std::size_t k = ungrouped_; k < units.size(); ++k) {
+    copyText(units[k].SUBNM, e.SUBNM);
+    units[k].subtotalLine = e.card.line;
+  }
   ungrouped_ = units.size();
 }
 
@@ -445,6 +456,7 @@ void TableExport::barRow(Lane& lane, const Problem& p, const HeldBar& b) {
   r.printed(kCostPerLb, unit.COSTLB, 3);
   r.real(kCost, times(b.BARWT, unit.COSTLB));
   r.real(kUnitsCost, times(unitWeight, unit.COSTLB));
+  if (unit.line > 0) r.integer(kUnitLine, unit.line);
   row(Table::Bars, r);
 }
 
@@ -512,6 +524,18 @@ void TableExport::otherRows(Lane& lane, const Problem& p) {
     r.printed(kTotalCost, u.TOTCST, 2);
     r.text(kSubtotal, sv(u.SUBNM));
     r.plain(kMarked, yesNo(p.marked));
+    if (u.line > 0) r.integer(kUnitLine, u.line);
+    if (u.subtotalLine > 0) r.integer(kSubtotalLine, u.subtotalLine);
+    // The remark keeps the blanks before it: where it stands on the card
+    // is what the listing prints.
+    const std::string_view rm = sv(u.UNITRM);
+    const std::size_t lead = rm.find_first_not_of(' ');
+    std::string remark;
+    if (lead != std::string_view::npos && rm[lead] != '\0') {
+      remark.assign(lead, ' ');
+      appendCardText(remark, rm.substr(lead));
+    }
+    r.plain(kRemark, remark);
     row(Table::Units, r);
   }
   // A problem of no number that holds nothing but rejected cards has no

@@ -52,7 +52,7 @@ struct Column {
   bool summed = false;  // added up in the workbook's totals row
 };
 
-inline constexpr std::array<Column, 62> kBarsColumns = {{
+inline constexpr std::array<Column, 63> kBarsColumns = {{
     {"problem", Shown::Text},
     {"title", Shown::Text},
     {"unit", Shown::Text},
@@ -117,9 +117,11 @@ inline constexpr std::array<Column, 62> kBarsColumns = {{
     {"cost_per_lb", Shown::CostPerPound},
     {"cost", Shown::Dollars, true},
     {"units_cost", Shown::Dollars, true},
+    // The line of the unit card in force: two units of one name apart.
+    {"unit_line", Shown::General},
 }};
 
-inline constexpr std::array<Column, 9> kUnitsColumns = {{
+inline constexpr std::array<Column, 12> kUnitsColumns = {{
     {"problem", Shown::Text},
     {"unit", Shown::Text},
     {"weight_per_unit_lb", Shown::WholePounds},
@@ -129,6 +131,11 @@ inline constexpr std::array<Column, 9> kUnitsColumns = {{
     {"total_cost", Shown::Dollars, true},
     {"subtotal", Shown::Text},
     {"marked", Shown::Text},
+    // Added later: the lines of the unit card and of the subtotal card
+    // that closed its group, and the unit's remark.
+    {"unit_line", Shown::General},
+    {"subtotal_line", Shown::General},
+    {"remark", Shown::Text},
 }};
 
 inline constexpr std::array<Column, 7> kProblemsColumns = {{
@@ -295,6 +302,8 @@ class TableExport : public reports::SideOutput {
     std::array<char, 16> UNITNM;
     float NUNITS;
     float COSTLB;
+    std::int64_t line = 0;  // of its unit card; 0 before the first
+    std::array<char, 57> UNITRM{};
   };
   // A card error, premature end or capacity error.
   struct HeldRejected {
@@ -312,6 +321,9 @@ class TableExport : public reports::SideOutput {
     float COSTLB;
     float TOTCST;
     std::array<char, 16> SUBNM;  // its subtotal group, once a subtotal names it
+    std::int64_t line = 0;          // of its unit card
+    std::int64_t subtotalLine = 0;  // of the subtotal card that named its group
+    std::array<char, 57> UNITRM{};
   };
   // A problem and everything held for it.
   struct Problem {

@@ -48,7 +48,7 @@ const std::string kBarsHeader =
     "d3_ft,d3_in,d3_num,d3_den,d3_inches,d4_ft,d4_in,d4_num,d4_den,d4_inches,"
     "d5_ft,d5_in,d5_num,d5_den,d5_inches,d6_ft,d6_in,d6_num,d6_den,d6_inches,"
     "d7_ft,d7_in,d7_inches,d8_ft,d8_in,d8_inches,n,angle,lump_weight_lb,cost_per_lb,cost,"
-    "units_cost\r\n";
+    "units_cost,unit_line\r\n";
 // The 40 fields from given_ft to angle of a row with no bar card's shape.
 const std::string kNoShape(40, ',');
 const std::string kSizesHeader =
@@ -58,7 +58,7 @@ const std::string kRejectedHeader =
     "problem,line,error,first_column,last_column,message,card\r\n";
 const std::string kUnitsHeader =
     "kind,problem,title,date,time,unit,weight_per_unit_lb,units,total_weight_lb,cost_per_lb,"
-    "total_cost,subtotal,marked\r\n";
+    "total_cost,subtotal,marked,unit_line,subtotal_line,remark\r\n";
 
 TEST(CsvExport, WritesEveryFileWhenTheRunIsOver) {
   testing::TempDir dir;
@@ -86,14 +86,14 @@ TEST(CsvExport, WritesEveryFileWhenTheRunIsOver) {
             kBarsHeader +
                 "P001,\"SPAN 2, \"\"EAST\"\"\",FOOTING F1,2,3,W,,,4,,,,,,502,1004,,no," +
                 kNoShape +
-                "125.5,0.450,225.9,451.8\r\n"
+                "125.5,0.450,225.9,451.8,2\r\n"
                 "P001,\"SPAN 2, \"\"EAST\"\"\",FOOTING F1,2,4,V,5,\"V,1\",2,,,,150,,26.075,"
                 "52.15,,no," +
-                kNoShape + ",0.450,11.73375,23.4675\r\n");
+                kNoShape + ",0.450,11.73375,23.4675,2\r\n");
   EXPECT_EQ(testing::readFile(dir / "t.units.csv"),
             kUnitsHeader +
-                "unit,P001,,,,FOOTING F1,528,2,1056,0.450,475.20,FOOTINGS,no\r\n"
-                "total,P001,\"SPAN 2, \"\"EAST\"\"\",05-MAR-26,14:07:31,,,,1056,,475.20,,no\r\n");
+                "unit,P001,,,,FOOTING F1,528,2,1056,0.450,475.20,FOOTINGS,no,2,5,\r\n"
+                "total,P001,\"SPAN 2, \"\"EAST\"\"\",05-MAR-26,14:07:31,,,,1056,,475.20,,no,,,\r\n");
   // Two vary bars of 150 inches, 25 feet, and for 2 units 50 feet; the unit
   // line's 528 pounds less the rows' 528.075 (26.075 is 26.0750008 as a
   // single) and for both units 1056 less 1056.15 (52.15 is 52.1500015).

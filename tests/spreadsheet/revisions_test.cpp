@@ -99,9 +99,7 @@ TEST(Revisions, ACountChangedShowsTheBarItsUnitAndItsProblem) {
   EXPECT_EQ(field(*bar, "weight_lb")->before, "462.616");
   // Nothing but the count and what follows from it.
   for (const FieldChange& f : bar->fields)
-    EXPECT_TRUE(f.field == "number" || f.field == "weight_lb" || f.field == "cost" ||
-                f.field == "units_cost")
-        << f.field;
+    EXPECT_TRUE(f.field == "number" || f.field == "weight_lb") << f.field;
   // F01, F02 and F03 weigh 662.382 + 462.616 + 181.482 = 1306.480 lb; two
   // more bars of 14 ft at 1.502 lb/ft add 42.056: 1348.536, 1349 rounded.
   const Change* unit = nullptr;

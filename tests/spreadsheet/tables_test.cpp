@@ -94,7 +94,8 @@ TEST(TakeoffTables, EveryKindOfWeightGivesItsRow) {
                                                     {"cost_per_lb", "~0.450"},
                                                     // 116.46833 x 0.45, and for 2 units
                                                     {"cost", "~52.410748"},
-                                                    {"units_cost", "~104.821495"}};
+                                                    {"units_cost", "~104.821495"},
+                                                    {"unit_line", "~2"}};
   EXPECT_EQ(p.out.at(Table::Bars, 0), first);
   // Inches of 12 and more stay as the card gives them; blank columns are
   // empty cells, and a blank code is an empty cell.
@@ -126,7 +127,8 @@ TEST(TakeoffTables, EveryKindOfWeightGivesItsRow) {
                                                    {"lump_weight_lb", "~125.5"},
                                                    {"cost_per_lb", "~0.450"},
                                                    {"cost", "~225.9"},
-                                                   {"units_cost", "~451.8"}};
+                                                   {"units_cost", "~451.8"},
+                                                   {"unit_line", "~2"}};
   EXPECT_EQ(p.out.at(Table::Bars, 4), lump);
 
   ASSERT_EQ(p.out.count(Table::Units), 1u);
@@ -137,7 +139,8 @@ TEST(TakeoffTables, EveryKindOfWeightGivesItsRow) {
                                                    {"total_weight_lb", "~1438"},
                                                    {"cost_per_lb", "~0.450"},
                                                    {"total_cost", "~647.10"},
-                                                   {"marked", "no"}};
+                                                   {"marked", "no"},
+                                                   {"unit_line", "~2"}};
   EXPECT_EQ(p.out.at(Table::Units, 0), unit);
   ASSERT_EQ(p.out.count(Table::Problems), 1u);
   const std::map<std::string, std::string> problem = {
