@@ -47,12 +47,11 @@ void jsonNumber(std::string& out, std::string_view name, std::int64_t value) {
   out += std::to_string(value);
 }
 
-// A value as the exports print it, to two decimals: a JSON number, or a
-// string for one that is not finite.
+// A value as the exports print it, to two decimals, as a JSON string: the
+// page shows the digits as they are.
 std::string weightText(float v) {
   char buf[64];
-  std::string t(buf, spreadsheet::printedText(buf, v, 2));
-  return t.back() >= '0' && t.back() <= '9' ? t : '"' + t + '"';
+  return '"' + std::string(buf, spreadsheet::printedText(buf, v, 2)) + '"';
 }
 
 std::string_view kindName(CardKind kind) {
@@ -194,7 +193,7 @@ class PageModel : public reports::PassEvents {
     for (auto it = cards_.rbegin(); it != cards_.rend(); ++it) {
       if (it->line >= e.card.line) continue;
       if (it->kind != CardKind::Unit) continue;
-      it->facts += "\"unitWeight\":" + std::to_string(e.UNITLB) + ",\"totalWeight\":" +
+      it->facts += "\"unitWeight\":\"" + std::to_string(e.UNITLB) + "\",\"totalWeight\":" +
                    weightText(e.TOTWT) + ",";
       return;
     }
@@ -290,7 +289,7 @@ std::string runForPage(std::string_view deck, std::string_view name, records::Da
   spreadsheet::CsvText csv;
   pdf::ScheduleBook schedule;
   PageModel model;
-  MemoryRun run = runDeckInMemory(std::string(deck), clock, {&csv, &schedule, &model});
+  MemoryRun run = runDeckInMemory(std::string(deck), clock, {&csv, &schedule, &model}, std::string(name));
   std::string out;
   section(out, "status", std::to_string(run.outcome.status));
   const std::string_view diagnostic = run.outcome.diagnostic();

@@ -99,13 +99,14 @@ Outcome runDeck(std::unique_ptr<records::ByteSource> deck, RunSinks sinks, recor
                     &order);
   OutputChannel table(records::channel::kTable, "table", Carriage::Plain, std::move(sinks.table), sinks.reportFlushAt,
                       &order);
-  LineReader reader(records::channel::kDeck, "deck", std::move(deck));
+  LineReader reader(records::channel::kDeck, sinks.deckName, std::move(deck));
   records::Channels ch{&console, &qty, &table, &reader};
   return runToEnd(ch, [] { return true; }, clock, consumers, sinks.tablePages);
 }
 
 MemoryRun runDeckInMemory(std::string deck, records::Clock& clock,
-                          const std::vector<reports::PassEvents*>& consumers) {
+                          const std::vector<reports::PassEvents*>& consumers,
+                          std::string deckName) {
   MemoryRun run;
   auto keep = [](std::string& bytes) {
     return std::make_unique<records::CopySink>(std::make_unique<records::DiscardSink>(), bytes);
@@ -115,6 +116,7 @@ MemoryRun runDeckInMemory(std::string deck, records::Clock& clock,
   sinks.qty = keep(run.qty);
   sinks.table = keep(run.table);
   sinks.tablePages = &run.tablePages;
+  sinks.deckName = std::move(deckName);
   run.outcome = runDeck(std::make_unique<records::MemorySource>(std::move(deck)), std::move(sinks),
                         clock, consumers);
   return run;

@@ -78,6 +78,7 @@ struct RunSinks {
   std::unique_ptr<records::ByteSink> table;
   std::size_t reportFlushAt = records::OutputChannel::kDefaultFlushAt;
   reports::ListingPages* tablePages = nullptr;  // where the listing's pages begin, if wanted
+  std::string deckName = "deck";                // as a failure of the deck names it
 };
 
 // A whole run on a deck with no dialogue, its channels named as in
@@ -96,7 +97,8 @@ struct MemoryRun {
   reports::ListingPages tablePages;  // where the listing's pages begin
 };
 MemoryRun runDeckInMemory(std::string deck, records::Clock& clock,
-                          const std::vector<reports::PassEvents*>& consumers = {});
+                          const std::vector<reports::PassEvents*>& consumers = {},
+                          std::string deckName = "deck");
 
 // The process entry: maps the command line to a run and the run's end to an
 // exit status.

@@ -74,9 +74,9 @@ test('the engine in WebAssembly writes what the program writes', async () => {
     const s = parseBundle(wasm);
     const status = Number(Buffer.from(s.status).toString());
     statuses.set(status, (statuses.get(status) || 0) + 1);
-    // The installed program on every tenth deck and the examples: it is the
-    // slow part.
-    if (i % 10 !== 0 && !deck.startsWith(path.join(root, 'examples'))) return;
+    // The installed program on the examples, every run that failed and
+    // every tenth deck besides: it is the slow part.
+    if (i % 10 !== 0 && status === 0 && !deck.startsWith(path.join(root, 'examples'))) return;
     const p = programFiles(deck);
     const want = (name, a, b) => { if (a !== b) differ.push(`${deck}: ${name} differs`); };
     want('status', status, p.status);

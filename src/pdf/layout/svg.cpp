@@ -115,7 +115,7 @@ void open(std::string& out, const Box& view) {
   number(out, view.width());
   out += "\" height=\"";
   number(out, view.height());
-  out += "\" font-family=\"DejaVu Sans Mono, Menlo, Consolas, monospace\" fill=\"none\">\n";
+  out += "\" font-family=\"DejaVu Sans Mono, Menlo, Consolas, monospace\" fill=\"none\" xml:space=\"preserve\" style=\"white-space:pre\">\n";
 }
 
 }  // namespace

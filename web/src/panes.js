@@ -1,0 +1,230 @@
+// The panes beside the editor: each shows bytes or values the engine made,
+// formatted for the screen and nothing worked out again.
+const latin1 = new TextDecoder('latin1');
+const esc = (s) => s.replace(/[&<>"]/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' }[c]));
+
+// A pane holds at most this many lines or rows at once; the downloads
+// carry everything.
+const kMaxRows = 5000;
+
+// The quantities report as the printer put it on paper: a form feed starts
+// a page, a carriage return without a line feed prints the next text over
+// the same line.
+export function printedPages(bytes) {
+  const text = latin1.decode(bytes);
+  const pages = [];
+  let lines = [];
+  let layers = [''];
+  const endLine = () => { lines.push(layers); layers = ['']; };
+  for (let i = 0; i < text.length; i++) {
+    const c = text[i];
+    if (c === '\n') endLine();
+    else if (c === '\r') {
+      if (text[i + 1] !== '\n' && text[i + 1] !== '\f' && i + 1 < text.length) layers.push('');
+    } else if (c === '\f') {
+      if (layers.length > 1 || layers[0] !== '') endLine();
+      if (lines.length) pages.push(lines);
+      lines = [];
+    } else layers[layers.length - 1] += c;
+  }
+  if (layers.length > 1 || layers[0] !== '') endLine();
+  if (lines.length) pages.push(lines);
+  return pages;
+}
+
+export function renderPrinted(pane, bytes) {
+  const pages = printedPages(bytes);
+  let rows = 0;
+  const html = [];
+  for (const page of pages) {
+    if (rows > kMaxRows) break;
+    html.push('<div class="page">');
+    for (const layers of page) {
+      rows++;
+      if (layers.length === 1) html.push(`<div class="pl">${esc(layers[0]) || ' '}</div>`);
+      else {
+        html.push(`<div class="pl over" title="printed over itself ${layers.length} times">${esc(layers[0]) || ' '}`);
+        for (const l of layers.slice(1)) html.push(`<span class="ol">${esc(l)}</span>`);
+        html.push('</div>');
+      }
+    }
+    html.push('</div>');
+  }
+  if (rows > kMaxRows) html.push(`<p class="more">The first ${kMaxRows} lines are shown; download the report for all ${pages.length} pages.</p>`);
+  pane.innerHTML = html.join('');
+}
+
+export function renderListing(pane, bytes) {
+  const text = latin1.decode(bytes).replace(/\r\n/g, '\n');
+  const lines = text.split('\n');
+  const shown = lines.length > kMaxRows ? lines.slice(0, kMaxRows).join('\n') : text;
+  pane.innerHTML = `<pre class="listing"></pre>${lines.length > kMaxRows ? `<p class="more">The first ${kMaxRows} lines are shown; download the listing for all ${lines.length}.</p>` : ''}`;
+  pane.firstChild.textContent = shown;
+}
+
+// Schedule pages come in as they are scrolled to: a deck of thousands of
+// bars keeps the page quick.
+let pageObserver = null;
+export function renderSchedule(pane, schedule, download) {
+  if (pageObserver) pageObserver.disconnect();
+  if (schedule.pages.length === 0) {
+    pane.innerHTML = '<p class="failure">No bar to schedule.</p>';
+    return;
+  }
+  const html = [`<p class="pane-tools">${schedule.pages.length} page${schedule.pages.length > 1 ? 's' : ''}, ${schedule.sketches.length} sketches.</p>`];
+  schedule.pages.forEach((_, i) => {
+    html.push(`<div class="sheet" data-page="${i}"><div class="sheet-tools"><button type="button" data-svg-page="${i}">Page ${i + 1} as SVG</button></div><div class="sheet-body"></div></div>`);
+  });
+  pane.innerHTML = html.join('');
+  const fill = (sheet) => {
+    const i = Number(sheet.dataset.page);
+    const body = sheet.querySelector('.sheet-body');
+    if (body.childElementCount) return;
+    body.innerHTML = schedule.pages[i];
+    // Each sketch of the page can be taken as an SVG of its own.
+    const tools = sheet.querySelector('.sheet-tools');
+    schedule.sketches.forEach((s, k) => {
+      if (s.page !== i) return;
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.textContent = `sketch ${k + 1}`;
+      b.title = 'download this sketch as SVG';
+      b.addEventListener('click', () => download(`sketch-${k + 1}.svg`, s.svg, 'image/svg+xml'));
+      tools.append(b);
+    });
+  };
+  pane.querySelectorAll('[data-svg-page]').forEach((b) => b.addEventListener('click', () => {
+    download(`schedule-page-${Number(b.dataset.svgPage) + 1}.svg`, schedule.pages[Number(b.dataset.svgPage)], 'image/svg+xml');
+  }));
+  const sheets = [...pane.querySelectorAll('.sheet')];
+  if (typeof IntersectionObserver === 'function') {
+    pageObserver = new IntersectionObserver((entries) => {
+      for (const e of entries) if (e.isIntersecting) fill(e.target);
+    }, { root: null, rootMargin: '800px' });
+    sheets.forEach((s) => pageObserver.observe(s));
+  }
+  sheets.slice(0, 2).forEach(fill);
+}
+
+// RFC 4180 records.
+export function parseCsv(bytes) {
+  const text = new TextDecoder('utf-8').decode(bytes);
+  const rows = [];
+  let row = [];
+  let field = '';
+  let quoted = false;
+  for (let i = 0; i < text.length; i++) {
+    const c = text[i];
+    if (quoted) {
+      if (c === '"') {
+        if (text[i + 1] === '"') { field += '"'; i++; } else quoted = false;
+      } else field += c;
+    } else if (c === '"') quoted = true;
+    else if (c === ',') { row.push(field); field = ''; }
+    else if (c === '\r' && text[i + 1] === '\n') { row.push(field); rows.push(row); row = []; field = ''; i++; }
+    else field += c;
+  }
+  if (field !== '' || row.length) { row.push(field); rows.push(row); }
+  return rows;
+}
+
+const kNumeric = /^-?\d+(\.\d+)?$/;
+export function renderBars(pane, csvBytes) {
+  const rows = parseCsv(csvBytes);
+  if (rows.length < 2) {
+    pane.innerHTML = '<p class="failure">No bar in the deck.</p>';
+    return;
+  }
+  const [head, ...body] = rows;
+  let sortBy = -1;
+  let up = true;
+  const draw = () => {
+    const list = body.slice();
+    if (sortBy >= 0) {
+      list.sort((a, b) => {
+        const x = a[sortBy];
+        const y = b[sortBy];
+        const n = kNumeric.test(x) && kNumeric.test(y) ? Number(x) - Number(y) : x.localeCompare(y);
+        return up ? n : -n;
+      });
+    }
+    const shown = list.slice(0, kMaxRows);
+    const th = head.map((h, i) => `<th scope="col" aria-sort="${i === sortBy ? (up ? 'ascending' : 'descending') : 'none'}"><button type="button" data-col="${i}">${esc(h)}${i === sortBy ? (up ? ' ▲' : ' ▼') : ''}</button></th>`).join('');
+    const tr = shown.map((r) => `<tr>${r.map((v) => `<td${kNumeric.test(v) ? ' class="num"' : ''}>${esc(v)}</td>`).join('')}</tr>`).join('');
+    pane.innerHTML = `<p class="pane-tools">${body.length} rows${body.length > kMaxRows ? `, the first ${kMaxRows} shown (the CSV holds all)` : ''}; click a heading to sort.</p><table class="grid"><thead><tr>${th}</tr></thead><tbody>${tr}</tbody></table>`;
+    pane.querySelectorAll('th button').forEach((b) => b.addEventListener('click', () => {
+      const c = Number(b.dataset.col);
+      up = c === sortBy ? !up : true;
+      sortBy = c;
+      draw();
+      pane.querySelector(`th button[data-col="${c}"]`).focus();
+    }));
+  };
+  draw();
+}
+
+export function renderDiagnostics(pane, run, goTo, applyFix, fixesOf) {
+  const list = run.diagnostics;
+  pane.innerHTML = '';
+  const head = document.createElement('p');
+  head.className = 'diag-head';
+  const errors = list.filter((d) => d.severity === 'error').length;
+  head.textContent = list.length === 0 ? 'The check finds nothing to say.' : `${errors} error${errors === 1 ? '' : 's'}, ${list.length - errors} warning${list.length - errors === 1 ? '' : 's'}`;
+  pane.append(head);
+  const ul = document.createElement('ul');
+  for (const d of list.slice(0, kMaxRows)) {
+    const li = document.createElement('li');
+    li.className = `diag diag-${d.severity}`;
+    li.dataset.line = d.line;
+    li.dataset.column = d.column;
+    const go = document.createElement('button');
+    go.type = 'button';
+    go.className = 'diag-go';
+    go.textContent = `${d.line}:${d.column}`;
+    go.title = `go to line ${d.line}, column ${d.column}`;
+    go.addEventListener('click', () => goTo(d.line, d.column));
+    const msg = document.createElement('span');
+    msg.className = 'diag-message';
+    msg.textContent = ` ${d.severity}: ${d.message}${d.rule ? ` [-W${d.rule}]` : ''}`;
+    li.append(go, msg);
+    if (d.note) {
+      const note = document.createElement('div');
+      note.className = 'diag-note';
+      note.textContent = `note: ${d.note}`;
+      li.append(note);
+    }
+    fixesOf(d).forEach((fix, k) => {
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.className = 'diag-fix';
+      b.textContent = fix.name;
+      b.addEventListener('click', () => applyFix(d, k));
+      li.append(b);
+    });
+    ul.append(li);
+  }
+  pane.append(ul);
+}
+
+export function renderTotals(pane, run) {
+  const units = parseCsv(run.unitsCsv).slice(1);
+  const bars = Math.max(0, parseCsv(run.barsCsv).length - 1);
+  const totals = units.filter((r) => r[0] === 'total');
+  const unitRows = units.filter((r) => r[0] === 'unit');
+  const sum = (col) => totals.reduce((s, r) => s + Number(r[col] || 0), 0);
+  const errors = run.diagnostics.filter((d) => d.severity === 'error').length;
+  const problems = totals.length;
+  const parts = [
+    `problems ${problems}`, `units ${unitRows.length}`, `bars ${bars}`,
+    `weight ${sum(8).toLocaleString('en-US', { maximumFractionDigits: 2 })} lb`,
+    `cost $${sum(10).toLocaleString('en-US', { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`,
+    `errors ${errors}`,
+  ];
+  if (run.status !== 0) parts.push(`status ${run.status}`);
+  pane.textContent = parts.join(' · ');
+  pane.classList.toggle('has-errors', errors > 0 || run.status !== 0);
+}
+
+export function renderFailure(pane, message, run) {
+  pane.innerHTML = `<div class="failure" role="alert"><strong>${esc(message)}</strong>${run && run.console ? `<pre>${esc(run.console)}</pre>` : ''}</div>`;
+}

@@ -1,0 +1,17 @@
+// The engine's own thread: runs a deck when asked and answers with every
+// output's bytes, so that typing never waits for a run.
+import TakeoffEngine from 'takeoff-engine';
+
+let engine = null;
+const ready = TakeoffEngine().then((m) => { engine = m; });
+
+self.onmessage = async (event) => {
+  const { id, deck, name, clock } = event.data;
+  try {
+    await ready;
+    const bytes = engine.run(deck, name, ...clock).slice();
+    self.postMessage({ id, bytes }, [bytes.buffer]);
+  } catch (e) {
+    self.postMessage({ id, error: String(e && e.message ? e.message : e) });
+  }
+};

@@ -1,0 +1,321 @@
+// The built page in headless Chromium, opened from the file system: a deck
+// typed as a person types it, its slip found and mended, the panes and the
+// downloads held to the program's own bytes, a large deck and random bytes
+// that leave the page responsive, and not one request off the page.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { launch, openPage, chromiumPath } from '../support/browser.mjs';
+
+const root = process.env.TAKEOFF_ROOT || path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+const pageFile = process.env.TAKEOFF_PAGE || path.join(root, 'build-wasm/takeoff.html');
+const build = process.env.TAKEOFF_BUILD || path.join(root, 'build');
+const why = !chromiumPath() ? 'Chromium not found (tools/setup installs it)'
+  : !fs.existsSync(pageFile) ? `${pageFile} not built (tools/web)` : false;
+
+let browser;
+let page;
+let network;
+let errors;
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'takeoff-page-'));
+
+before(async () => {
+  if (why) return;
+  browser = await launch();
+  ({ page, network, errors } = await openPage(browser, pageFile));
+});
+after(async () => {
+  if (browser) await browser.close();
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+const DATE = /\d\d-[A-Z]{3}-\d\d/g;
+const TIME = /\d\d:\d\d:\d\d/g;
+const mask = (s) => s.replace(DATE, '<date>').replace(TIME, '<time>');
+const example = (f) => fs.readFileSync(path.join(root, 'examples', f));
+
+// The page's newest run, once it is at least `after`.
+async function settled(after) {
+  await page.waitForFunction((n) => Number(document.body.dataset.run) > n, { timeout: 60000 }, after);
+  return page.evaluate(() => Number(document.body.dataset.run));
+}
+const runNumber = () => page.evaluate(() => Number(document.body.dataset.run));
+
+// The lines of a quantities report as printed: a line feed or a form feed
+// after a carriage return ends a line, a form feed opening the file none.
+function printedLines(bytes) {
+  const lines = bytes.toString('latin1').replace(/^\f/, '').split(/\r?[\n\f]/);
+  while (lines.length && lines[lines.length - 1] === '') lines.pop();
+  return lines;
+}
+
+// The program's own files for a deck: both reports by the dialogue, and the
+// check's JSON.
+function programFiles(bytes) {
+  const dir = fs.mkdtempSync(path.join(work, 'run-'));
+  fs.writeFileSync(path.join(dir, 'deck.deck'), bytes);
+  const run = spawnSync(path.join(build, 'takeoff'), [], { cwd: dir, input: 'deck.deck\nout.qty\nout.tbl\n' });
+  const check = spawnSync(path.join(build, 'takeoff'), ['--check', '--format=json', 'deck.deck'], { cwd: dir });
+  const read = (f) => (fs.existsSync(path.join(dir, f)) ? fs.readFileSync(path.join(dir, f)) : Buffer.alloc(0));
+  const out = { status: run.status, qty: read('out.qty'), tbl: read('out.tbl'),
+    diagnostics: check.stdout.toString('latin1').split('\n').filter(Boolean).map((l) => JSON.parse(l)) };
+  fs.rmSync(dir, { recursive: true, force: true });
+  return out;
+}
+
+// window.takeoff.run on a deck, its bytes brought out as Latin-1 text.
+async function pageRun(bytes) {
+  return page.evaluate(async (text) => {
+    const r = await window.takeoff.run(text);
+    const str = (u8) => { let s = ''; for (let i = 0; i < u8.length; i += 8192) s += String.fromCharCode(...u8.subarray(i, i + 8192)); return s; };
+    return { status: r.status, quantities: str(r.quantities), listing: str(r.listing), diagnostics: r.diagnostics,
+      isBytes: r.quantities instanceof Uint8Array && r.listing instanceof Uint8Array };
+  }, bytes.toString('latin1'));
+}
+
+// The keys that punch a card field by field: each field that is not blank
+// typed where it starts, Tab across the blank ones before it (Tab goes to
+// the next field that starts right of the cursor).
+function keysFor(line, fields) {
+  const keys = [];
+  let at = 1;
+  for (const [first, last] of fields) {
+    if (first > line.length) break;
+    const text = line.slice(first - 1, last);
+    if (text.trim() === '') continue;
+    for (const [f] of fields) if (f > at && f <= first) keys.push('Tab');
+    keys.push({ text });
+    at = last + 1;
+  }
+  return keys;
+}
+
+test('a deck typed with Tab between fields, its slip found and mended, gives the worked example', { skip: why }, async () => {
+  const deck = example('first.deck').toString('latin1');
+  const lines = deck.replace(/\n$/, '').split('\n');
+  await page.evaluate(() => window.takeoff.setDeck(''));
+  await page.click('#deck .cm-content');
+  // The fields of each card kind, as the engine gives them.
+  const kinds = await page.evaluate(async () => (await window.takeoff.run('')).model.kinds);
+  const kindOf = { '*': 'identification', U: 'unit', ' ': 'bar', Z: 'end' };
+  // The slip: the third card's number of bars punched at the left of its
+  // field, "10  " where "  10" belongs.
+  const slipped = lines.slice();
+  slipped[2] = `${lines[2].slice(0, 11)}10  `;
+  for (let i = 0; i < slipped.length; i++) {
+    const fields = kinds[kindOf[slipped[i][0]]].map(([a, b]) => [a, b]);
+    for (const k of keysFor(slipped[i], fields)) {
+      if (k === 'Tab') await page.keyboard.press('Tab');
+      else await page.keyboard.type(k.text);
+    }
+    if (i + 1 < slipped.length) await page.keyboard.press('Enter');
+  }
+  const typed = await page.evaluate(() => window.takeoff.getDeck());
+  assert.equal(typed.replace(/ +$/gm, ''), slipped.join('\n').replace(/ +$/gm, ''));
+
+  // Overtype: text typed over a card keeps its length; Insert makes room.
+  await page.keyboard.press('ArrowUp');
+  await page.keyboard.press('ArrowUp');
+  await page.keyboard.press('Home');
+  const before = (await page.evaluate(() => window.takeoff.getDeck())).split('\n')[2];
+  await page.keyboard.type('U');
+  let now = (await page.evaluate(() => window.takeoff.getDeck())).split('\n')[2];
+  assert.equal(now, `U${before.slice(1)}`);
+  await page.keyboard.press('ArrowLeft');
+  await page.keyboard.type('C');
+  await page.keyboard.press('ArrowLeft');
+  await page.keyboard.press('Insert');
+  await page.keyboard.type('X');
+  now = (await page.evaluate(() => window.takeoff.getDeck())).split('\n')[2];
+  assert.equal(now, `XC${before.slice(1)}`);
+  await page.keyboard.press('Backspace');
+  await page.keyboard.press('Insert');
+  await page.keyboard.type(' ');
+  now = (await page.evaluate(() => window.takeoff.getDeck())).split('\n')[2];
+  assert.equal(now, before);
+
+  // The check's warning stands at line 3, columns 12-15, in the list and as
+  // a mark on the line.
+  await page.waitForSelector('#diagnostics li[data-line="3"][data-column="12"]', { timeout: 20000 });
+  const item = await page.$eval('#diagnostics li[data-line="3"][data-column="12"]', (li) => li.textContent);
+  assert.match(item, /number of bars '10  ' in columns 12-15 is not right-justified/);
+  assert.match(item, /note: right-justify the number/);
+  const marked = await page.evaluate(() => {
+    const line = document.querySelectorAll('#deck .cm-line')[2];
+    return [...line.querySelectorAll('.cm-lintRange-warning')].map((e) => e.textContent);
+  });
+  assert.equal(marked.join(''), '10  ');
+  // The inlay at the line's end says what the pass made of the card: ten
+  // bars of 12'-6" (125 ft of #5 at 1.043 lb/ft).
+  const inlay = await page.evaluate(() => document.querySelectorAll('#deck .cm-line')[2].querySelector('.cm-inlay').textContent);
+  assert.equal(inlay, '12\'-6"  130.38 lb');
+
+  // Clicking the entry puts the cursor there; the quick fix mends it.
+  await page.click('#diagnostics li[data-line="3"][data-column="12"] .diag-go');
+  const cursor = await page.evaluate(() => {
+    const v = window.takeoff.view;
+    const head = v.state.selection.main.head;
+    const line = v.state.doc.lineAt(head);
+    return [line.number, head - line.from + 1];
+  });
+  assert.deepEqual(cursor, [3, 12]);
+  const n = await runNumber();
+  await page.click('#diagnostics li[data-line="3"][data-column="12"] .diag-fix');
+  await settled(n);
+  assert.equal(await page.evaluate(() => window.takeoff.getDeck()), deck.replace(/\n$/, ''));
+  await page.waitForFunction(() => document.querySelector('#diagnostics').textContent.includes('nothing to say'));
+
+  // The panes: the quantities report as printed, line for line the worked
+  // example's, and the listing's bytes.
+  const shown = await page.$$eval('#quantities .pl', (ls) => ls.map((l) => l.textContent));
+  const printed = printedLines(example('first.qty.expected'));
+  assert.deepEqual(shown.map((l) => mask(l.replace(/^ $/, ''))), printed.map(mask));
+  const listing = await page.$eval('#listing pre', (p) => p.textContent);
+  assert.equal(listing, example('first.tbl.expected').toString('latin1').replace(/\r\n/g, '\n'));
+  const totals = await page.$eval('#totals', (t) => t.textContent);
+  assert.equal(totals, 'problems 1 · units 1 · bars 2 · weight 322 lb · cost $161.00 · errors 0');
+});
+
+test('hover names the field, Shift-Tab goes back, column 1 offers the card codes', { skip: why }, async () => {
+  await page.evaluate(() => {
+    const v = window.takeoff.view;
+    const line = v.state.doc.line(3);
+    v.dispatch({ selection: { anchor: line.from + 13 } });
+    v.focus();
+  });
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  const col = await page.evaluate(() => {
+    const v = window.takeoff.view;
+    const h = v.state.selection.main.head;
+    return h - v.state.doc.lineAt(h).from + 1;
+  });
+  assert.equal(col, 12, 'Shift-Tab from the number of bars goes to its first column');
+  assert.match(await page.$eval('#ruler', (r) => r.querySelector('.rf-here').title), /number of bars, columns 12-15/);
+  // The pointer over the given feet of the third card.
+  const box = await page.evaluate(() => {
+    const v = window.takeoff.view;
+    const r = v.coordsAtPos(v.state.doc.line(3).from + 7);
+    return { x: (r.left + r.right) / 2, y: (r.top + r.bottom) / 2 };
+  });
+  await page.mouse.move(box.x, box.y);
+  await page.waitForSelector('.cm-card-hover', { timeout: 5000 });
+  const hover = await page.$eval('.cm-card-hover', (h) => h.textContent);
+  assert.match(hover, /given length, feet, columns 7-9: ' 12'/);
+  assert.match(hover, /length 12'-6" \(150\.00 in\)/);
+  await page.mouse.move(0, 0);
+  // Column 1 of a new line: the codes, and one chosen punches it.
+  await page.evaluate(() => {
+    const v = window.takeoff.view;
+    v.dispatch({ changes: { from: v.state.doc.line(4).to, insert: '\n' }, selection: { anchor: v.state.doc.line(4).to + 1 } });
+    v.focus();
+  });
+  await page.keyboard.down('Control');
+  await page.keyboard.press('Space');
+  await page.keyboard.up('Control');
+  await page.waitForSelector('.cm-tooltip-autocomplete li', { timeout: 5000 });
+  const codes = await page.$$eval('.cm-tooltip-autocomplete li', (li) => li.map((l) => l.textContent));
+  assert.equal(codes.length, 12);
+  assert.ok(codes.some((c) => c.startsWith('V')), codes.join('|'));
+  await page.keyboard.press('Escape');
+  await page.evaluate(() => {
+    const v = window.takeoff.view;
+    v.dispatch({ changes: { from: v.state.doc.line(4).to, to: v.state.doc.line(5).from } });
+  });
+});
+
+test('reports shown and downloaded are the program\'s bytes', { skip: why }, async () => {
+  const dir = path.join(work, 'downloads');
+  fs.mkdirSync(dir);
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
+  for (const name of fs.readdirSync(path.join(root, 'examples')).filter((f) => f.endsWith('.deck'))) {
+    const n = await runNumber();
+    await page.select('#examples', name);
+    await settled(n);
+    const base = name.replace(/\.deck$/, '');
+    for (const [button, file, expected] of [['#get-qty', `${base}.qty`, `${base}.qty.expected`], ['#get-tbl', `${base}.tbl`, `${base}.tbl.expected`]]) {
+      await page.click(button);
+      const target = path.join(dir, file);
+      for (let k = 0; k < 100 && !fs.existsSync(target); k++) await new Promise((r) => setTimeout(r, 50));
+      await new Promise((r) => setTimeout(r, 100));
+      assert.equal(mask(fs.readFileSync(target).toString('latin1')), mask(example(expected).toString('latin1')), file);
+    }
+    const shown = await page.$$eval('#quantities .pl', (ls) => ls.map((l) => l.textContent));
+    const printed = printedLines(example(`${base}.qty.expected`));
+    assert.deepEqual(shown.map((l) => mask(l.replace(/^ $/, ''))), printed.map(mask), `${name} as shown`);
+  }
+  // Generated and mutated decks through window.takeoff.run.
+  const corpus = path.join(work, 'corpus');
+  const examples = fs.readdirSync(path.join(root, 'examples')).filter((f) => f.endsWith('.deck')).map((f) => path.join(root, 'examples', f));
+  const count = Number(process.env.TAKEOFF_PAGE_CORPUS || 300);
+  execFileSync(path.join(root, 'tools/gen-corpus'), ['--seed', '2112', '--count', String(count), corpus, ...examples]);
+  let compared = 0;
+  for (const f of fs.readdirSync(corpus).sort()) {
+    const bytes = fs.readFileSync(path.join(corpus, f));
+    const want = programFiles(bytes);
+    const got = await pageRun(bytes);
+    assert.ok(got.isBytes);
+    assert.equal(got.status, want.status, `${f}: status`);
+    assert.equal(mask(got.quantities), mask(want.qty.toString('latin1')), `${f}: quantities report`);
+    assert.equal(got.listing, want.tbl.toString('latin1'), `${f}: listing`);
+    assert.deepEqual(got.diagnostics.map((d) => ({ ...d, file: null })), want.diagnostics.map((d) => ({ ...d, file: null })), `${f}: check`);
+    compared++;
+  }
+  assert.ok(compared >= count);
+});
+
+test('a failed run shows its diagnostic in the panes', { skip: why }, async () => {
+  for (const [deck, said] of [['', /end-of-file during read/], ['*B06F0010500X\nUFOOTING A       X2\n  5A01 12 6  10\nZ\n', /input conversion error, unit 4/]]) {
+    const n = await runNumber();
+    await page.evaluate((t) => window.takeoff.setDeck(t), deck);
+    await settled(n);
+    for (const id of ['quantities', 'schedule', 'bars']) {
+      const text = await page.$eval(`#${id}`, (p) => p.textContent);
+      assert.match(text, said, `${id} pane`);
+    }
+  }
+});
+
+test('a deck of 10^5 cards and one of random bytes leave the page responsive', { skip: why }, async () => {
+  const cards = ['*B06F0010500LARGE DECK', 'UFOOTING A        2'];
+  for (let i = 0; i < 100000 - 3; i++) cards.push(`  5A${String(i % 100).padStart(2, '0')} 12 6  10`);
+  cards.push('Z');
+  const random = Array.from({ length: 20000 }, (_, i) => String.fromCharCode((i * 7919 + 17) % 256)).join('');
+  for (const deck of [cards.join('\n'), random]) {
+    const n = await runNumber();
+    await page.evaluate((t) => window.takeoff.setDeck(t), deck);
+    // While the engine runs, keys typed reach the deck at once.
+    await page.evaluate(() => { const v = window.takeoff.view; v.dispatch({ selection: { anchor: 0 } }); v.focus(); });
+    const started = Date.now();
+    await page.keyboard.press('Insert');
+    await page.keyboard.type('C');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.press('Insert');
+    const typedIn = Date.now() - started;
+    assert.ok(typedIn < 2000, `keys took ${typedIn} ms`);
+    await settled(n);
+    for (const id of ['quantities', 'listing', 'schedule', 'bars', 'diagnostics', 'totals']) {
+      const text = await page.$eval(`#${id}`, (p) => p.textContent.trim().length);
+      assert.ok(text > 0, `${id} is not blank`);
+    }
+  }
+});
+
+test('the page with a deck and its schedule, as a person sees it at 1280x800', { skip: why }, async () => {
+  const n = await runNumber();
+  await page.select('#examples', 'bridge.deck');
+  await settled(n);
+  await page.click('#tab-schedule');
+  await page.waitForSelector('#schedule .sheet-body svg');
+  await page.evaluate(() => { const v = window.takeoff.view; v.dispatch({ selection: { anchor: v.state.doc.line(10).from + 13 } }); v.focus(); });
+  const shot = path.join(path.dirname(pageFile), 'page-schedule.png');
+  await page.screenshot({ path: shot });
+  assert.ok(fs.statSync(shot).size > 20000);
+  assert.deepEqual(errors, []);
+  assert.deepEqual(network, [], 'no request left the page');
+});
