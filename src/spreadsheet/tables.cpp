@@ -307,12 +307,6 @@ void TableExport::handOnProblem() {
   }
   auto held = std::make_shared<const Problem>(std::move(problem_));
   problem_ = std::move(next);
-  if (rowsOnCaller()) {
-    Lane& lane = lanes_[0];
-    for (const HeldBar& b : held->bars) barRow(lane, *held, b);
-    otherRows(lane.row, *held);
-    return;
-  }
   std::unique_lock<std::mutex> lock(mutex_);
   if (laneCount_ == 0) {
     laneCount_ = tablesApart() ? 2 : 1;

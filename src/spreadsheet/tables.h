@@ -269,9 +269,6 @@ class TableExport : public reports::SideOutput {
   // True when row() may be called for the Bars table and for the others at
   // the same time.
   virtual bool tablesApart() const { return false; }
-  // True when the rows are made on the run's own thread, as each problem is
-  // handed on: where no thread can be started (the WebAssembly build).
-  virtual bool rowsOnCaller() const { return false; }
 
  private:
   // One weight added, as the first pass added it.

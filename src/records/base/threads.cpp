@@ -12,11 +12,16 @@
 namespace takeoff::records {
 
 unsigned usableCpus() {
+#ifdef __EMSCRIPTEN__
+  // A WebAssembly module without shared memory runs on one thread.
+  return 1;
+#else
   cpu_set_t set;
   CPU_ZERO(&set);
   if (::sched_getaffinity(0, sizeof set, &set) != 0)
     return std::max(std::thread::hardware_concurrency(), 1U);
   return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
+#endif
 }
 
 std::size_t threadsFor(std::size_t items, std::size_t perThread, std::size_t most) {
