@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/deck_model.h"
 #include "records/clock/clock.h"
 
 namespace takeoff::driver {
@@ -18,12 +19,14 @@ namespace takeoff::driver {
 //   quantities  the quantities report, listing  the bar table listing
 //   check       the deck check's diagnostics, one JSON object a line, as
 //               `takeoff --check --format=json NAME` writes them
-//   bars.csv, units.csv   the CSV export's two files (nothing after a failure)
+//   bars.csv, units.csv, sizes.csv, rejected.csv
+//               the CSV export's files (nothing after a failure)
 //   model       per card, what the page needs to show it (JSON)
 //   schedule    the bending schedule: its pages and every sketch as SVG (JSON)
-// `name` is the deck's name as the check shows it.
+// `name` is the deck's name as the check and a failure show it; `keep`,
+// when given, receives the deck model, for hovers asked for later.
 std::string runForPage(std::string_view deck, std::string_view name, records::DateText date,
-                       records::TimeText time);
+                       records::TimeText time, model::DeckModel* keep = nullptr);
 
 // The date and time texts of a clock read in the browser or by a test.
 records::DateText pageDate(int day, int month, int year);

@@ -117,6 +117,13 @@ CsvExport::CsvExport(const std::string& name) {
   put(parts_[3], headerOfColumns(kRejectedColumns));
 }
 
+CsvExport::CsvExport() {
+  put(parts_[0], headerOfColumns(kBarsColumns));
+  put(parts_[1], headerOf(kUnitsFileColumns));
+  put(parts_[2], headerOfColumns(kSizesColumns));
+  put(parts_[3], headerOfColumns(kRejectedColumns));
+}
+
 CsvExport::Part& CsvExport::partOf(Table table) {
   switch (table) {
     case Table::Bars:
@@ -192,6 +199,8 @@ void CsvExport::row(Table table, const Row& row) {
 
 void CsvExport::finish(const reports::FinishedRun&) {
   handOnHeld();
+  // Held in memory: each file's bytes stay apart.
+  if (!parts_[0].file) return;
   // One file: each table after an empty record.
   for (std::size_t k = 1; k < parts_.size(); ++k) {
     if (parts_[k].file) continue;

@@ -68,6 +68,11 @@ class CsvExport : public TableExport {
   // or a folder that cannot take them ends the run before anything is
   // written.
   explicit CsvExport(const std::string& name);
+  // Every file kept in memory instead, each apart as beside a regular FILE
+  // (the page in the browser): FILE, then the units, sizes and rejected
+  // cards files, as heldFile(0) to heldFile(3) once finished.
+  CsvExport();
+  std::string_view heldFile(std::size_t k) const { return parts_[k].held; }
   ~CsvExport() override { stopRows(); }
 
   // Writes the last rows and puts both files in place together.

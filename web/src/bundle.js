@@ -31,6 +31,8 @@ export function readRun(sections) {
     listing: sections.listing,
     barsCsv: sections['bars.csv'],
     unitsCsv: sections['units.csv'],
+    sizesCsv: sections['sizes.csv'],
+    rejectedCsv: sections['rejected.csv'],
     diagnostics: check.split('\n').filter((l) => l !== '').map((l) => JSON.parse(l)),
     model: JSON.parse(latin1.decode(sections.model)),
     schedule: JSON.parse(utf8.decode(sections.schedule)),

@@ -42,7 +42,7 @@ export function kindOfLine(text) {
 // line what the pass made of it.
 export const setModel = StateEffect.define();
 const modelField = StateField.define({
-  create: () => ({ kinds: {}, cards: new Map() }),
+  create: () => ({ kinds: {}, cards: new Map(), mends: new Map() }),
   update(value, tr) {
     for (const e of tr.effects) if (e.is(setModel)) return e.value;
     return value;
@@ -52,13 +52,26 @@ const modelField = StateField.define({
 export function modelOf(run) {
   const cards = new Map();
   for (const c of run.model.cards) cards.set(c.line, c);
-  return { kinds: run.model.kinds, cards };
+  const mends = new Map();
+  for (const m of run.model.mends) {
+    const key = `${m.line}:${m.column}:${m.message}`;
+    if (!mends.has(key)) mends.set(key, []);
+    mends.get(key).push(m);
+  }
+  return { kinds: run.model.kinds, cards, mends };
 }
 
 // The fields of the card on a line: [first, last, name, token], 1-based.
 export function fieldsOfLine(state, text) {
   const { kinds } = state.field(modelField);
-  return kinds[kindOfLine(text)] || [];
+  const k = kinds[kindOfLine(text)];
+  return k ? k.fields : [];
+}
+
+function tokensOfLine(state, text) {
+  const { kinds } = state.field(modelField);
+  const k = kinds[kindOfLine(text)];
+  return k ? k.tokens : [];
 }
 
 function fieldAt(fields, column) {
@@ -112,7 +125,7 @@ function moveField(view, forward) {
   const head = state.selection.main.head;
   const line = state.doc.lineAt(head);
   const column = head - line.from + 1;
-  const fields = fieldsOfLine(state, line.text);
+  const fields = fieldsOfLine(state, line.text).filter((f) => f[3] !== 'unread');
   if (fields.length === 0) return false;
   let target;
   if (forward) {
@@ -132,7 +145,7 @@ function moveField(view, forward) {
 
 // Each field in its colour, the columns past 72 and past 80 marked.
 const fieldMarks = {};
-for (const t of ['code', 'size', 'mark', 'count', 'type', 'feet', 'inches', 'fraction', 'hook', 'angle', 'text']) {
+for (const t of ['cardCode', 'size', 'mark', 'count', 'barType', 'feet', 'inches', 'fraction', 'hook', 'angle', 'number', 'text', 'unread']) {
   fieldMarks[t] = Decoration.mark({ class: `tok-${t}` });
 }
 const past72 = Decoration.mark({ class: 'cm-past72' });
@@ -152,13 +165,8 @@ class InlayWidget extends WidgetType {
 
 export function inlayText(card) {
   if (!card) return null;
-  if (card.error) return `ERROR ${card.error}`;
-  if (card.weight !== undefined) {
-    const w = `${card.weight} lb`;
-    return card.length !== undefined && card.kind !== 'vary' ? `${card.length}  ${w}` : w;
-  }
-  if (card.kind === 'unit' && card.unitWeight !== undefined) return `${card.unitWeight} lb/unit x ${card.units}`;
-  return null;
+  if (card.error) return card.inlay ? `${card.inlay}  ERROR ${card.error}` : `ERROR ${card.error}`;
+  return card.inlay || null;
 }
 
 function decorate(view) {
@@ -168,7 +176,7 @@ function decorate(view) {
     for (let pos = from; pos <= to;) {
       const line = view.state.doc.lineAt(pos);
       const marks = [];
-      for (const [first, last, , token] of fieldsOfLine(view.state, line.text)) {
+      for (const [first, last, token] of tokensOfLine(view.state, line.text)) {
         const a = line.from + first - 1;
         const b = Math.min(line.from + Math.min(last, kReadColumns), line.to);
         if (a < b && fieldMarks[token] && first <= kReadColumns) marks.push([a, b, fieldMarks[token]]);
@@ -213,44 +221,48 @@ function cardCodes(context) {
   };
 }
 
-// Hover: the field under the pointer and what the pass made of the card.
+// Hover: what the deck model says of the column under the pointer (asked of
+// the engine, which keeps the last run's model); the field alone while the
+// engine has not answered.
 export function describe(state, pos) {
   const line = state.doc.lineAt(pos);
   const column = pos - line.from + 1;
-  const fields = fieldsOfLine(state, line.text);
-  const card = state.field(modelField).cards.get(line.number);
-  const parts = [];
-  const f = fieldAt(fields, column);
-  if (column > kCardColumns) parts.push(`column ${column}: past column 80, cut off`);
-  else if (f) parts.push(`${f[2]}, columns ${f[0]}-${f[1]}: '${line.text.slice(f[0] - 1, f[1]).padEnd(f[1] - f[0] + 1)}'`);
-  else parts.push(`column ${column}: not read on ${kindOfLine(line.text)} cards`);
-  if (card) {
-    parts.push(`taken as: ${card.kind} card`);
-    if (card.length !== undefined) parts.push(`length ${card.length} (${card.inches} in)`);
-    if (card.bars !== undefined) parts.push(`${card.kind === 'lump' ? 'lumps' : 'bars'} ${card.bars}, weight ${card.weight} lb`);
-    if (card.units !== undefined) parts.push(`units ${card.units}`);
-    if (card.unitWeight !== undefined) parts.push(`one unit ${card.unitWeight} lb, all units ${card.totalWeight} lb`);
-    if (card.error) parts.push(`refused: ERROR ${card.error}`);
-  }
-  return parts.join('\n');
+  const f = fieldAt(fieldsOfLine(state, line.text), column);
+  if (column > kCardColumns) return `column ${column}: past column 80, not read`;
+  if (f) return `${f[2]}, columns ${f[0]}-${f[1]}`;
+  return `column ${column}`;
 }
 
-const hover = hoverTooltip((view, pos) => {
+// Markdown as the language server writes it, shown as plain text: bold and
+// code marks dropped, rules as a line.
+export function hoverText(markdown) {
+  return markdown.replace(/\*\*([^*]*)\*\*/g, '$1').replace(/`([^`]*)`/g, "'$1'")
+    .replace(/\n\n---\n\n/g, '\n────────\n').replace(/\n\n/g, '\n');
+}
+
+let hoverSource = null;
+export function setHoverSource(fn) { hoverSource = fn; }
+
+const hover = hoverTooltip(async (view, pos) => {
   const line = view.state.doc.lineAt(pos);
-  if (pos > line.to) return null;
+  if (pos >= line.to && pos > line.from + kCardColumns) return null;
+  const column = pos - line.from + 1;
+  let text = '';
+  try { text = hoverSource ? await hoverSource(line.number, column) : ''; } catch { text = ''; }
+  if (!text) text = describe(view.state, pos);
   return {
     pos,
     create() {
       const dom = document.createElement('div');
       dom.className = 'cm-card-hover';
-      dom.textContent = describe(view.state, pos);
+      dom.textContent = hoverText(text);
       return { dom };
     },
   };
 });
 
 // The diagnostics of the check as marks, with the mends a machine can make.
-export function diagnosticsFor(doc, list) {
+export function diagnosticsFor(doc, list, mends) {
   const out = [];
   for (const d of list) {
     if (d.line < 1 || d.line > doc.lines) continue;
@@ -262,83 +274,41 @@ export function diagnosticsFor(doc, list) {
       severity: d.severity === 'error' ? 'error' : 'warning',
       source: d.rule ? `-W${d.rule}` : (d.error ? `ERROR ${d.error}` : 'error'),
       message: d.note ? `${d.message}\nnote: ${d.note}` : d.message,
-      actions: fixesOf(d).map((fix) => ({
-        name: fix.name,
-        apply(view) { const c = fix.changes(view.state.doc); if (c) view.dispatch({ changes: c, userEvent: 'input.fix' }); },
+      actions: mendsOf(mends, d).map((m) => ({
+        name: m.title,
+        apply(view) { applyMend(view, m); },
       })),
     });
   }
   return out;
 }
 
-// A field's text right-justified, its blanks dropped (they are ignored as
-// the field is read, so the value stays).
-function justified(text, width) {
-  const digits = text.replace(/ /g, '');
-  return digits.padStart(width);
+// The deck model's mends of a diagnostic.
+export function mendsOf(mends, d) {
+  return (mends && mends.get(`${d.line}:${d.column}:${d.message}`)) || [];
 }
 
-export function fixesOf(d) {
-  const fixes = [];
-  const at = (doc) => (d.line <= doc.lines ? doc.line(d.line) : null);
-  if (d.rule === 'number-justify' || d.rule === 'number-blanks') {
-    fixes.push({
-      name: 'Right-justify',
-      changes(doc) {
-        const line = at(doc);
-        if (!line) return null;
-        const width = d.endColumn - d.column + 1;
-        const text = line.text.padEnd(d.endColumn).slice(d.column - 1, d.endColumn);
-        const from = line.from + d.column - 1;
-        return { from, to: Math.min(line.from + d.endColumn, line.to), insert: justified(text, width) };
-      },
-    });
-  }
-  if (d.rule === 'tab') {
-    fixes.push({
-      name: 'Replace the tab by a blank',
-      changes(doc) {
-        const line = at(doc);
-        if (!line || line.text[d.column - 1] !== '\t') return null;
-        return { from: line.from + d.column - 1, to: line.from + d.column, insert: ' ' };
-      },
-    });
-  }
-  if (d.rule === 'inches') {
-    fixes.push({
-      name: 'Carry the inches into the feet',
-      changes(doc) {
-        const line = at(doc);
-        if (!line) return null;
-        const text = line.text.padEnd(d.endColumn);
-        const inches = Number(text.slice(d.column - 1, d.endColumn).replace(/ /g, ''));
-        // The feet stand just before the inches: three columns of the given
-        // length, two of a dimension.
-        const feetWidth = d.column === 10 ? 3 : 2;
-        const feetFrom = d.column - feetWidth;
-        const feet = Number(text.slice(feetFrom - 1, d.column - 1).replace(/ /g, '') || '0');
-        if (!Number.isInteger(inches) || !Number.isInteger(feet)) return null;
-        const newFeet = String(feet + Math.floor(inches / 12)).padStart(feetWidth);
-        const newInches = String(inches % 12).padStart(d.endColumn - d.column + 1);
-        if (newFeet.length > feetWidth) return null;
-        return { from: line.from + feetFrom - 1, to: Math.min(line.from + d.endColumn, line.to), insert: newFeet + newInches };
-      },
-    });
-  }
-  if (/end card|PREMATURE END/i.test(d.message)) {
-    fixes.push({
-      name: 'Add the end card',
-      changes(doc) {
-        const last = doc.line(doc.lines);
-        return { from: doc.length, insert: last.length ? '\nZ' : 'Z' };
-      },
-    });
-  }
-  return fixes;
+// A mend's edits, in 0-based lines and bytes (one byte a character here).
+export function applyMend(view, m) {
+  const doc = view.state.doc;
+  const at = (lineNo, byte) => {
+    if (lineNo >= doc.lines) return doc.length;
+    const l = doc.line(lineNo + 1);
+    return Math.min(l.from + byte, l.to);
+  };
+  const changes = m.edits.map(([fl, fb, tl, tb, text]) => {
+    const from = at(fl, fb);
+    // An edit past a short line's end first fills it with blanks.
+    const l = fl < doc.lines ? doc.line(fl + 1) : null;
+    const pad = l && fl === tl && fb > l.length ? ' '.repeat(fb - l.length) : '';
+    return { from, to: Math.max(from, at(tl, tb)), insert: pad + text };
+  });
+  view.dispatch({ changes, userEvent: 'input.fix' });
 }
 
 export function applyDiagnostics(view, list) {
-  view.dispatch(setDiagnostics(view.state, diagnosticsFor(view.state.doc, list)));
+  const { mends } = view.state.field(modelField);
+  view.dispatch(setDiagnostics(view.state, diagnosticsFor(view.state.doc, list, mends)));
 }
 
 const theme = EditorView.theme({

@@ -8,7 +8,7 @@ import guideLayouts from 'takeoff-guide-layouts';
 import { parseBundle, readRun, clockOf } from './bundle.js';
 import {
   makeEditor, setModel, modelOf, applyDiagnostics, fieldsOfLine, kindOfLine, overtypeField,
-  kCardColumns, fixesOf,
+  kCardColumns, mendsOf, applyMend, setHoverSource, modelField,
 } from './editor.js';
 import { renderPrinted, renderListing, renderSchedule, renderBars, renderDiagnostics, renderTotals, renderFailure, parseCsv } from './panes.js';
 
@@ -44,6 +44,7 @@ class Engine {
       this.waiting.delete(e.data.id);
       if (!w) return;
       if (e.data.error) w.reject(new Error(e.data.error));
+      else if (w.raw) w.resolve(e.data.text);
       else w.resolve(readRun(parseBundle(new Uint8Array(e.data.bytes))));
     };
     this.worker.onerror = (e) => {
@@ -56,6 +57,13 @@ class Engine {
       this.worker.terminate();
       this.start();
     };
+  }
+  hover(line, column) {
+    const id = this.nextId++;
+    return new Promise((resolve, reject) => {
+      this.waiting.set(id, { resolve, reject, raw: true });
+      this.worker.postMessage({ id, hover: [line, column] });
+    });
   }
   run(text, name = 'deck.deck', now = new Date()) {
     const id = this.nextId++;
@@ -116,7 +124,8 @@ function show(run, number, started) {
     renderSchedule($('schedule'), run.schedule, downloadBytes);
     renderBars($('bars'), run.barsCsv);
   }
-  renderDiagnostics($('diagnostics'), run, goTo, applyFix, fixesOf);
+  const { mends } = view.state.field(modelField);
+  renderDiagnostics($('diagnostics'), run, goTo, (d) => mendsOf(mends, d), (m) => { applyMend(view, m); view.focus(); });
   renderTotals($('totals'), run);
   for (const id of ['quantities', 'listing', 'schedule', 'bars', 'diagnostics', 'totals']) $(id).dataset.run = String(number);
   document.body.dataset.run = String(number);
@@ -141,12 +150,6 @@ function goTo(line, column) {
   view.focus();
 }
 
-function applyFix(d, k) {
-  const c = fixesOf(d)[k].changes(view.state.doc);
-  if (c) view.dispatch({ changes: c, userEvent: 'input.fix' });
-  view.focus();
-}
-
 // The ruler: the fields of the card under the cursor, at their columns.
 function showRuler(v) {
   const head = v.state.selection.main.head;
@@ -161,6 +164,7 @@ function showRuler(v) {
   let at = 1;
   let current = null;
   for (const [first, last, name, token] of fields) {
+    if (token === 'unread') continue;
     if (first > at) cells.push(`<span class="rf rf-gap" style="width:${first - at}ch"></span>`);
     const here = column >= first && column <= last;
     if (here) current = [first, last, name];
@@ -234,6 +238,8 @@ function setUpFiles() {
   $('get-tbl').addEventListener('click', () => state.run && downloadBytes(`${stem()}.tbl`, state.run.listing));
   $('get-csv').addEventListener('click', () => state.run && downloadBytes(`${stem()}.csv`, state.run.barsCsv, 'text/csv'));
   $('get-units').addEventListener('click', () => state.run && downloadBytes(`${stem()}.units.csv`, state.run.unitsCsv, 'text/csv'));
+  $('get-sizes').addEventListener('click', () => state.run && downloadBytes(`${stem()}.sizes.csv`, state.run.sizesCsv, 'text/csv'));
+  $('get-rejected').addEventListener('click', () => state.run && downloadBytes(`${stem()}.rejected.csv`, state.run.rejectedCsv, 'text/csv'));
   const menu = $('examples');
   for (const name of Object.keys(examples).sort()) {
     const o = document.createElement('option');
@@ -305,6 +311,7 @@ function start() {
     onChange: (text) => { keep(text); schedule(); },
     onCursor: showRuler,
   });
+  setHoverSource((line, column) => engine.hover(line, column));
   setUpFiles();
   setUpTabs();
   setUpHelp();

@@ -163,7 +163,7 @@ export function renderBars(pane, csvBytes) {
   draw();
 }
 
-export function renderDiagnostics(pane, run, goTo, applyFix, fixesOf) {
+export function renderDiagnostics(pane, run, goTo, mendsOf, applyMend) {
   const list = run.diagnostics;
   pane.innerHTML = '';
   const head = document.createElement('p');
@@ -193,12 +193,12 @@ export function renderDiagnostics(pane, run, goTo, applyFix, fixesOf) {
       note.textContent = `note: ${d.note}`;
       li.append(note);
     }
-    fixesOf(d).forEach((fix, k) => {
+    mendsOf(d).forEach((m) => {
       const b = document.createElement('button');
       b.type = 'button';
       b.className = 'diag-fix';
-      b.textContent = fix.name;
-      b.addEventListener('click', () => applyFix(d, k));
+      b.textContent = m.title;
+      b.addEventListener('click', () => applyMend(m));
       li.append(b);
     });
     ul.append(li);

@@ -6,9 +6,13 @@ let engine = null;
 const ready = TakeoffEngine().then((m) => { engine = m; });
 
 self.onmessage = async (event) => {
-  const { id, deck, name, clock } = event.data;
+  const { id, deck, name, clock, hover } = event.data;
   try {
     await ready;
+    if (hover) {
+      self.postMessage({ id, text: engine.hover(hover[0], hover[1]) });
+      return;
+    }
     const bytes = engine.run(deck, name, ...clock).slice();
     self.postMessage({ id, bytes }, [bytes.buffer]);
   } catch (e) {

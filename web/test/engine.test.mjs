@@ -67,7 +67,8 @@ function programFiles(deck) {
   const check = spawnSync(path.join(build, 'takeoff'), ['--check', '--format=json', 'deck.deck'], { cwd: dir });
   const read = (f) => (fs.existsSync(path.join(dir, f)) ? fs.readFileSync(path.join(dir, f)) : Buffer.alloc(0));
   const files = { status: run.status, stderr: run.stderr.toString('latin1'), qty: read('out.qty'),
-    tbl: read('out.tbl'), csv: read('out.csv'), units: read('out.units.csv'), check: check.stdout };
+    tbl: read('out.tbl'), csv: read('out.csv'), units: read('out.units.csv'),
+    sizes: read('out.sizes.csv'), rejected: read('out.rejected.csv'), check: check.stdout };
   fs.rmSync(dir, { recursive: true, force: true });
   return files;
 }
@@ -114,6 +115,8 @@ test('the engine in WebAssembly writes what the program writes', async () => {
     if (p.status === 0) {
       want('bars CSV', masked(s['bars.csv']), masked(p.csv));
       want('units CSV', masked(s['units.csv']), masked(p.units));
+      want('sizes CSV', masked(s['sizes.csv']), masked(p.sizes));
+      want('rejected CSV', masked(s['rejected.csv']), masked(p.rejected));
     }
   });
   console.log(`engine: ${decks.length} decks, statuses ${JSON.stringify([...statuses])}, ${differ.length} differ, ${nearly} schedules a hundredth of a point apart, ${flipped.length} laid out otherwise`);

@@ -106,7 +106,7 @@ test('a deck typed with Tab between fields, its slip found and mended, gives the
   const slipped = lines.slice();
   slipped[2] = `${lines[2].slice(0, 11)}10  `;
   for (let i = 0; i < slipped.length; i++) {
-    const fields = kinds[kindOf[slipped[i][0]]].map(([a, b]) => [a, b]);
+    const fields = kinds[kindOf[slipped[i][0]]].fields.filter((f) => f[3] !== 'unread').map(([a, b]) => [a, b]);
     for (const k of keysFor(slipped[i], fields)) {
       if (k === 'Tab') await page.keyboard.press('Tab');
       else await page.keyboard.type(k.text);
@@ -205,8 +205,12 @@ test('hover names the field, Shift-Tab goes back, column 1 offers the card codes
   await page.mouse.move(box.x, box.y);
   await page.waitForSelector('.cm-card-hover', { timeout: 5000 });
   const hover = await page.$eval('.cm-card-hover', (h) => h.textContent);
-  assert.match(hover, /given length, feet, columns 7-9: ' 12'/);
-  assert.match(hover, /length 12'-6" \(150\.00 in\)/);
+  // The deck model's hover: the field and its value, then the bar: ten
+  // bars of 12 ft 6 in of size 5 at 1.043 lb/ft, 125 ft, 130.375 lb.
+  assert.match(hover, /given feet, columns 7-9: 12 ft\npunched: ' 12'/);
+  assert.match(hover, /size 5: 1\.043 lb per foot/);
+  assert.match(hover, /\(150 in\)/);
+  assert.match(hover, /weight: 130\.375 lb/);
   await page.mouse.move(0, 0);
   // Column 1 of a new line: the codes, and one chosen punches it.
   await page.evaluate(() => {

@@ -46,7 +46,7 @@ std::size_t characters(std::string_view utf8) {
 void text(std::string& out, Point baseline, double size, bool bold, std::string_view utf8,
           const char* fill = nullptr) {
   if (utf8.find_first_not_of(' ') == std::string_view::npos) return;
-  out += "<text x=\"";
+  out += "<text xml:space=\"preserve\" x=\"";
   number(out, baseline.x);
   out += "\" y=\"";
   number(out, baseline.y);
