@@ -77,8 +77,4 @@ class DiagnosticWriter {
 // shown as '?', so that the caret line stays under its columns.
 std::string shownLine(std::string_view line);
 
-// A JSON string of the bytes, appended to `out`: one byte is one character,
-// so a byte outside 7-bit ASCII stands for the character of the same number.
-void appendJsonString(std::string& out, std::string_view s);
-
 }  // namespace takeoff::check
