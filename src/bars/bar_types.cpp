@@ -1,5 +1,6 @@
 #include "bars/bar_types.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "bars/bar_tables.h"
@@ -375,6 +376,8 @@ BarVerdict measureBarType(BarRecord& bar) {
   if (bar.ITYPE > 59) return refuse(BarFault::Type, field(Card::Type));
   const BarTypeInfo& info = barType(bar.ITYPE);
   if (BarVerdict v = runChecks(info.run, bar); !v.passed()) return v;
+  assert(static_cast<std::size_t>(info.measuredAs) < kLengths.size() &&
+         kLengths[info.measuredAs] != nullptr);
   BarFault fault = kLengths[info.measuredAs](bar);
   if (fault == BarFault::None && !roundBarLength(bar)) fault = BarFault::ErroneousDimension;
   if (fault == BarFault::None) return {};

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -144,7 +146,10 @@ inline constexpr std::array<BarTypeInfo, 59> kBarTypes = {{
 }};
 
 // The entry of a bar type 1 to 59.
-constexpr const BarTypeInfo& barType(int type) { return kBarTypes[type - 1]; }
+constexpr const BarTypeInfo& barType(int type) {
+  assert(type >= 1 && static_cast<std::size_t>(type) <= kBarTypes.size());
+  return kBarTypes[static_cast<std::size_t>(type - 1)];
+}
 
 // Measures a decoded bar record (dimensions converted, no given length) by
 // its bar type: no given length for a blank, 1 or 12, an illegal type for 60

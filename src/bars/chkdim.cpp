@@ -1,5 +1,6 @@
 #include "bars/chkdim.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "bars/bar_tables.h"
@@ -13,6 +14,8 @@ bool hookExtension(std::int32_t style, std::int32_t size, float& ext) {
   if (style < 1 || style > 6) return false;
   if ((style == 4 || style == 5) && size > 6) return false;
   if (size < 1 || size > 18) return false;  // checkSize has already refused these
+  assert(static_cast<std::size_t>(style) < HOOK.size() &&
+         static_cast<std::size_t>(size) < HOOK[0].size());
   ext = HOOK[style][size];
   return true;
 }

@@ -1,5 +1,6 @@
 #include "deck/first_pass.h"
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -300,12 +301,14 @@ class Pass {
     BarStore& store = s_.run.store;
     if (store.NBARS >= kMaxBars) capacityError(error::TooManyBars);
     ++store.NBARS;
+    assert(store.NBARS <= kMaxBars);
     store.entry[static_cast<std::size_t>(store.NBARS)] = {s_.card.bar.LENFT, s_.card.bar.LENIN};
     events_.barEntered({seen(), store.NBARS, s_.card.bar.LENFT, s_.card.bar.LENIN});
   }
 
   void weightStep() {
     const bars::BarRecord& b = s_.card.bar;
+    assert(b.ISIZE >= 0 && static_cast<std::size_t>(b.ISIZE) < bars::WTFT.size());
     s_.card.BARWT =
         static_cast<float>(static_cast<double>(b.BARLEN) *
                            bars::WTFT[static_cast<std::size_t>(b.ISIZE)] * b.NUMBAR / 12);
@@ -325,6 +328,7 @@ class Pass {
       std::int32_t& NSTORE = s_.problem.NSTORE;
       if (NSTORE >= kMaxStored) capacityError(error::TooManyStoreBars);
       const auto i = static_cast<std::size_t>(++NSTORE);
+      assert(NSTORE <= kMaxStored);
       st.entry[i] = {b.ISIZE, b.MARK, s_.run.store.NBARS};
     }
     return ReadPoint::Ordinary;
@@ -398,6 +402,8 @@ class Pass {
       return reject(error::IllegalRecallBar, cardColumns(f, VaryCard::Size, VaryCard::Mark));
     const BarStore& store = s_.run.store;
     s_.card.RECALLED = st.entry[static_cast<std::size_t>(found)].STBAR;
+    // A stored bar names the entry its own card made, before this recall's.
+    assert(s_.card.RECALLED >= 1 && s_.card.RECALLED <= store.NBARS);
     const BarStore::Entry& length = store.entry[static_cast<std::size_t>(s_.card.RECALLED)];
     b.LENFT = length.BARFT;
     b.LENIN = length.BARIN;

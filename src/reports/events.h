@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -252,6 +253,7 @@ class EventFanOut {
 
   // Throws std::length_error past kMaxConsumers.
   void add(PassEvents& consumer) {
+    assert(!order_.started && "a consumer added during the pass would miss its first events");
     if (added_ == kMaxConsumers) throw std::length_error("too many consumers of the pass");
     ++added_;
     const EventSet wanted = consumer.wanted();
@@ -260,59 +262,63 @@ class EventFanOut {
   }
 
   void cardRead(const CardSeen& c, CardKind kind) const {
-    const Takers& t = of(Event::CardRead);
+    const Takers& t = deliver(Event::CardRead);
+#if !defined(NDEBUG)
+    assert(c.line > order_.line && "cards are read in deck order, each once");
+    order_.line = c.line;
+#endif
     for (std::size_t i = 0; i < t.count; ++i) t.list[i]->cardRead(c, kind);
   }
   void problemOpened(const ProblemOpened& e) const {
-    const Takers& t = of(Event::ProblemOpened);
+    const Takers& t = deliver(Event::ProblemOpened);
     for (std::size_t i = 0; i < t.count; ++i) t.list[i]->problemOpened(e);
   }
   void unitOpened(const UnitOpened& e) const {
-    const Takers& t = of(Event::UnitOpened);
+    const Takers& t = deliver(Event::UnitOpened);
     for (std::size_t i = 0; i < t.count; ++i) t.list[i]->unitOpened(e);
   }
   void varyBarRead(const VaryBarRead& e) const {
-    const Takers& t = of(Event::VaryBarRead);
+    const Takers& t = deliver(Event::VaryBarRead);
     for (std::size_t i = 0; i < t.count; ++i) t.list[i]->varyBarRead(e);
   }
   void lumpWeightRead(const LumpWeightRead& e) const {
-    const Takers& t = of(Event::LumpWeightRead);
+    const Takers& t = deliver(Event::LumpWeightRead);
     for (std::size_t i = 0; i < t.count; ++i) t.list[i]->lumpWeightRead(e);
   }
   void weightAdded(const WeightAdded& e) const {
-    const Takers& t = of(Event::WeightAdded);
+    const Takers& t = deliver(Event::WeightAdded);
     for (std::size_t i = 0; i < t.count; ++i) t.list[i]->weightAdded(e);
   }
   void barEntered(const BarEntered& e) const {
-    const Takers& t = of(Event::BarEntered);
+    const Takers& t = deliver(Event::BarEntered);
     for (std::size_t i = 0; i < t.count; ++i) t.list[i]->barEntered(e);
   }
   void unitClosed(const UnitClosed& e) const {
-    const Takers& t = of(Event::UnitClosed);
+    const Takers& t = deliver(Event::UnitClosed);
     for (std::size_t i = 0; i < t.count; ++i) t.list[i]->unitClosed(e);
   }
   void subtotalClosed(const SubtotalClosed& e) const {
-    const Takers& t = of(Event::SubtotalClosed);
+    const Takers& t = deliver(Event::SubtotalClosed);
     for (std::size_t i = 0; i < t.count; ++i) t.list[i]->subtotalClosed(e);
   }
   void grandTotal(const GrandTotal& e) const {
-    const Takers& t = of(Event::GrandTotal);
+    const Takers& t = deliver(Event::GrandTotal);
     for (std::size_t i = 0; i < t.count; ++i) t.list[i]->grandTotal(e);
   }
   void cardRejected(const CardRejected& e) const {
-    const Takers& t = of(Event::CardRejected);
+    const Takers& t = deliver(Event::CardRejected);
     for (std::size_t i = 0; i < t.count; ++i) t.list[i]->cardRejected(e);
   }
   void prematureEnd(const PrematureEnd& e) const {
-    const Takers& t = of(Event::PrematureEnd);
+    const Takers& t = deliver(Event::PrematureEnd);
     for (std::size_t i = 0; i < t.count; ++i) t.list[i]->prematureEnd(e);
   }
   void capacityError(const CapacityError& e) const {
-    const Takers& t = of(Event::CapacityError);
+    const Takers& t = deliver(Event::CapacityError);
     for (std::size_t i = 0; i < t.count; ++i) t.list[i]->capacityError(e);
   }
   void passEnded() const {
-    const Takers& t = of(Event::PassEnded);
+    const Takers& t = deliver(Event::PassEnded);
     for (std::size_t i = 0; i < t.count; ++i) t.list[i]->passEnded();
   }
 
@@ -326,8 +332,26 @@ class EventFanOut {
     std::array<PassEvents*, kMaxConsumers> list{};
   };
   const Takers& of(Event e) const { return takers_[static_cast<std::size_t>(e)]; }
+  // The takers of an event the pass hands on: none comes after the pass
+  // ended, or after a capacity error ended the run.
+  const Takers& deliver(Event e) const {
+#if !defined(NDEBUG)
+    assert(!order_.over && "an event after the end of the pass");
+    order_.started = true;
+    order_.over = e == Event::PassEnded || e == Event::CapacityError;
+#endif
+    return of(e);
+  }
   std::array<Takers, kEventKinds> takers_{};
   std::size_t added_ = 0;
+  // What the order of the events is checked against, where assertions are
+  // on; the release build leaves it as it is.
+  struct Order {
+    bool started = false;
+    bool over = false;
+    std::int64_t line = 0;
+  };
+  mutable Order order_;
 };
 
 }  // namespace takeoff::reports

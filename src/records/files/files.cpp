@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 
@@ -70,6 +71,7 @@ LineReader::LineReader(int unit, std::string name, std::unique_ptr<ByteSource> s
       name_(std::move(name)),
       source_(std::move(source)),
       buf_(new char[kFirstCapacity + kSlack]) {
+  assert(unit >= 0 && unit <= 4 && "a reader is one of the run's units 1-4, or 0 for none");
   std::memset(buf_.get(), 0, kSlack);
 }
 

@@ -1,6 +1,7 @@
 #include "records/files/output_channel.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "records/ends/run_end.h"
 
@@ -53,6 +54,7 @@ OutputChannel::OutputChannel(int unit, std::string name, Carriage carriage,
       sink_(std::move(sink)),
       flushAt_(flushAt),
       order_(order) {
+  assert(unit >= 0 && unit <= 4 && "a channel is one of the run's units 1-4, or 0 for none");
   buffer_.grow(std::min(flushAt_ + kRecordSlack, kFirstBuffer), 0);
   if (order_ != nullptr) order_->join(this);
 }

@@ -1,0 +1,70 @@
+// Where assertions are on (the debug and sanitizer builds), the fan-out
+// stops a pass that hands its events on out of order.
+#include <gtest/gtest.h>
+
+#include "reports/events.h"
+
+#if !defined(NDEBUG)
+
+namespace takeoff::reports {
+namespace {
+
+struct Taker : PassEvents {};
+
+TEST(EventOrderDeathTest, APassOutOfOrderStops) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const CardSeen first{1, "*B06P001"};
+  const CardSeen second{2, "U"};
+
+  // In order, to the end: nothing stops.
+  {
+    Taker taker;
+    EventFanOut events;
+    events.add(taker);
+    events.cardRead(first, CardKind::Identification);
+    events.cardRead(second, CardKind::Unit);
+    events.passEnded();
+  }
+  EXPECT_DEATH(
+      {
+        Taker taker;
+        EventFanOut events;
+        events.add(taker);
+        events.passEnded();
+        events.cardRead(first, CardKind::Identification);
+      },
+      "after the end of the pass");
+  EXPECT_DEATH(
+      {
+        Taker taker;
+        EventFanOut events;
+        events.add(taker);
+        events.capacityError({second, 19});
+        events.passEnded();
+      },
+      "after the end of the pass");
+  EXPECT_DEATH(
+      {
+        Taker taker;
+        EventFanOut events;
+        events.add(taker);
+        events.cardRead(second, CardKind::Unit);
+        events.cardRead(first, CardKind::Identification);
+      },
+      "in deck order");
+  EXPECT_DEATH(
+      {
+        Taker early;
+        Taker late;
+        EventFanOut events;
+        events.add(early);
+        events.cardRead(first, CardKind::Identification);
+        events.add(late);
+      },
+      "miss its first events");
+}
+
+}  // namespace
+}  // namespace takeoff::reports
+
+#endif
