@@ -210,7 +210,6 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
       o.names.push_back(a);
       continue;
     }
-    o.anyOption = true;
     if (a == "--") {
       optionsEnded = true;
       continue;

@@ -71,10 +71,6 @@ struct Options {
   bool asks(std::size_t k) const { return !outputs[k].empty() || eachDeck[k]; }
 
   std::vector<std::string> names;  // the operands, in order
-
-  // True when any option at all was given: without one the program is the
-  // dialogue run exactly as it always was.
-  bool anyOption = false;
 };
 
 // A command line that cannot be run; `message` follows "takeoff: " and is

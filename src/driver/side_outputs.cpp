@@ -45,16 +45,11 @@ bool needsWorkbookReader(const Options& options) {
   return !options.importTable.empty() && importIsWorkbook(options.importTable);
 }
 
-// Why a feature is missing from this build, as the build recorded it.
-#if !defined(TAKEOFF_LEFT_OUT_XLSX)
-#define TAKEOFF_LEFT_OUT_XLSX "libxlsxwriter was not found when takeoff was built"
-#endif
-#if !defined(TAKEOFF_LEFT_OUT_LSP)
-#define TAKEOFF_LEFT_OUT_LSP "nlohmann-json was not found when takeoff was built"
-#endif
-#if !defined(TAKEOFF_LEFT_OUT_PDF)
-#define TAKEOFF_LEFT_OUT_PDF "cairo was not found when takeoff was built"
-#endif
+// Why a feature is missing from this build.
+[[maybe_unused]] constexpr const char* kXlsxLeftOut = "libxlsxwriter was not found when takeoff was built";
+[[maybe_unused]] constexpr const char* kLspLeftOut =
+    "nlohmann-json was not found when takeoff was built";
+[[maybe_unused]] constexpr const char* kPdfLeftOut = "cairo was not found when takeoff was built";
 
 // A sibling beside this executable, or where an installation puts it.
 [[maybe_unused]] std::string siblingPath(std::string_view name) {
@@ -99,14 +94,14 @@ constexpr Consumer kConsumers[] = {
     {"xlsx", [](const std::string& f, const Options&) { return spreadsheet::makeXlsxExport(f); },
      ""},
 #else
-    {"xlsx", nullptr, TAKEOFF_LEFT_OUT_XLSX},
+    {"xlsx", nullptr, kXlsxLeftOut},
 #endif
 #if defined(TAKEOFF_HAVE_PDF)
     {"pdf", [](const std::string& f, const Options& o) {
        return pdf::makePdfOutput(f, {o.pdfReports, o.pdfSchedule, o.pdfSummary, o.pdfA4});
      }, ""},
 #else
-    {"pdf", nullptr, TAKEOFF_LEFT_OUT_PDF},
+    {"pdf", nullptr, kPdfLeftOut},
 #endif
 };
 
@@ -169,7 +164,8 @@ std::string becomeLanguageServer(char** argv) {
   return "cannot start " + records::quotedName(server) + ": " + std::strerror(errno);
 #else
   (void)argv;
-  return "option '--lsp': the language server was left out of this build (" TAKEOFF_LEFT_OUT_LSP ")";
+  return std::string("option '--lsp': the language server was left out of this build (") +
+         kLspLeftOut + ")";
 #endif
 }
 

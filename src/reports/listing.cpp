@@ -76,13 +76,12 @@ Word slashOf(const Word& numerator) { return isBlank(numerator) ? kBlank : kSlas
 // The bar, recall and vary cards are listed from the bar card's fields as
 // punched, each a holder of its columns; every one the listing shows (not a
 // varying bar's length in columns 16-21) fits a holder.
-constexpr std::size_t kCardColumnsAll = 80;
 constexpr bool fitsHolders() {
   for (std::size_t k = 0; k < BarCard::End; ++k)
     if (k != BarCard::VaryLength && BarCard::format.field(k).w > 4) return false;
   return true;
 }
-static_assert(fitsHolders() && BarCard::columns + 4 <= kCardColumnsAll);
+static_assert(fitsHolders() && BarCard::columns + 4 <= kCardColumns);
 
 // The unit line's name and remark are runs of the card's columns, each word
 // as wide on the card as in the record (the record side is checked where

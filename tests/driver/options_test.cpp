@@ -33,7 +33,8 @@ std::string usageError(const std::vector<std::string>& args) {
 
 TEST(CommandLine, NamesAloneAreNoOptions) {
   const Options o = parsed({"deck", "q.out", "-", "t.out"});
-  EXPECT_FALSE(o.anyOption);
+  EXPECT_FALSE(o.check);
+  EXPECT_TRUE(o.csv.empty() && o.xlsx.empty() && o.pdf.empty());
   EXPECT_EQ(o.names, (std::vector<std::string>{"deck", "q.out", "-", "t.out"}));
 }
 
@@ -55,7 +56,6 @@ TEST(CommandLine, ValuesPrefixesAndOrder) {
 
   // After "--" everything is a name, options included.
   o = parsed({"--", "--x", "-y"});
-  EXPECT_TRUE(o.anyOption);
   EXPECT_EQ(o.names, (std::vector<std::string>{"--x", "-y"}));
 
   o = parsed({"--no-reports", "deck", "--csv=x.csv"});

@@ -94,10 +94,4 @@ inline bool polylineCrosses(const Polyline& line, const Box& box) {
   return line.size() == 1 && box.contains(Box::around(line[0], 0, 0));
 }
 
-inline Box boundsOf(const Polyline& line) {
-  Box b;
-  for (const Point& p : line) b.add(p);
-  return b;
-}
-
 }  // namespace takeoff::pdf

@@ -222,13 +222,6 @@ class OutputChannel {
     }
     bool suffix = true;
     switch (control) {
-      case '0':
-        *out++ = '\n';
-        if (linePending_) *out++ = '\n';
-        break;
-      case ' ':
-        if (linePending_) *out++ = '\n';
-        break;
       case '1':
         *out++ = '\f';
         break;
