@@ -24,7 +24,7 @@ constexpr std::string_view kReset = "\033[m\033[K";
 
 void appendNumber(std::string& out, std::int64_t v) {
   char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+  auto* const end = std::to_chars(digits, digits + sizeof digits, v).ptr;
   out.append(digits, end);
 }
 

@@ -236,9 +236,8 @@ const CardLayout& layoutOf(CardKind kind) {
 
 const std::array<BarFieldInfo, kBarFields>& barFields() {
   static const std::array<BarFieldInfo, kBarFields> fields = [] {
-    const FormatList& f = BarCard::format;
     auto of = [&](BarField field, std::size_t first, std::size_t last, std::string_view name) {
-      const records::Columns c = records::cardColumns(f, first, last);
+      const records::Columns c = records::cardColumns(BarCard::format, first, last);
       return BarFieldInfo{field, c.first, c.last, name, Cols::range(c.first, c.last)};
     };
     static constexpr std::string_view kDims[] = {"D1", "D2", "D3", "D4", "D5", "D6"};

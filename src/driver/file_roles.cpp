@@ -5,9 +5,10 @@
 
 namespace takeoff::driver {
 
-void refuseAsOneFile(const Role& next, const Role& role, std::string head) {
-  head.append(": ").append(next.what).append(" and ").append(role.what);
-  if (role.name != next.name) head.append(" (").append(records::quotedName(role.name)).append(")");
+void refuseAsOneFile(const Role& next, const Role& taken, std::string head) {
+  head.append(": ").append(next.what).append(" and ").append(taken.what);
+  if (taken.name != next.name)
+    head.append(" (").append(records::quotedName(taken.name)).append(")");
   head.append(" are one file");
   throw records::RunEnd{static_cast<int>(records::Failure::CannotOverwrite), head, 0};
 }

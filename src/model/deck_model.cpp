@@ -361,10 +361,10 @@ std::string DeckModel::hover(std::int64_t lineNo, int column) const {
     out = "column " + std::to_string(column) + ": past column 80, not read (a card has 80 columns)";
   } else if (const FieldInfo* f = fieldAt(layout(*card), column)) {
     std::string raw;
-    if (static_cast<std::size_t>(f->first - 1) < text.size())
-      raw = shown(text.substr(static_cast<std::size_t>(f->first - 1),
-                              static_cast<std::size_t>(f->last - f->first + 1)));
-    raw.resize(static_cast<std::size_t>(f->last - f->first + 1), ' ');
+    const auto from = static_cast<std::size_t>(f->first) - 1;
+    const auto width = static_cast<std::size_t>(f->last) - from;
+    if (from < text.size()) raw = shown(text.substr(from, width));
+    raw.resize(width, ' ');
     const std::string v = value(*card, *f);
     out = "**" + std::string(f->name) + "**, " + columnsText(f->first, f->last) +
           (v.empty() ? "" : ": " + v) + "\n\npunched: `" + raw + "`";

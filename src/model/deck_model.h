@@ -142,7 +142,7 @@ class DeckModel {
   // ---- the document
   const std::string& text() const { return text_; }
   std::int64_t lineCount() const { return static_cast<std::int64_t>(lineStart_.size()); }
-  std::string_view line(std::int64_t line) const;  // 1-based, without its line end
+  std::string_view line(std::int64_t n) const;  // 1-based, without its line end
   // Whether the last line ends with a line end.
   bool endsWithLineEnd() const;
   const Card* cardAt(std::int64_t line) const;
@@ -171,7 +171,7 @@ class DeckModel {
   // ---- mends
   // The mechanical mends of the diagnostics that touch lines first..last.
   std::vector<CodeAction> codeActions(std::int64_t first, std::int64_t last) const;
-  std::vector<CodeAction> codeActions(std::size_t diagnostic) const;
+  std::vector<CodeAction> codeActions(std::size_t index) const;  // of diagnostic `index`
   // Every number field right-justified where that changes no byte of either
   // report: no value changes, and no field the listing prints as punched.
   std::vector<TextEdit> formatting() const;

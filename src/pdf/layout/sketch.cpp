@@ -434,7 +434,8 @@ bool place(const std::string& text, Point a, Point b, Point n, double tFirst, co
   for (double gap : {3.0, 6.0, 10.0, 15.0, 21.0, 28.0})
     for (int k = 0; k < 16; ++k) {
       // Round from the preferred side, both ways at once.
-      const double turn = (k % 2 == 0 ? 1 : -1) * ((k + 1) / 2) * (kPi / 8);
+      const int steps = (k + 1) / 2;  // 0, 1, 1, 2, 2, ...
+      const double turn = (k % 2 == 0 ? 1 : -1) * steps * (kPi / 8);
       const Point d{n.x * std::cos(turn) - n.y * std::sin(turn),
                     n.x * std::sin(turn) + n.y * std::cos(turn)};
       if (tryAt(m + d * (gap + reach(d)))) {

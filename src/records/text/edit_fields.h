@@ -33,7 +33,7 @@ inline constexpr char kPairs[] =
     "8081828384858687888990919293949596979899";
 
 // Blanks over [field, q): the few columns left of a number, without a call.
-inline void blanksBefore(char* field, char* q) {
+inline void blanksBefore(char* field, const char* q) {
   std::size_t n = static_cast<std::size_t>(q - field);
   while (n >= 8) {
     n -= 8;
@@ -54,7 +54,7 @@ inline void blanksBefore(char* field, char* q) {
 // field's start (the field then turns to stars). In the width of mag's
 // type: the divisions of 32-bit digits are the cheaper.
 template <typename Unsigned>
-inline char* digitsBefore(char* field, char* q, Unsigned mag) {
+inline char* digitsBefore(const char* field, char* q, Unsigned mag) {
   while (mag >= 100) {
     if (q - field < 2) return nullptr;
     q -= 2;

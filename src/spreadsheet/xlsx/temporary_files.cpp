@@ -64,6 +64,7 @@ int takeTemporaryFileError() { return firstFailure.exchange(0); }
 // The library's own: an anonymous file in `tmpdir` (the system's folder for
 // temporary files when none is given), read and written through the checked
 // functions above.
+// NOLINTNEXTLINE(readability-non-const-parameter): the library declares it so.
 extern "C" FILE* lxw_tmpfile(char* tmpdir) {
   using namespace takeoff::spreadsheet;
   std::string path = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : P_tmpdir;
