@@ -410,6 +410,16 @@ bool canInject() {
   return succeeds("strace -f -qq -o /dev/null -e trace=getpid -e inject=getpid:retval=1 true");
 }
 
+// The program under strace with `inject` for its renames, without the
+// sanitizers' leak check, which cannot stop a traced process's threads
+// and would fail the run's end instead.
+std::vector<std::string> underStrace(const std::string& inject) {
+  std::vector<std::string> c = {"env", "LSAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq"};
+  for (const char* a : {"-o", "/dev/null", "-e", "trace=rename", "-e"}) c.emplace_back(a);
+  c.push_back(inject);
+  return c;
+}
+
 TEST(ExportsInPlace, AFailedRenameLeavesEveryFormerExportAsItWas) {
   if (!canInject()) GTEST_SKIP() << "strace cannot trace here";
   // The CSV export, its units file and (where built) the workbook go into
@@ -433,8 +443,7 @@ TEST(ExportsInPlace, AFailedRenameLeavesEveryFormerExportAsItWas) {
         for (const auto& f : exports) writeFile(dir / f, kFormer + f);
       const auto before = contents(dir.path);
       const Ended r = Started(dir.path, args, "a", {},
-                              {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=rename", "-e",
-                               "inject=rename:error=EIO:when=" + std::to_string(n)})
+                              underStrace("inject=rename:error=EIO:when=" + std::to_string(n)))
                           .finish();
       EXPECT_EQ(r.status, 38) << why;
       EXPECT_TRUE(r.err.starts_with("takeoff: error during write, ")) << why << ": " << r.err;
@@ -456,8 +465,7 @@ TEST(ExportsInPlace, ASignalWhileTheyGoInPlaceTakesThemBack) {
   for (const char* f : {"x.csv", "x.units.csv"}) writeFile(dir / f, kFormer + f);
   const auto before = contents(dir.path);
   Started run(dir.path, {"--no-reports", "--csv=x.csv", "d.deck"}, "a", {},
-              {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=rename", "-e",
-               "inject=rename:delay_exit=3000000:when=1"});
+              underStrace("inject=rename:delay_exit=3000000:when=1"));
   bool placed = false;
   for (int k = 0; k < 500 && !placed; ++k) {
     placed = readFile(dir / "x.csv").starts_with(kCsvHeader);
