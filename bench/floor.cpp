@@ -8,12 +8,26 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace {
 
-bool readAll(const char* name, int copyTo, std::vector<char>& buf) {
+// A buffer on a page boundary, as cat takes its own: the kernel copies
+// into and out of a buffer off a cache line's boundary markedly slower
+// (malloc's 1 MiB lies 16 bytes past a page), which made the floor slower
+// than the machine is.
+struct Buffer {
+  explicit Buffer(std::size_t n)
+      : bytes(static_cast<char*>(std::aligned_alloc(4096, n)), &std::free), length(n) {}
+  char* data() const { return bytes.get(); }
+  std::size_t size() const { return length; }
+  std::unique_ptr<char, decltype(&std::free)> bytes;
+  std::size_t length;
+};
+
+bool readAll(const char* name, int copyTo, const Buffer& buf) {
   const int fd = open(name, O_RDONLY);
   if (fd < 0) return false;
   for (;;) {
@@ -37,7 +51,7 @@ bool readAll(const char* name, int copyTo, std::vector<char>& buf) {
 // back to the disk at its last close, which an exiting process leaves to the
 // system.
 bool replaceInPlace(const char* name) {
-  char bytes[1 << 16];
+  alignas(4096) char bytes[1 << 16];
   const int fd = open(name, O_RDWR);
   if (fd < 0) return false;
   const ssize_t n = pread(fd, bytes, sizeof bytes, 0);
@@ -53,13 +67,13 @@ bool replaceInPlace(const char* name) {
 
 int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "--in-place") == 0) {
-    std::vector<char> buf(1 << 12);
+    const Buffer buf(1 << 12);
     if (!readAll(argv[2], -1, buf) || !readAll(argv[2], -1, buf)) return 1;
     for (int k = 3; k < argc; ++k)
       if (!replaceInPlace(argv[k])) return 1;
     return 0;
   }
-  std::vector<char> buf(1 << 20);
+  const Buffer buf(1 << 20);
   if (argc < 4) {
     std::fprintf(stderr,
                  "usage: floor DECK OUT REPORT...\n       floor --in-place DECK REPORT...\n");
