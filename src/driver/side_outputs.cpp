@@ -46,7 +46,8 @@ bool needsWorkbookReader(const Options& options) {
 }
 
 // Why a feature is missing from this build.
-[[maybe_unused]] constexpr const char* kXlsxLeftOut = "libxlsxwriter was not found when takeoff was built";
+[[maybe_unused]] constexpr const char* kXlsxLeftOut =
+    "libxlsxwriter was not found when takeoff was built";
 [[maybe_unused]] constexpr const char* kLspLeftOut =
     "nlohmann-json was not found when takeoff was built";
 [[maybe_unused]] constexpr const char* kPdfLeftOut = "cairo was not found when takeoff was built";
