@@ -34,7 +34,7 @@ std::string usageError(const std::vector<std::string>& args) {
 TEST(CommandLine, NamesAloneAreNoOptions) {
   const Options o = parsed({"deck", "q.out", "-", "t.out"});
   EXPECT_FALSE(o.check);
-  EXPECT_TRUE(o.csv.empty() && o.xlsx.empty() && o.pdf.empty());
+  EXPECT_FALSE(o.anyOutput());
   EXPECT_EQ(o.names, (std::vector<std::string>{"deck", "q.out", "-", "t.out"}));
 }
 
