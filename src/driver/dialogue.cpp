@@ -49,10 +49,6 @@ constexpr FormatList kQtyPrompt("(' ENTER OUTPUT FILE NAME FOR QUANTITIES: ', $)
 constexpr FormatList kTablePrompt("(' ENTER OUTPUT FILE NAME FOR BAR TABLES: ', $)");
 constexpr std::string_view kExists1 = "OUTPUT FILE ALREADY EXISTS. ";
 constexpr std::string_view kExists2 = " DO YOU WISH TO DELETE IT [DEFAULT IS N]? (Y/N) ";
-// A typed name is the whole answer, up to the system's limit: a line this
-// long holds any name the system takes with room for blanks around it, and
-// a longer name is the system's to refuse (status 43), as any name too long.
-constexpr std::size_t kNameCells = std::size_t{1} << 16;
 
 // The console of the dialogue: standard input and output, shared by channel
 // 1 and the overwrite question so that piped answers are taken in order.
@@ -116,10 +112,12 @@ std::string obtainName(int unit, Arguments& args, Console& console) {
   }
   const std::string question =
       "File name missing or blank - please enter file name\r\nUNIT " + std::to_string(unit) + "? ";
-  std::string line(kNameCells, ' ');
+  // A typed name is the whole answer, up to the system's limit: a longer
+  // name is the system's to refuse (status 43), as any name too long.
+  std::string line;
   for (;;) {
     out->emit(question, true);
-    if (!in->read(line.data(), line.size())) throw RunEnd::failure(Failure::EndOfFile, unit, "");
+    if (!in->readLine(line)) throw RunEnd::failure(Failure::EndOfFile, unit, "");
     std::string name = records::trimBlanks(line);
     if (!name.empty()) return name;
   }
@@ -129,9 +127,9 @@ std::string obtainName(int unit, Arguments& args, Console& console) {
 template <const FormatList& Prompt>
 bool askName(Console& console, std::string& name) {
   records::write<Prompt>(console.out);
-  std::string cells(kNameCells, ' ');
-  if (!console.in.read(cells.data(), cells.size())) return false;
-  name = records::trimBlanks(cells);
+  std::string line;  // the whole answer, as at the question above
+  if (!console.in.readLine(line)) return false;
+  name = records::trimBlanks(line);
   return true;
 }
 

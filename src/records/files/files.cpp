@@ -76,6 +76,38 @@ LineReader::LineReader(int unit, std::string name, std::unique_ptr<ByteSource> s
 }
 
 // Reads more bytes behind the unread ones; false when none came.
+bool LineReader::readLine(std::string& line) {
+  if (tie_ != nullptr) tie_->flush();  // a prompt shows before its answer
+  line.clear();
+  bool started = false;
+  for (;;) {
+    const char* start = buf_.get() + begin_;
+    const std::size_t len = lineEnd(start);
+    if (len != kNoLineEnd) {
+      begin_ += len + 1;
+      line.append(start, len);
+      if (!line.empty() && line.back() == '\r') line.pop_back();  // CR LF
+      break;
+    }
+    const std::size_t avail = end_ - begin_;
+    if (avail == capacity_) {  // a line longer than the buffer
+      started = true;
+      line.append(start, avail);
+      begin_ += avail;
+      continue;
+    }
+    if (!fill()) {
+      if (avail == 0 && !started) return false;
+      // The last line, without its LF.
+      line.append(buf_.get() + begin_, end_ - begin_);
+      begin_ = end_ = 0;
+      break;
+    }
+  }
+  ++lines_;
+  return true;
+}
+
 bool LineReader::fill() {
   // Between two cards: where a signal that asked the run to stop ends it.
   if (const int sig = interruptedBy(); sig != 0) throw RunEnd::interrupted(sig);

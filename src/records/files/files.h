@@ -85,6 +85,9 @@ class LineReader {
     }
     return readMore(cells, n);
   }
+  // The next line whole, whatever its length, without its line end (a name
+  // typed at a prompt); false at the end of the file.
+  bool readLine(std::string& line);
   // Like read, but the end of the file ends the run (status 24). Inline, as
   // the listing reads every card of a problem this way.
   void readOrFail(char* cells, std::size_t n) {
