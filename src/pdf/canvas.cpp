@@ -147,7 +147,13 @@ void Ink::line(Point a, Point b, double width, double grey) {
 void Ink::sketch(const Sketch& sk, Face& face, const LabelFont& font) {
   for (const Stroke& s : sk.strokes)
     stroke(s, s.helper ? sk.helperWidth : sk.barWidth, s.helper, s.helper ? 0.35 : 0);
-  for (const Label& l : sk.labels) text(face, font.size, l.baseline, l.text);
+  for (const Label& l : sk.labels) {
+    text(face, font.size, l.baseline, l.text);
+    if (l.notToScale) {
+      const double y = l.baseline.y + kUnderlineDrop;
+      line({l.box.x0, y}, {l.box.x1, y}, kUnderlineWidth, 0);
+    }
+  }
 }
 
 void Ink::draw(cairo_t* cr) {

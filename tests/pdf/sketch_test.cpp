@@ -273,6 +273,35 @@ TEST(Sketches, TypesDrawnAlikeAreSaidToBeInTheGuide) {
   }
 }
 
+// A leg drawn longer than in proportion, so that it can be seen, has its
+// label underlined, as drawings mark a dimension not to scale; a leg drawn
+// to scale has not.
+TEST(Sketches, ALegNotToScaleSaysSo) {
+  struct Case {
+    float d1, d2;
+    bool d1Marked, d2Marked;
+  };
+  // Below a quarter of the longest leg a length is drawn longer.
+  for (const Case& c : {Case{480, 6, false, true}, Case{48, 36, false, false},
+                        Case{48, 12, false, false}, Case{48, 11, false, true}}) {
+    bars::BarRecord b;
+    b.ITYPE = 3;
+    b.ISIZE = 5;
+    b.DIM = {c.d1, c.d2, 0, 0, 0, 0};
+    b.BARLEN = c.d1 + c.d2;
+    const SketchInput in = pdf::sketchInputOf(scaled(b, 1));  // feet and inches of each
+    const Sketch sk = pdf::layOutSketch(in, Box::of(0, 0, 233, 60), pdf::LabelFont{});
+    SCOPED_TRACE(in.dimText[0] + " and " + in.dimText[1]);
+    ASSERT_EQ(sk.labels.size(), 2u);
+    for (const pdf::Label& l : sk.labels) {
+      const bool first = l.text == in.dimText[0];
+      EXPECT_EQ(l.notToScale, first ? c.d1Marked : c.d2Marked) << l.text;
+      // The underline stays inside the label's own box.
+      EXPECT_LT(l.baseline.y + pdf::kUnderlineDrop, l.box.y1);
+    }
+  }
+}
+
 TEST(Sketches, OneFlatTurnIsOne) {
   bars::BarRecord spiral;
   spiral.ITYPE = 45;

@@ -22,6 +22,7 @@ struct LabelWish {
   Point a, b;
   int side = 0;
   double t = 0.5;
+  bool notToScale = false;  // it labels a length drawn longer than in proportion
 };
 
 // A hook at an end (first or second): the side it turns to (+1 left of the
@@ -48,6 +49,8 @@ class ShapeBuilder {
 
   // A length as drawn.
   double drawn(double raw);
+  // True when `raw` is drawn longer than in proportion, to be seen.
+  bool notToScale(double raw) const;
 
   // The turtle: where it stands and where it heads (degrees, 0 along +x).
   Point at() const { return p_; }
@@ -98,7 +101,8 @@ class ShapeBuilder {
   Point arcMidA, arcMidB;
 
   // A dashed dimension line from a to b (bar coordinates) with its label.
-  void dimensionLine(Point a, Point b, const std::string& label, int side);
+  void dimensionLine(Point a, Point b, const std::string& label, int side,
+                     bool notToScale = false);
   // A label by a segment of the bar.
   void note(const std::string& label, Point a, Point b, int side, double t = 0.5);
   // A hook at the first end or the last, where the type has one; it is

@@ -127,6 +127,11 @@ double ShapeBuilder::drawn(double raw) {
   return raw < 0 ? -d : d;
 }
 
+bool ShapeBuilder::notToScale(double raw) const {
+  const double m = std::fabs(raw);
+  return !measuring_ && m != 0 && longest_ > 0 && m / longest_ < 0.25;
+}
+
 std::string ShapeBuilder::labelOf(int d, char role) {
   const std::string& t = text(d);
   if (t.empty() || dim(d) == 0) return {};
@@ -155,7 +160,7 @@ void ShapeBuilder::legOf(double raw, const std::string& label, int side) {
   if (len == 0) return;
   const Point a = p_;
   lineTo(p_ + dirOf(heading_) * len);
-  if (!label.empty()) labels.push_back({label, a, p_, side});
+  if (!label.empty()) labels.push_back({label, a, p_, side, 0.5, notToScale(raw)});
 }
 
 void ShapeBuilder::incline(int run, int rise, int side, bool withLabels) {
@@ -172,8 +177,9 @@ void ShapeBuilder::inclineOf(double run, double rise, int side, const std::strin
   const Point corner = a + u * h;
   lineTo(a + u * h + leftOf(u) * (side * v));
   // The offsets as the two legs of the incline's right triangle.
-  if (!runText.empty() && h != 0) dimensionLine(a, corner, runText, -side);
-  if (!riseText.empty() && v != 0) dimensionLine(corner, p_, riseText, side > 0 ? -1 : 1);
+  if (!runText.empty() && h != 0) dimensionLine(a, corner, runText, -side, notToScale(run));
+  if (!riseText.empty() && v != 0)
+    dimensionLine(corner, p_, riseText, side > 0 ? -1 : 1, notToScale(rise));
 }
 
 void ShapeBuilder::slopedRun(int run, double degrees, const std::string& angleText, bool label) {
@@ -187,7 +193,7 @@ void ShapeBuilder::slopedRun(int run, double degrees, const std::string& angleTe
   if (!label) return;
   const std::string t = labelOf(run, 'H');
   const int side = v > 0 ? -1 : 1;
-  if (!t.empty()) dimensionLine(a, a + u * h, t, side);
+  if (!t.empty()) dimensionLine(a, a + u * h, t, side, notToScale(dim(run)));
   // The angle beside the leg, on the side away from its run.
   if (!angleText.empty()) note(angleText, a, p_, -side, 0.4);
 }
@@ -303,10 +309,11 @@ void ShapeBuilder::jump(double raw) {
   penDown_ = false;
 }
 
-void ShapeBuilder::dimensionLine(Point a, Point b, const std::string& label, int side) {
+void ShapeBuilder::dimensionLine(Point a, Point b, const std::string& label, int side,
+                                 bool notToScale) {
   if (measuring_) return;
   helpers.push_back(Stroke{a, {straight(a, b)}, true});
-  if (!label.empty()) labels.push_back({label, a, b, side});
+  if (!label.empty()) labels.push_back({label, a, b, side, 0.5, notToScale});
 }
 
 void ShapeBuilder::note(const std::string& label, Point a, Point b, int side, double t) {
@@ -566,6 +573,7 @@ Sketch atScale(const Walk& w, double scale, const Box& cell, const LabelFont& fo
       sk.fits = false;
       continue;
     }
+    l.notToScale = lw.notToScale;
     sk.labels.push_back(l);
   }
   if (!cell.contains(sk.bounds())) sk.fits = false;

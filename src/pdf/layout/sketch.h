@@ -57,7 +57,14 @@ struct Label {
   std::string text;
   Point baseline;  // where the text starts
   Box box;         // its ink, as LabelFont measures it
+  // Underlined, as drawings mark a dimension that is not to scale: its
+  // length is drawn longer than in proportion, so that it can be seen.
+  bool notToScale = false;
 };
+
+// The underline of a label not to scale, inside its box, in the descent.
+inline constexpr double kUnderlineDrop = 0.9;    // below the baseline, points
+inline constexpr double kUnderlineWidth = 0.4;
 
 struct Sketch {
   std::vector<Stroke> strokes;
