@@ -144,33 +144,21 @@ std::string modelJson(const model::DeckModel& m) {
   return out;
 }
 
-std::string scheduleJson(const pdf::ScheduleBook& book) {
+// The schedule's pages as SVG, each after a form feed but the first.
+std::string schedulePages(const pdf::ScheduleBook& book) {
+  std::string out;
   const std::vector<pdf::SchedulePage> pages = pdf::laySchedule(book.problems());
-  std::string out = "{\"pages\":[";
   for (std::size_t p = 0; p < pages.size(); ++p) {
-    if (p != 0) out += ',';
-    check::appendJsonString(out, pdf::svgOfPage(pages[p]));
+    if (p != 0) out += '\f';
+    out += pdf::svgOfPage(pages[p]);
   }
-  out += "],\"sketches\":[";
-  bool first = true;
-  for (std::size_t p = 0; p < pages.size(); ++p)
-    for (const pdf::SketchCell& c : pages[p].sketches) {
-      if (!first) out += ',';
-      first = false;
-      out += '{';
-      jsonNumber(out, "page", static_cast<std::int64_t>(p));
-      out += ',';
-      jsonText(out, "svg", pdf::svgOfSketch(c));
-      out += '}';
-    }
-  out += "]}";
   return out;
 }
 
 }  // namespace
 
 std::string runForPage(std::string_view deck, std::string_view name, records::DateText date,
-                       records::TimeText time, model::DeckModel* keep) {
+                       records::TimeText time, model::DeckModel* keep, bool withSchedule) {
   records::FixedClock clock(date, time);
   spreadsheet::CsvExport csv;
   pdf::ScheduleBook schedule;
@@ -203,7 +191,8 @@ std::string runForPage(std::string_view deck, std::string_view name, records::Da
   for (std::size_t k = 0; k < std::size(kCsvSections); ++k)
     section(out, kCsvSections[k], csvMade ? csv.heldFile(k) : std::string_view());
   section(out, "model", modelJson(m));
-  section(out, "schedule", run.outcome.status == 0 ? scheduleJson(schedule) : "{\"pages\":[],\"sketches\":[]}");
+  section(out, "schedule",
+          withSchedule && run.outcome.status == 0 ? schedulePages(schedule) : std::string());
   if (keep != nullptr) *keep = std::move(m);
   return out;
 }

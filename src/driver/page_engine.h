@@ -22,11 +22,14 @@ namespace takeoff::driver {
 //   bars.csv, units.csv, sizes.csv, rejected.csv
 //               the CSV export's files (nothing after a failure)
 //   model       per card, what the page needs to show it (JSON)
-//   schedule    the bending schedule: its pages and every sketch as SVG (JSON)
+//   schedule    the bending schedule's pages as SVG, a form feed between two
 // `name` is the deck's name as the check and a failure show it; `keep`,
-// when given, receives the deck model, for hovers asked for later.
+// when given, receives the deck model, for hovers asked for later. Without
+// `withSchedule` the schedule section is empty: laying it out is most of a
+// large deck's time, and the page asks for it only while it is shown.
 std::string runForPage(std::string_view deck, std::string_view name, records::DateText date,
-                       records::TimeText time, model::DeckModel* keep = nullptr);
+                       records::TimeText time, model::DeckModel* keep = nullptr,
+                       bool withSchedule = true);
 
 // The date and time texts of a clock read in the browser or by a test.
 records::DateText pageDate(int day, int month, int year);

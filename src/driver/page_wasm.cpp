@@ -1,5 +1,5 @@
 // The page's engine as a WebAssembly module: run(deck bytes, name, day,
-// month, year, hours, minutes, seconds) gives the sections of
+// month, year, hours, minutes, seconds, with the schedule) gives the sections of
 // driver::runForPage as bytes, valid until the next call; hover(line,
 // column) what the deck model of the last run says there.
 #include <emscripten/bind.h>
@@ -20,10 +20,10 @@ struct Session {
 Session session;
 
 emscripten::val run(const std::string& deck, const std::string& name, int day, int month,
-                    int year, int hours, int minutes, int seconds) {
+                    int year, int hours, int minutes, int seconds, bool withSchedule) {
   using namespace takeoff::driver;
   session.bytes = runForPage(deck, name, pageDate(day, month, year),
-                             pageTime(hours, minutes, seconds), &session.model);
+                             pageTime(hours, minutes, seconds), &session.model, withSchedule);
   return emscripten::val(emscripten::typed_memory_view(
       session.bytes.size(), reinterpret_cast<const unsigned char*>(session.bytes.data())));
 }

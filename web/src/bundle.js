@@ -35,7 +35,8 @@ export function readRun(sections) {
     rejectedCsv: sections['rejected.csv'],
     diagnostics: check.split('\n').filter((l) => l !== '').map((l) => JSON.parse(l)),
     model: JSON.parse(latin1.decode(sections.model)),
-    schedule: JSON.parse(utf8.decode(sections.schedule)),
+    // The schedule's pages as SVG, a form feed between two.
+    schedule: sections.schedule.length ? utf8.decode(sections.schedule).split('\f') : [],
   };
 }
 

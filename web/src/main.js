@@ -45,7 +45,7 @@ class Engine {
       if (!w) return;
       if (e.data.error) w.reject(new Error(e.data.error));
       else if (w.raw) w.resolve(e.data.text);
-      else w.resolve(readRun(parseBundle(new Uint8Array(e.data.bytes))));
+      else w.resolve({ ...readRun(parseBundle(new Uint8Array(e.data.bytes))), withSchedule: w.schedule });
     };
     this.worker.onerror = (e) => {
       // The engine died (out of memory, an abort): every waiting run fails
@@ -65,12 +65,12 @@ class Engine {
       this.worker.postMessage({ id, hover: [line, column] });
     });
   }
-  run(text, name = 'deck.deck', now = new Date()) {
+  run(text, name = 'deck.deck', { now = new Date(), schedule = true } = {}) {
     const id = this.nextId++;
     const deck = deckBytes(text);
     return new Promise((resolve, reject) => {
-      this.waiting.set(id, { resolve, reject });
-      this.worker.postMessage({ id, deck, name, clock: clockOf(now) }, [deck.buffer]);
+      this.waiting.set(id, { resolve, reject, schedule });
+      this.worker.postMessage({ id, deck, name, clock: clockOf(now), schedule }, [deck.buffer]);
     });
   }
 }
@@ -96,7 +96,8 @@ function schedule() {
   const text = view.state.doc.toString();
   const started = performance.now();
   const number = ++state.runNumber;
-  engine.run(text, state.name).then((run) => {
+  // The schedule is laid out only while its pane is shown.
+  engine.run(text, state.name, { schedule: !$('schedule').hidden }).then((run) => {
     show(run, number, started);
   }, (err) => {
     showFailure(`takeoff: the engine failed: ${err.message}`, number);
@@ -121,13 +122,15 @@ function show(run, number, started) {
     renderPrinted($('quantities'), run.quantities);
     if (run.listing.length) renderListing($('listing'), run.listing);
     else renderFailure($('listing'), 'No problem came through clean, so the bar table listing is empty.', run);
-    renderSchedule($('schedule'), run.schedule, downloadBytes);
+    if (run.withSchedule) renderSchedule($('schedule'), run.schedule, downloadBytes);
     renderBars($('bars'), run.barsCsv);
   }
   const { mends } = view.state.field(modelField);
   renderDiagnostics($('diagnostics'), run, goTo, (d) => mendsOf(mends, d), (m) => { applyMend(view, m); view.focus(); });
   renderTotals($('totals'), run);
-  for (const id of ['quantities', 'listing', 'schedule', 'bars', 'diagnostics', 'totals']) $(id).dataset.run = String(number);
+  for (const id of ['quantities', 'listing', 'bars', 'diagnostics', 'totals']) $(id).dataset.run = String(number);
+  if (run.withSchedule || failed) $('schedule').dataset.run = String(number);
+  state.scheduleStale = !run.withSchedule && !failed;
   document.body.dataset.run = String(number);
   const took = performance.now() - started;
   $('status-run').textContent = `run ${number}: ${took.toFixed(0)} ms, status ${run.status}`;
@@ -263,12 +266,15 @@ function setUpFiles() {
 
 const tabs = ['quantities', 'listing', 'schedule', 'bars'];
 function showTab(k) {
+  const wasHidden = $('schedule').hidden;
   tabs.forEach((id, i) => {
     $(id).hidden = i !== k;
     const b = $(`tab-${id}`);
     b.setAttribute('aria-selected', String(i === k));
     b.tabIndex = i === k ? 0 : -1;
   });
+  // The schedule made now for the deck as it stands.
+  if (tabs[k] === 'schedule' && wasHidden && state.scheduleStale && view) schedule();
 }
 
 function setUpTabs() {
@@ -323,6 +329,8 @@ function start() {
   window.takeoff = {
     ready,
     run: (text) => engine.run(String(text), state.name),
+    // The pane of the schedule is current for the newest run.
+    scheduleCurrent: () => !state.scheduleStale,
     setDeck: (text) => setDeck(String(text)),
     getDeck: () => view.state.doc.toString(),
     view,

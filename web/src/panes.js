@@ -65,14 +65,14 @@ export function renderListing(pane, bytes) {
 // Schedule pages come in as they are scrolled to: a deck of thousands of
 // bars keeps the page quick.
 let pageObserver = null;
-export function renderSchedule(pane, schedule, download) {
+export function renderSchedule(pane, pages, download) {
   if (pageObserver) pageObserver.disconnect();
-  if (schedule.pages.length === 0) {
+  if (pages.length === 0) {
     pane.innerHTML = '<p class="failure">No bar to schedule.</p>';
     return;
   }
-  const html = [`<p class="pane-tools">${schedule.pages.length} page${schedule.pages.length > 1 ? 's' : ''}, ${schedule.sketches.length} sketches.</p>`];
-  schedule.pages.forEach((_, i) => {
+  const html = [`<p class="pane-tools">${pages.length} page${pages.length > 1 ? 's' : ''}; each page and each sketch can be downloaded as SVG.</p>`];
+  pages.forEach((_, i) => {
     html.push(`<div class="sheet" data-page="${i}"><div class="sheet-tools"><button type="button" data-svg-page="${i}">Page ${i + 1} as SVG</button></div><div class="sheet-body"></div></div>`);
   });
   pane.innerHTML = html.join('');
@@ -80,21 +80,22 @@ export function renderSchedule(pane, schedule, download) {
     const i = Number(sheet.dataset.page);
     const body = sheet.querySelector('.sheet-body');
     if (body.childElementCount) return;
-    body.innerHTML = schedule.pages[i];
-    // Each sketch of the page can be taken as an SVG of its own.
+    body.innerHTML = pages[i];
+    // Each sketch of the page taken alone: its group in its cell.
     const tools = sheet.querySelector('.sheet-tools');
-    schedule.sketches.forEach((s, k) => {
-      if (s.page !== i) return;
+    body.querySelectorAll('g.sketch').forEach((g, k) => {
+      const [x, y, w, h] = g.dataset.cell.split(' ');
       const b = document.createElement('button');
       b.type = 'button';
       b.textContent = `sketch ${k + 1}`;
       b.title = 'download this sketch as SVG';
-      b.addEventListener('click', () => download(`sketch-${k + 1}.svg`, s.svg, 'image/svg+xml'));
+      b.addEventListener('click', () => download(`page-${i + 1}-sketch-${k + 1}.svg`,
+        `<svg xmlns="http://www.w3.org/2000/svg" viewBox="${x} ${y} ${w} ${h}" width="${w}" height="${h}" font-family="DejaVu Sans Mono, Menlo, Consolas, monospace" fill="none" xml:space="preserve" style="white-space:pre">\n<g fill="#000">${g.innerHTML}</g>\n</svg>\n`, 'image/svg+xml'));
       tools.append(b);
     });
   };
   pane.querySelectorAll('[data-svg-page]').forEach((b) => b.addEventListener('click', () => {
-    download(`schedule-page-${Number(b.dataset.svgPage) + 1}.svg`, schedule.pages[Number(b.dataset.svgPage)], 'image/svg+xml');
+    download(`schedule-page-${Number(b.dataset.svgPage) + 1}.svg`, pages[Number(b.dataset.svgPage)], 'image/svg+xml');
   }));
   const sheets = [...pane.querySelectorAll('.sheet')];
   if (typeof IntersectionObserver === 'function') {
@@ -138,6 +139,9 @@ export function renderBars(pane, csvBytes) {
   const [head, ...body] = rows;
   let sortBy = -1;
   let up = true;
+  // A long table shows its first rows until asked for all of them: the
+  // pane is remade after every edit.
+  let limit = Math.min(kMaxRows, 400);
   const draw = () => {
     const list = body.slice();
     if (sortBy >= 0) {
@@ -148,10 +152,13 @@ export function renderBars(pane, csvBytes) {
         return up ? n : -n;
       });
     }
-    const shown = list.slice(0, kMaxRows);
+    const shown = list.slice(0, limit);
     const th = head.map((h, i) => `<th scope="col" aria-sort="${i === sortBy ? (up ? 'ascending' : 'descending') : 'none'}"><button type="button" data-col="${i}">${esc(h)}${i === sortBy ? (up ? ' ▲' : ' ▼') : ''}</button></th>`).join('');
     const tr = shown.map((r) => `<tr>${r.map((v) => `<td${kNumeric.test(v) ? ' class="num"' : ''}>${esc(v)}</td>`).join('')}</tr>`).join('');
-    pane.innerHTML = `<p class="pane-tools">${body.length} rows${body.length > kMaxRows ? `, the first ${kMaxRows} shown (the CSV holds all)` : ''}; click a heading to sort.</p><table class="grid"><thead><tr>${th}</tr></thead><tbody>${tr}</tbody></table>`;
+    const more = body.length > limit;
+    pane.innerHTML = `<p class="pane-tools">${body.length} rows${more ? `, the first ${limit} shown (the CSV holds all)` : ''}; click a heading to sort.${more && limit < kMaxRows ? ' <button type="button" class="show-more">Show more rows</button>' : ''}</p><table class="grid"><thead><tr>${th}</tr></thead><tbody>${tr}</tbody></table>`;
+    const button = pane.querySelector('.show-more');
+    if (button) button.addEventListener('click', () => { limit = kMaxRows; draw(); });
     pane.querySelectorAll('th button').forEach((b) => b.addEventListener('click', () => {
       const c = Number(b.dataset.col);
       up = c === sortBy ? !up : true;

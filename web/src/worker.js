@@ -6,14 +6,14 @@ let engine = null;
 const ready = TakeoffEngine().then((m) => { engine = m; });
 
 self.onmessage = async (event) => {
-  const { id, deck, name, clock, hover } = event.data;
+  const { id, deck, name, clock, hover, schedule } = event.data;
   try {
     await ready;
     if (hover) {
       self.postMessage({ id, text: engine.hover(hover[0], hover[1]) });
       return;
     }
-    const bytes = engine.run(deck, name, ...clock).slice();
+    const bytes = engine.run(deck, name, ...clock, !!schedule).slice();
     self.postMessage({ id, bytes }, [bytes.buffer]);
   } catch (e) {
     self.postMessage({ id, error: String(e && e.message ? e.message : e) });

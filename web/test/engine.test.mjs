@@ -83,7 +83,7 @@ test('the engine in WebAssembly writes what the program writes', async () => {
   let statuses = new Map();
   decks.forEach((deck, i) => {
     const bytes = fs.readFileSync(deck);
-    const wasm = engine.run(bytes, 'deck.deck', ...clock).slice();
+    const wasm = engine.run(bytes, 'deck.deck', ...clock, true).slice();
     const native = nativeSections(deck);
     const s = parseBundle(wasm);
     if (Buffer.compare(Buffer.from(wasm), Buffer.from(native)) !== 0) {

@@ -1,20 +1,34 @@
 #include "pdf/layout/svg.h"
 
-#include <cstdio>
+#include <cmath>
 
 namespace takeoff::pdf {
 
 namespace {
 
+// Hundredths of a point, without trailing zeros: rounded half to even on
+// the product, the same digits on every platform.
 void number(std::string& out, double v) {
-  char buf[32];
-  const int n = std::snprintf(buf, sizeof buf, "%.2f", v);
-  std::string_view s(buf, static_cast<std::size_t>(n));
-  // Whole hundredths without their trailing zeros: a fifth of the text.
-  while (s.back() == '0') s.remove_suffix(1);
-  if (s.back() == '.') s.remove_suffix(1);
-  if (s == "-0") s = "0";
-  out.append(s);
+  const double h = std::nearbyint(v * 100);
+  if (!(std::fabs(h) < 1e15)) {
+    out += '0';
+    return;
+  }
+  auto n = static_cast<long long>(h);
+  if (n < 0) {
+    out += '-';
+    n = -n;
+  }
+  char digits[24];
+  int k = 0;
+  for (long long w = n / 100; k == 0 || w > 0; w /= 10) digits[k++] = static_cast<char>('0' + w % 10);
+  while (k > 0) out += digits[--k];
+  const int frac = static_cast<int>(n % 100);
+  if (frac != 0) {
+    out += '.';
+    out += static_cast<char>('0' + frac / 10);
+    if (frac % 10 != 0) out += static_cast<char>('0' + frac % 10);
+  }
 }
 
 void point(std::string& out, Point p) {
@@ -142,16 +156,20 @@ std::string svgOfPage(const SchedulePage& page, const PageSize& size) {
   out += "<g fill=\"#000\">\n";
   for (const TextRun& t : page.texts) text(out, t.baseline, t.size, t.bold, t.text);
   const LabelFont font;
-  for (const SketchCell& c : page.sketches) sketch(out, c.sketch, font);
-  out += "</g>\n</svg>\n";
-  return out;
-}
-
-std::string svgOfSketch(const SketchCell& cell) {
-  std::string out;
-  open(out, cell.cell);
-  out += "<g fill=\"#000\">\n";
-  sketch(out, cell.sketch, LabelFont{});
+  for (const SketchCell& c : page.sketches) {
+    // Each sketch in a group of its own that names its cell.
+    out += "<g class=\"sketch\" data-cell=\"";
+    number(out, c.cell.x0);
+    out += ' ';
+    number(out, c.cell.y0);
+    out += ' ';
+    number(out, c.cell.width());
+    out += ' ';
+    number(out, c.cell.height());
+    out += "\">\n";
+    sketch(out, c.sketch, font);
+    out += "</g>\n";
+  }
   out += "</g>\n</svg>\n";
   return out;
 }

@@ -1,6 +1,7 @@
 // The bending schedule as SVG, for the page in the browser: a schedule page
-// as the PDF prints it, and one bar's sketch alone. The geometry is the
-// layout's; only the drawing differs.
+// as the PDF prints it, each sketch in a group that names its cell (so that
+// it can be taken alone). The geometry is the layout's; only the drawing
+// differs.
 #pragma once
 
 #include <string>
@@ -10,6 +11,5 @@
 namespace takeoff::pdf {
 
 std::string svgOfPage(const SchedulePage& page, const PageSize& size = {});
-std::string svgOfSketch(const SketchCell& cell);
 
 }  // namespace takeoff::pdf
