@@ -324,12 +324,16 @@ DeckSummary runOne(const Deck& d, const Options& batch) {
   try {
     outputs = makeSideOutputs(o);
   } catch (const RunEnd& end) {
-    outcome = Outcome::of(end);
+    outcome = end;
   }
   const bool copies = outputs.needsReportBytes();
   // The deck and the reports, opened as the dialogue opens them for these
   // names; each report is made new in the hidden folder.
-  const auto open = [&] {
+  Tally tally(summary);
+  const auto open = [&](RunPlan& plan) {
+    for (const auto& out : outputs.list) plan.consumers.push_back(out.get());
+    plan.consumers.push_back(&tally);
+    plan.tablePages = copies ? &tablePages : nullptr;
     deck = std::make_unique<LineReader>(channel::kDeck, d.path,
                                         records::openForReading(channel::kDeck, d.path));
     const auto report = [&](const Output& out, Carriage carriage, std::string& copy) {
@@ -348,15 +352,9 @@ DeckSummary runOne(const Deck& d, const Options& batch) {
   };
   if (outcome.status == 0) {
     records::SystemClock clock;
-    Tally tally(summary);
-    std::vector<reports::PassEvents*> consumers;
-    for (const auto& out : outputs.list) consumers.push_back(out.get());
-    consumers.push_back(&tally);
-    outcome = runToEnd(ch, open, clock, consumers, copies ? &tablePages : nullptr,
-                       [&](Outcome& end) {
-                         finishSideOutputs(outputs,
-                                           {deck->name(), qtyBytes, tableBytes, tablePages}, end);
-                       });
+    outcome = runToEnd(ch, open, clock, [&](Outcome& end) {
+      finishSideOutputs(outputs, {deck->name(), qtyBytes, tableBytes, tablePages}, end);
+    });
   }
   outputs.list.clear();  // what was not put in place goes with its temporary file
   summary.status = outcome.status;

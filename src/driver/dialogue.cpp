@@ -232,7 +232,8 @@ int dialogueRun(const Options& options, SideOutputs& outputs, std::vector<Role> 
   std::vector<records::HeldFile> held;  // the reports, for the run
   records::Channels ch{&console.out, nullptr, nullptr, nullptr};
   records::SystemClock clock;
-  const auto open = [&] {
+  const auto open = [&](RunPlan& plan) {
+    plan = {consumersOf(outputs), copies ? &tablePages : nullptr};
     std::string name;
     if (!askName<kDeckPrompt>(console, name)) return false;
     const std::string deckName = name.empty() ? obtainName(channel::kDeck, args, console) : name;
@@ -254,11 +255,9 @@ int dialogueRun(const Options& options, SideOutputs& outputs, std::vector<Role> 
     ch.deck = deck.get();
     return true;
   };
-  const Outcome outcome =
-      runToEnd(ch, open, clock, consumersOf(outputs), copies ? &tablePages : nullptr,
-               [&](Outcome& o) {
-                 finishSideOutputs(outputs, {deck->name(), qtyBytes, tableBytes, tablePages}, o);
-               });
+  const Outcome outcome = runToEnd(ch, open, clock, [&](Outcome& o) {
+    finishSideOutputs(outputs, {deck->name(), qtyBytes, tableBytes, tablePages}, o);
+  });
   // Before a signal ends the process: what was not put in place goes with
   // its temporary file.
   outputs.list.clear();
@@ -288,7 +287,8 @@ int outputsOnlyRun(const Options& options, SideOutputs& outputs, const std::vect
   std::unique_ptr<LineReader> deck;
   records::Channels ch{&console, &qty, &table, nullptr};
   records::SystemClock clock;
-  const auto open = [&] {
+  const auto open = [&](RunPlan& plan) {
+    plan = {consumersOf(outputs), outputs.needsReportBytes() ? &tablePages : nullptr};
     const std::string& deckName = options.names.front();
     records::FileIdentity deckFile;
     bool inUse = false;
@@ -300,11 +300,9 @@ int outputsOnlyRun(const Options& options, SideOutputs& outputs, const std::vect
     ch.deck = deck.get();
     return true;
   };
-  const Outcome outcome = runToEnd(
-      ch, open, clock, consumersOf(outputs), outputs.needsReportBytes() ? &tablePages : nullptr,
-      [&](Outcome& o) {
-        finishSideOutputs(outputs, {deck->name(), qtyBytes, tableBytes, tablePages}, o);
-      });
+  const Outcome outcome = runToEnd(ch, open, clock, [&](Outcome& o) {
+    finishSideOutputs(outputs, {deck->name(), qtyBytes, tableBytes, tablePages}, o);
+  });
   outputs.list.clear();
   return endProcess(outcome);
 }
@@ -357,7 +355,7 @@ int mainEntry(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     // Out of memory before a run was under way (or after it): no channel to
     // close, the one line and the status.
-    return endProcess(outOfMemory());
+    return endProcess(RunEnd::outOfMemory());
   }
 }
 

@@ -28,9 +28,9 @@ void closeAll(std::initializer_list<OutputChannel*> channels, Outcome& outcome) 
     try {
       ch->close();
     } catch (const RunEnd& end) {
-      if (!outcome.failedWrite()) outcome = Outcome::of(end);
+      if (!outcome.failedWrite()) outcome = end;
     } catch (const std::bad_alloc&) {
-      if (!outcome.failedWrite()) outcome = outOfMemory();
+      if (!outcome.failedWrite()) outcome = RunEnd::outOfMemory();
     }
   }
   for (OutputChannel* ch : channels)
@@ -70,20 +70,20 @@ void runPasses(records::Channels& ch, records::Clock& clock,
   }
 }
 
-Outcome runToEnd(records::Channels& ch, const std::function<bool()>& open, records::Clock& clock,
-                 const std::vector<reports::PassEvents*>& consumers,
-                 reports::ListingPages* tablePages, const std::function<void(Outcome&)>& handOn) {
+Outcome runToEnd(records::Channels& ch, const std::function<bool(RunPlan&)>& open,
+                 records::Clock& clock, const std::function<void(Outcome&)>& handOn) {
   Outcome outcome;
   bool passesRun = false;
   try {
-    if (open()) {
+    RunPlan plan;
+    if (open(plan)) {
       passesRun = true;
-      runPasses(ch, clock, consumers, tablePages);
+      runPasses(ch, clock, plan.consumers, plan.tablePages);
     }
   } catch (const RunEnd& end) {
-    outcome = Outcome::of(end);
+    outcome = end;
   } catch (const std::bad_alloc&) {
-    outcome = outOfMemory();
+    outcome = RunEnd::outOfMemory();
   }
   closeAll({ch.qty, ch.table, ch.console}, outcome);
   if (passesRun && handOn) handOn(outcome);
@@ -101,7 +101,10 @@ Outcome runDeck(std::unique_ptr<records::ByteSource> deck, RunSinks sinks, recor
                       &order);
   LineReader reader(records::channel::kDeck, sinks.deckName, std::move(deck));
   records::Channels ch{&console, &qty, &table, &reader};
-  return runToEnd(ch, [] { return true; }, clock, consumers, sinks.tablePages);
+  return runToEnd(ch, [&](RunPlan& plan) {
+    plan = {consumers, sinks.tablePages};
+    return true;
+  }, clock);
 }
 
 MemoryRun runDeckInMemory(std::string deck, records::Clock& clock,

@@ -33,42 +33,33 @@ void runPasses(records::Channels& channels, records::Clock& clock,
                const std::vector<reports::PassEvents*>& consumers,
                reports::ListingPages* tablePages = nullptr);
 
-// How a run ended: its exit status and diagnostic.
-struct Outcome {
-  int status = 0;
-  std::string message;  // the diagnostic, empty for an end the program decides
-  int signal = 0;       // the signal the process is to end by, or 0
-
-  static Outcome of(const records::RunEnd& end) { return {end.status, end.message, end.signal}; }
-  bool failedWrite() const { return status == static_cast<int>(records::Failure::WriteError); }
-  // The diagnostic to show: the message, or for the out-of-memory end, whose
-  // message is not built when memory runs out, its constant text.
-  std::string_view diagnostic() const {
-    if (message.empty() && status == static_cast<int>(records::Failure::OutOfMemory))
-      return records::kOutOfMemoryMessage;
-    return message;
-  }
-};
-
-// The end of a run that ran out of memory: status 41, no message built.
-inline Outcome outOfMemory() { return {static_cast<int>(records::Failure::OutOfMemory), {}, 0}; }
+// How a run ended (its exit status, diagnostic and signal) is the end it
+// met, or status 0 when it met none.
+using Outcome = records::RunEnd;
 
 // Closes every open channel in order. A failed write or close met there is
 // the run's end unless a failed write came first: the bytes it failed on
 // were made before the end the run had reached.
 void closeAll(std::initializer_list<records::OutputChannel*> channels, Outcome& outcome);
 
-// One run, whatever its shape (the dialogue, the outputs alone, a deck in
-// memory), from its start to its end: `open` opens the deck and the reports
-// into `channels` and says whether the passes are to run (the dialogue may
-// end before); then both passes. Whatever the end, a RunEnd or memory run
-// out, every channel opened is closed (closeAll), and after a run whose
-// passes started, `handOn` (where given) takes the outcome: the outputs
-// beside the reports are finished there.
-Outcome runToEnd(records::Channels& channels, const std::function<bool()>& open,
-                 records::Clock& clock, const std::vector<reports::PassEvents*>& consumers,
-                 reports::ListingPages* tablePages,
-                 const std::function<void(Outcome&)>& handOn = {});
+// What a run's opening step decides beside its channels: the consumers of
+// the first pass's events besides the reports, and where the listing's
+// pages are recorded, if anywhere.
+struct RunPlan {
+  std::vector<reports::PassEvents*> consumers;
+  reports::ListingPages* tablePages = nullptr;
+};
+
+// One run, whatever its shape (the dialogue, the outputs alone, a deck of a
+// batch, a deck in memory), from its start to its end: `open` opens the
+// deck and the reports into `channels`, fills the plan and says whether the
+// passes are to run (the dialogue may end before); then both passes.
+// Whatever the end, a RunEnd or memory run out, every channel opened is
+// closed (closeAll), and after a run whose passes started, `handOn` (where
+// given) takes the outcome: the outputs beside the reports are finished
+// there.
+Outcome runToEnd(records::Channels& channels, const std::function<bool(RunPlan&)>& open,
+                 records::Clock& clock, const std::function<void(Outcome&)>& handOn = {});
 
 // The sinks of a run with no dialogue, and the buffer size of its reports
 // (tests and the fuzzer give small ones, so that a report crosses many).

@@ -189,9 +189,9 @@ void finishSideOutputs(SideOutputs& outputs, const reports::FinishedRun& run, Ou
     for (const auto& o : outputs.list) o->filesToPlace(files);
     records::commitAll(files);
   } catch (const records::RunEnd& end) {
-    outcome = Outcome::of(end);
+    outcome = end;
   } catch (const std::bad_alloc&) {
-    outcome = outOfMemory();
+    outcome = records::RunEnd::outOfMemory();
   }
 }
 

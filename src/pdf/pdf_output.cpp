@@ -64,9 +64,7 @@ class PdfOutput : public reports::SideOutput {
     doc.paper = choice_.a4 ? kA4 : kLetter;
     if (choice_.reports) {
       doc.quantities = printForms(run.qty, headerBreaks(run.qty, stamps));
-      std::vector<ListingPageStart> starts;
-      for (const reports::ListingPage& p : run.tablePages) starts.push_back({p.record, p.problem});
-      doc.listing = printForms(run.table, recordBreaks(run.table, starts));
+      doc.listing = printForms(run.table, recordBreaks(run.table, run.tablePages));
     }
     if (choice_.schedule || choice_.summary)
       doc.schedule =

@@ -16,7 +16,7 @@ ErrorText::~ErrorText() = default;
 
 std::string ErrorText::text(int error, const Current& c) {
   bytes_->bytes.clear();
-  writeError(*channel_, errorMessage(error), {c.PROBNO, c.UNITNM, c.ISIZE, c.MARK});
+  writeError(*channel_, errorMessage(error), c);
   channel_->flush();
   // One plain record: its carriage control first, CR LF last.
   std::string_view record = bytes_->bytes;

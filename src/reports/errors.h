@@ -9,6 +9,7 @@
 #include "records/files/output_channel.h"
 #include "records/text/format_list.h"
 #include "records/text/record_writer.h"
+#include "reports/events.h"
 
 namespace takeoff::reports {
 
@@ -133,17 +134,9 @@ constexpr bool catalogueBinds() {
 }
 static_assert(catalogueBinds());
 
-// The values an error line may carry, as they are at that moment.
-struct Carried {
-  std::string_view PROBNO;  // 4 characters
-  std::string_view UNITNM;  // 16 characters
-  std::int32_t ISIZE = 0;
-  std::string_view MARK;  // 3 characters
-};
-
 // The message's line with the values it carries, bound as catalogueBinds
 // checks.
-inline void writeError(records::OutputChannel& channel, const ErrorMessage& e, const Carried& v) {
+inline void writeError(records::OutputChannel& channel, const ErrorMessage& e, const Current& v) {
   using records::detail::writeList;
   switch (e.carries) {
     case Carries::Nothing:

@@ -52,8 +52,7 @@ void QuantitiesReport::grandTotal(const GrandTotal& e) {
 }
 
 void QuantitiesReport::cardRejected(const CardRejected& e) {
-  const Current& c = e.current;
-  writeError(qty_, errorMessage(e.error), {c.PROBNO, c.UNITNM, c.ISIZE, c.MARK});
+  writeError(qty_, errorMessage(e.error), e.current);
   write<kCardEcho>(qty_, Joined<80>(e.card.image));
 }
 

@@ -186,9 +186,7 @@ TEST(ListingPages, AtEveryListedProblemAndWhereTheCountStartsAgain) {
   EXPECT_EQ(run.tablePages[2].record, 66);
   EXPECT_EQ(run.tablePages[2].problem, 3);
 
-  std::vector<pdf::ListingPageStart> starts;
-  for (const auto& p : run.tablePages) starts.push_back({p.record, p.problem});
-  const auto pages = printForms(run.table, pdf::recordBreaks(run.table, starts));
+  const auto pages = printForms(run.table, pdf::recordBreaks(run.table, run.tablePages));
   ASSERT_EQ(pages.size(), 3u);
   EXPECT_EQ(pages[0].lines.size(), 60u);
   EXPECT_EQ(pages[1].lines.size(), 4u);  // three bar lines and the trailer
@@ -212,9 +210,7 @@ TEST(ListingPages, APageOfEmptyLinesIsAPage) {
   // The unit line and 59 empty lines; then 40 empty lines, no trailer.
   ASSERT_EQ(run.tablePages.size(), 2u);
   EXPECT_EQ(run.tablePages[1].record, 60);
-  std::vector<pdf::ListingPageStart> starts;
-  for (const auto& p : run.tablePages) starts.push_back({p.record, p.problem});
-  const auto pages = printForms(run.table, pdf::recordBreaks(run.table, starts));
+  const auto pages = printForms(run.table, pdf::recordBreaks(run.table, run.tablePages));
   ASSERT_EQ(pages.size(), 2u);
   // (4A4, 1X, A2, 29X, 14A4, A1): the name, the count, the blank remark.
   EXPECT_EQ(dump(pages[0]), (std::vector<std::string>{"1:WALL" + std::string(12 + 1 + 1, ' ') +

@@ -97,11 +97,11 @@ std::vector<PageBreak> headerBreaks(std::string_view qty,
 }
 
 std::vector<PageBreak> recordBreaks(std::string_view table,
-                                    const std::vector<ListingPageStart>& pages) {
+                                    std::span<const reports::ListingPage> pages) {
   std::vector<PageBreak> breaks;
   std::int64_t record = 0;
   std::size_t at = 0;
-  for (const ListingPageStart& p : pages) {
+  for (const reports::ListingPage& p : pages) {
     while (record < p.record && at < table.size()) {
       const std::size_t lf = table.find('\n', at);
       at = lf == std::string_view::npos ? table.size() : lf + 1;

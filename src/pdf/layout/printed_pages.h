@@ -7,10 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "records/clock/clock.h"
+#include "reports/listing_pages.h"
 
 namespace takeoff::pdf {
 
@@ -59,12 +61,8 @@ std::vector<PageBreak> headerBreaks(std::string_view qty,
 
 // Where the listing's pages begin, from the record each page begins with;
 // each is a page, blank or not.
-struct ListingPageStart {
-  std::int64_t record = 0;  // records written before it
-  std::int32_t problem = 0;
-};
 std::vector<PageBreak> recordBreaks(std::string_view table,
-                                    const std::vector<ListingPageStart>& pages);
+                                    std::span<const reports::ListingPage> pages);
 
 // The longest printed line of `pages`, in columns.
 std::size_t widestLine(const std::vector<PrintedPage>& pages);

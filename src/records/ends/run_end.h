@@ -40,8 +40,17 @@ struct RunEnd {
   // Stopped by SIGHUP, SIGINT or SIGTERM at a card boundary; the process then ends
   // by the signal itself, so its status shows it (128 + the signal).
   static RunEnd interrupted(int sig) { return RunEnd{128 + sig, {}, sig}; }
+  // Memory ran out: status 41, and no message built when memory runs out.
+  static RunEnd outOfMemory() { return RunEnd{static_cast<int>(Failure::OutOfMemory), {}, 0}; }
 
   bool failedWrite() const { return status == static_cast<int>(Failure::WriteError); }
+  // The diagnostic to show: the message, or for the out-of-memory end its
+  // constant text.
+  std::string_view diagnostic() const {
+    if (message.empty() && status == static_cast<int>(Failure::OutOfMemory))
+      return kOutOfMemoryMessage;
+    return message;
+  }
 };
 
 // The message text of a failure, unit and file filled in.
