@@ -1,5 +1,7 @@
 #include "import/table.h"
 
+#include "records/base/card_text.h"
+
 namespace takeoff::import {
 
 std::string columnLetters(std::size_t column) {
@@ -80,6 +82,11 @@ Table readCsvTable(std::string file, std::string_view bytes) {
       }
     }
     if (!anything && row.cells.size() == 1 && row.cells[0].text.empty()) continue;
+    // Text the export marked, so that no spreadsheet takes it as a formula.
+    for (TableCell& c : row.cells)
+      if (c.text.size() > 1 && c.text[0] == records::kTextMark &&
+          records::opensFormula(std::string_view(c.text).substr(1)))
+        c.text.erase(0, 1);
     if (!headerRead) {
       for (TableCell& c : row.cells) t.header.push_back(std::move(c.text));
       t.headerLine = row.line;

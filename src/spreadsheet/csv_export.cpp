@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "records/base/card_text.h"
 #include "records/files/file_identity.h"
 #include "records/files/paths.h"
 
@@ -49,14 +50,18 @@ constexpr std::array<bool, 256> kQuoted = [] {
 }();
 
 // A field as RFC 4180 writes it, at p: in double quotes, with its quotes
-// doubled, when it holds a comma, a quote or a line break.
+// doubled, when it holds a comma, a quote or a line break. Text that would
+// open a formula has the apostrophe of text before it.
 char* putField(char* p, std::string_view v) {
+  const bool mark = records::opensFormula(v);
   if (std::none_of(v.begin(), v.end(),
                    [](char c) { return kQuoted[static_cast<unsigned char>(c)]; })) {
+    if (mark) *p++ = records::kTextMark;
     std::memcpy(p, v.data(), v.size());
     return p + v.size();
   }
   *p++ = '"';
+  if (mark) *p++ = records::kTextMark;
   for (char c : v) {
     if (c == '"') *p++ = '"';
     *p++ = c;
@@ -157,9 +162,9 @@ void CsvExport::emit(Output& out, records::ReplacementFile& file, std::string_vi
 }
 
 void CsvExport::row(Table table, const Row& row) {
-  // The longest record of the row: every cell quoted with each of its
-  // characters doubled, the separators, the kind and CR LF.
-  const std::size_t longest = 2 * row.chars() + 3 * Row::kMaxCells + 8;
+  // The longest record of the row: every cell quoted, marked as text and
+  // with each of its characters doubled, the separators, the kind and CR LF.
+  const std::size_t longest = 2 * row.chars() + 4 * Row::kMaxCells + 8;
   Part& part = partOf(table);
   Output& out = part.out;
   if (out.line.size() < longest) out.line.resize(longest);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "import/table.h"
 #include "records/ends/run_end.h"
 #include "support/event_script.h"
 #include "support/process.h"
@@ -117,6 +118,54 @@ TEST(CsvExport, WritesEveryFileWhenTheRunIsOver) {
     ++files;
   }
   EXPECT_EQ(files, 4u);
+}
+
+TEST(CsvExport, CardTextThatWouldOpenAFormulaIsWrittenAsText) {
+  // A title, a unit name and a subtotal name that a spreadsheet would take
+  // as formulas (=, @, -, +) are each written with the apostrophe of text
+  // before them, inside the quotes where the field needs them; numbers,
+  // the negative rounding among them, stay numbers. The program's own
+  // import reads every field back as it was.
+  testing::TempDir dir;
+  const std::string name = (dir / "t.csv").string();
+  const std::string title = "=HYPERLINK(\"http://x\",\"y\")";
+  {
+    CsvExport csv(name);
+    testing::EventScript p(csv);
+    p.open(1, "P001", title);
+    p.unit(2, "@SUM(A1)", 2);
+    p.weight(3, CardKind::Lump, 'W', 0, "", 4, 0, 0, 0, 502);
+    p.weight(4, CardKind::Vary, 'V', 5, "+1", 2, 150, 0, 0, 26.075f);
+    p.close(5, 528, 2, 1056, 0.45f, 475.2f);
+    p.subtotal(5, "-FOOTINGS");
+    p.total(6, 1056, 475.2f);
+    p.end();
+  }
+  const std::string quotedTitle = "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"";
+  EXPECT_EQ(testing::readFile(name), kBarsHeader + "P001," + quotedTitle +
+                                         ",'@SUM(A1),2,3,W,,,4,,,,,,502,1004,,no," + kNoShape +
+                                         "125.5,0.450,225.9,451.8,2\r\n" + "P001," + quotedTitle +
+                                         ",'@SUM(A1),2,4,V,5,'+1,2,,,,150,,26.075,52.15,,no," +
+                                         kNoShape + ",0.450,11.73375,23.4675,2\r\n");
+  EXPECT_EQ(testing::readFile(dir / "t.units.csv"),
+            kUnitsHeader + "unit,P001,,,,'@SUM(A1),528,2,1056,0.450,475.20,'-FOOTINGS,no,2,5,\r\n" +
+                "total,P001," + quotedTitle + ",05-MAR-26,14:07:31,,,,1056,,475.20,,no,,,\r\n");
+  EXPECT_NE(testing::readFile(dir / "t.sizes.csv").find("rounding,,,,,,-0.07500076,"),
+            std::string::npos);
+
+  const import::Table bars = import::readCsvTable("t.csv", testing::readFile(name));
+  ASSERT_EQ(bars.rows.size(), 2u);
+  for (const import::TableRow& row : bars.rows) {
+    ASSERT_GT(row.cells.size(), 7u);
+    EXPECT_EQ(row.cells[1].text, title);
+    EXPECT_EQ(row.cells[2].text, "@SUM(A1)");
+  }
+  EXPECT_EQ(bars.rows[1].cells[7].text, "+1");
+  const import::Table units =
+      import::readCsvTable("t.units.csv", testing::readFile(dir / "t.units.csv"));
+  ASSERT_EQ(units.rows.size(), 2u);
+  ASSERT_GT(units.rows[0].cells.size(), 11u);
+  EXPECT_EQ(units.rows[0].cells[11].text, "-FOOTINGS");
 }
 
 TEST(CsvExport, ARunThatDoesNotFinishLeavesTheFormerFiles) {

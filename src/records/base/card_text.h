@@ -67,4 +67,15 @@ constexpr char* putUtf8(char* out, char32_t c) {
   return out;
 }
 
+// Text that a spreadsheet would take as the start of a formula (=, +, -, @)
+// or a hidden one (a tab, a carriage return) when it opens a CSV field: the
+// export writes such a field with an apostrophe before it, as text, and the
+// import of the program's own CSV takes the apostrophe off again.
+constexpr bool opensFormula(std::string_view text) {
+  if (text.empty()) return false;
+  const char c = text.front();
+  return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+inline constexpr char kTextMark = '\'';
+
 }  // namespace takeoff::records
