@@ -86,14 +86,6 @@ void DeckCheck::warn(Rule rule, int first, int last, std::string message) {
   pending_.push_back(warningAt(rule, cardLine_, first, last, std::move(message), view(card_)));
 }
 
-reports::EventSet DeckCheck::wanted() const {
-  using reports::Event;
-  return reports::eventSet({Event::CardRead, Event::ProblemOpened, Event::WeightAdded,
-                            Event::GrandTotal,
-                            Event::CardRejected, Event::PrematureEnd, Event::CapacityError,
-                            Event::PassEnded});
-}
-
 void DeckCheck::cardRead(const reports::CardSeen& card, CardKind kind) {
   flushWarnings();
   advanceTo(card.line);

@@ -21,12 +21,11 @@
 
 namespace takeoff::check {
 
-class DeckCheck final : public reports::PassEvents {
+class DeckCheck final : public reports::Consumer<DeckCheck> {
  public:
   // `lines` are fed with the bytes the pass reads (TeeSource).
   DeckCheck(RawLines& lines, const RuleSet& rules, DiagnosticWriter& out);
 
-  reports::EventSet wanted() const override;
   void cardRead(const reports::CardSeen& card, reports::CardKind kind) override;
   void problemOpened(const reports::ProblemOpened& p) override;
   void weightAdded(const reports::WeightAdded& w) override;

@@ -29,7 +29,7 @@ std::string creationDate() {
   return text;
 }
 
-class PdfOutput : public reports::SideOutput {
+class PdfOutput : public reports::Consumer<PdfOutput, reports::SideOutput> {
  public:
   // The temporary file is made now, as the exports make theirs: a folder
   // that is not there or a bad name ends the run before anything is asked.
@@ -37,7 +37,6 @@ class PdfOutput : public reports::SideOutput {
       : file_(name, kRole), choice_(choice) {}
 
   bool needsReportBytes() const override { return true; }
-  reports::EventSet wanted() const override { return book_.wanted(); }
 
   void problemOpened(const reports::ProblemOpened& e) override { book_.problemOpened(e); }
   void unitOpened(const reports::UnitOpened& e) override { book_.unitOpened(e); }
@@ -87,6 +86,9 @@ class PdfOutput : public reports::SideOutput {
   PdfChoice choice_;
   ScheduleBook book_;
 };
+
+// The output hands the schedule every event the schedule acts on.
+static_assert(reports::actsOn<PdfOutput>() == reports::actsOn<ScheduleBook>());
 
 }  // namespace
 

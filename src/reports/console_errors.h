@@ -7,10 +7,9 @@
 
 namespace takeoff::reports {
 
-class ConsoleErrors : public PassEvents {
+class ConsoleErrors : public Consumer<ConsoleErrors> {
  public:
   explicit ConsoleErrors(records::OutputChannel& console) : console_(console) {}
-  EventSet wanted() const override { return eventSet({Event::CapacityError}); }
   void capacityError(const CapacityError& e) override;
 
  private:

@@ -12,9 +12,9 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <stdexcept>
 #include <string_view>
+#include <type_traits>
 
 #include "bars/bar_record.h"
 #include "records/clock/clock.h"
@@ -198,51 +198,90 @@ struct CapacityError {
   int error = 0;
 };
 
-// The events by kind, for a consumer to say which it takes.
+// Every event of the pass, declared once: its kind, the consumer's method,
+// the method's parameters and the arguments that hand them on. The kinds,
+// the consumer interface and the fan-out are all made from this list.
+#define TAKEOFF_PASS_EVENTS(X)                                                  \
+  X(CardRead, cardRead, (const CardSeen& c, CardKind kind), (c, kind))          \
+  X(ProblemOpened, problemOpened, (const ProblemOpened& e), (e))                \
+  X(UnitOpened, unitOpened, (const UnitOpened& e), (e))                         \
+  X(VaryBarRead, varyBarRead, (const VaryBarRead& e), (e))                      \
+  X(LumpWeightRead, lumpWeightRead, (const LumpWeightRead& e), (e))             \
+  X(WeightAdded, weightAdded, (const WeightAdded& e), (e))                      \
+  X(BarEntered, barEntered, (const BarEntered& e), (e))                         \
+  X(UnitClosed, unitClosed, (const UnitClosed& e), (e))                         \
+  X(SubtotalClosed, subtotalClosed, (const SubtotalClosed& e), (e))             \
+  X(GrandTotal, grandTotal, (const GrandTotal& e), (e))                         \
+  X(CardRejected, cardRejected, (const CardRejected& e), (e))                   \
+  X(PrematureEnd, prematureEnd, (const PrematureEnd& e), (e))                   \
+  X(CapacityError, capacityError, (const CapacityError& e), (e))                \
+  X(PassEnded, passEnded, (), ())
+
+// The events by kind.
 enum class Event : std::uint8_t {
-  CardRead,
-  ProblemOpened,
-  UnitOpened,
-  VaryBarRead,
-  LumpWeightRead,
-  WeightAdded,
-  BarEntered,
-  UnitClosed,
-  SubtotalClosed,
-  GrandTotal,
-  CardRejected,
-  PrematureEnd,
-  CapacityError,
-  PassEnded,
+#define TAKEOFF_EVENT_KIND(kind, method, params, args) kind,
+  TAKEOFF_PASS_EVENTS(TAKEOFF_EVENT_KIND)
+#undef TAKEOFF_EVENT_KIND
 };
-inline constexpr std::size_t kEventKinds = 14;
+#define TAKEOFF_EVENT_COUNT(kind, method, params, args) +1
+inline constexpr std::size_t kEventKinds = 0 TAKEOFF_PASS_EVENTS(TAKEOFF_EVENT_COUNT);
+#undef TAKEOFF_EVENT_COUNT
 using EventSet = std::uint32_t;
-constexpr EventSet eventSet(std::initializer_list<Event> events) {
-  EventSet s = 0;
-  for (Event e : events) s |= EventSet{1} << static_cast<unsigned>(e);
-  return s;
-}
-inline constexpr EventSet kEveryEvent = (EventSet{1} << kEventKinds) - 1;
+static_assert(kEventKinds <= 32, "an event set holds one bit per kind");
+constexpr EventSet eventBit(Event e) { return EventSet{1} << static_cast<unsigned>(e); }
+
+// The events a consumer takes. Only Consumer makes one, from the methods the
+// consumer overrides: a consumer is called for exactly the events it acts on.
+class Wanted {
+ public:
+  constexpr EventSet events() const { return events_; }
+  constexpr bool has(Event e) const { return (events_ & eventBit(e)) != 0; }
+  constexpr bool operator==(const Wanted&) const = default;
+
+ private:
+  template <class D>
+  friend constexpr Wanted actsOn();
+  constexpr explicit Wanted(EventSet s) : events_(s) {}
+  EventSet events_;
+};
 
 class PassEvents {
  public:
   virtual ~PassEvents() = default;
   // The events this consumer acts on; it is called for no other.
-  virtual EventSet wanted() const { return kEveryEvent; }
-  virtual void cardRead(const CardSeen&, CardKind) {}
-  virtual void problemOpened(const ProblemOpened&) {}
-  virtual void unitOpened(const UnitOpened&) {}
-  virtual void varyBarRead(const VaryBarRead&) {}
-  virtual void lumpWeightRead(const LumpWeightRead&) {}
-  virtual void weightAdded(const WeightAdded&) {}
-  virtual void barEntered(const BarEntered&) {}
-  virtual void unitClosed(const UnitClosed&) {}
-  virtual void subtotalClosed(const SubtotalClosed&) {}
-  virtual void grandTotal(const GrandTotal&) {}
-  virtual void cardRejected(const CardRejected&) {}
-  virtual void prematureEnd(const PrematureEnd&) {}
-  virtual void capacityError(const CapacityError&) {}
-  virtual void passEnded() {}
+  virtual Wanted wanted() const = 0;
+  // An event the consumer does not override it does not take.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#define TAKEOFF_EVENT_METHOD(kind, method, params, args) \
+  virtual void method params {}
+  TAKEOFF_PASS_EVENTS(TAKEOFF_EVENT_METHOD)
+#undef TAKEOFF_EVENT_METHOD
+#pragma GCC diagnostic pop
+};
+
+// The events that D overrides a method of PassEvents for. A method D only
+// inherits is named as a member of PassEvents.
+template <class D>
+constexpr Wanted actsOn() {
+  EventSet s = 0;
+#define TAKEOFF_EVENT_OVERRIDDEN(kind, method, params, args)                                \
+  if constexpr (!std::is_same_v<decltype(&D::method), decltype(&PassEvents::method)>) \
+    s |= eventBit(Event::kind);
+  TAKEOFF_PASS_EVENTS(TAKEOFF_EVENT_OVERRIDDEN)
+#undef TAKEOFF_EVENT_OVERRIDDEN
+  return Wanted(s);
+}
+
+// The base of every consumer: `D` is the class that overrides the event
+// methods, and what it takes is read from those overrides when it is
+// compiled. A class below D that overrides another event method is not
+// called for it: derive the class that acts on the events from Consumer.
+template <class D, class Base = PassEvents>
+class Consumer : public Base {
+ public:
+  using Base::Base;
+  Wanted wanted() const final { return actsOn<D>(); }
 };
 
 // The consumers of one pass, in the order they were added: each event goes
@@ -256,71 +295,19 @@ class EventFanOut {
     assert(!order_.started && "a consumer added during the pass would miss its first events");
     if (added_ == kMaxConsumers) throw std::length_error("too many consumers of the pass");
     ++added_;
-    const EventSet wanted = consumer.wanted();
+    const Wanted wanted = consumer.wanted();
     for (std::size_t k = 0; k < kEventKinds; ++k)
-      if ((wanted >> k) & 1U) takers_[k].list[takers_[k].count++] = &consumer;
+      if (wanted.has(static_cast<Event>(k))) takers_[k].list[takers_[k].count++] = &consumer;
   }
 
-  void cardRead(const CardSeen& c, CardKind kind) const {
-    const Takers& t = deliver(Event::CardRead);
-#if !defined(NDEBUG)
-    assert(c.line > order_.line && "cards are read in deck order, each once");
-    order_.line = c.line;
-#endif
-    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->cardRead(c, kind);
+#define TAKEOFF_EVENT_FAN_OUT(kind, method, params, args)                 \
+  void method params const {                                            \
+    const Takers& t = deliver(Event::kind);                             \
+    inOrder args;                                                       \
+    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->method args; \
   }
-  void problemOpened(const ProblemOpened& e) const {
-    const Takers& t = deliver(Event::ProblemOpened);
-    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->problemOpened(e);
-  }
-  void unitOpened(const UnitOpened& e) const {
-    const Takers& t = deliver(Event::UnitOpened);
-    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->unitOpened(e);
-  }
-  void varyBarRead(const VaryBarRead& e) const {
-    const Takers& t = deliver(Event::VaryBarRead);
-    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->varyBarRead(e);
-  }
-  void lumpWeightRead(const LumpWeightRead& e) const {
-    const Takers& t = deliver(Event::LumpWeightRead);
-    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->lumpWeightRead(e);
-  }
-  void weightAdded(const WeightAdded& e) const {
-    const Takers& t = deliver(Event::WeightAdded);
-    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->weightAdded(e);
-  }
-  void barEntered(const BarEntered& e) const {
-    const Takers& t = deliver(Event::BarEntered);
-    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->barEntered(e);
-  }
-  void unitClosed(const UnitClosed& e) const {
-    const Takers& t = deliver(Event::UnitClosed);
-    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->unitClosed(e);
-  }
-  void subtotalClosed(const SubtotalClosed& e) const {
-    const Takers& t = deliver(Event::SubtotalClosed);
-    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->subtotalClosed(e);
-  }
-  void grandTotal(const GrandTotal& e) const {
-    const Takers& t = deliver(Event::GrandTotal);
-    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->grandTotal(e);
-  }
-  void cardRejected(const CardRejected& e) const {
-    const Takers& t = deliver(Event::CardRejected);
-    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->cardRejected(e);
-  }
-  void prematureEnd(const PrematureEnd& e) const {
-    const Takers& t = deliver(Event::PrematureEnd);
-    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->prematureEnd(e);
-  }
-  void capacityError(const CapacityError& e) const {
-    const Takers& t = deliver(Event::CapacityError);
-    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->capacityError(e);
-  }
-  void passEnded() const {
-    const Takers& t = deliver(Event::PassEnded);
-    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->passEnded();
-  }
+  TAKEOFF_PASS_EVENTS(TAKEOFF_EVENT_FAN_OUT)
+#undef TAKEOFF_EVENT_FAN_OUT
 
   // True when some consumer takes events of this kind: an event nobody
   // takes need not be made.
@@ -332,6 +319,15 @@ class EventFanOut {
     std::array<PassEvents*, kMaxConsumers> list{};
   };
   const Takers& of(Event e) const { return takers_[static_cast<std::size_t>(e)]; }
+  // Cards come in deck order, each once; the other events say nothing of it.
+  void inOrder([[maybe_unused]] const CardSeen& c, CardKind) const {
+#if !defined(NDEBUG)
+    assert(c.line > order_.line && "cards are read in deck order, each once");
+    order_.line = c.line;
+#endif
+  }
+  template <typename... A>
+  void inOrder(const A&...) const {}
   // The takers of an event the pass hands on: none comes after the pass
   // ended, or after a capacity error ended the run.
   const Takers& deliver(Event e) const {

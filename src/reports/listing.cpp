@@ -424,11 +424,6 @@ ListingBook::ListingBook() {
   BARIN.reserve(64);
 }
 
-EventSet ListingBook::wanted() const {
-  return eventSet({Event::ProblemOpened, Event::BarEntered, Event::CardRejected,
-                   Event::PrematureEnd, Event::GrandTotal});
-}
-
 void ListingBook::accept(std::int64_t line) {
   ++marks.NPROB;
   marks.PRBERR.push_back(0);

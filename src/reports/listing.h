@@ -30,11 +30,10 @@ struct ProblemMarks {
 // What the listing keeps of the first pass, from its events: the feet and
 // inches of every bar store entry in deck order, and the marks of every
 // problem.
-class ListingBook : public PassEvents {
+class ListingBook : public Consumer<ListingBook> {
  public:
   ListingBook();
 
-  EventSet wanted() const override;
   void problemOpened(const ProblemOpened& e) override { accept(e.card.line); }
   void barEntered(const BarEntered& e) override { enter(e.LENFT, e.LENIN); }
   void cardRejected(const CardRejected&) override { mark(); }

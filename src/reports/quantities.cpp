@@ -19,12 +19,6 @@ std::string_view view(const records::TimeText& t) { return {t.data(), t.size()};
 
 }  // namespace
 
-EventSet QuantitiesReport::wanted() const {
-  return eventSet({Event::ProblemOpened, Event::VaryBarRead, Event::LumpWeightRead,
-                   Event::UnitClosed, Event::SubtotalClosed, Event::GrandTotal, Event::CardRejected,
-                   Event::PrematureEnd});
-}
-
 void QuantitiesReport::problemOpened(const ProblemOpened& e) {
   write<kPageHeader>(qty_, Joined<9>(view(e.date)), e.PROBNO, Joined<8>(view(e.time)));
   write<kUnitHeading>(qty_, Joined<17>(e.TITLE));

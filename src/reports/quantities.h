@@ -31,11 +31,10 @@ inline constexpr FormatList kLumpWeightLine("('0', 'LUMP WEIGHT', 7X, F7.2, ' LB
 inline constexpr FormatList kCardEcho("(' ', 80A1)");
 inline constexpr FormatList kPrematureEnd("(' PREMATURE END OF FILE')");
 
-class QuantitiesReport : public PassEvents {
+class QuantitiesReport : public Consumer<QuantitiesReport> {
  public:
   explicit QuantitiesReport(records::OutputChannel& qty) : qty_(qty) {}
 
-  EventSet wanted() const override;
   void problemOpened(const ProblemOpened& e) override;
   void varyBarRead(const VaryBarRead& e) override;
   void lumpWeightRead(const LumpWeightRead& e) override;

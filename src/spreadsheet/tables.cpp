@@ -161,13 +161,6 @@ TableExport::TableExport() {
 
 TableExport::~TableExport() { stopRows(); }
 
-reports::EventSet TableExport::wanted() const {
-  using reports::Event;
-  return reports::eventSet({Event::ProblemOpened, Event::UnitOpened, Event::WeightAdded,
-                            Event::UnitClosed, Event::SubtotalClosed, Event::GrandTotal,
-                            Event::CardRejected, Event::PrematureEnd, Event::CapacityError});
-}
-
 void TableExport::problemOpened(const reports::ProblemOpened& e) {
   handOnProblem();
   problem_.number = e.problem;

@@ -240,12 +240,11 @@ inline constexpr std::size_t kShapeFields = 2 + 6 * 4 + 4 + 2;
 // problems wait); an export whose tables are written apart has a thread
 // for the Bars table and one for the others. With one CPU, or where the
 // system makes no thread, they are made as each problem is handed on.
-class TableExport : public reports::SideOutput {
+class TableExport : public reports::Consumer<TableExport, reports::SideOutput> {
  public:
   TableExport();
   ~TableExport() override;
 
-  reports::EventSet wanted() const override;
   void problemOpened(const reports::ProblemOpened& e) override;
   void unitOpened(const reports::UnitOpened& e) override;
   void weightAdded(const reports::WeightAdded& e) override;

@@ -19,16 +19,13 @@ using bars::testing::Card;
 using testing::card;
 
 // Keeps every refusal of the pass; nothing is written anywhere.
-struct Refusals : reports::PassEvents {
+struct Refusals : reports::Consumer<Refusals> {
   struct Seen {
     int error;
     int first, last;
     std::int64_t line;
   };
   std::vector<Seen> seen;
-  reports::EventSet wanted() const override {
-    return reports::eventSet({reports::Event::CardRejected});
-  }
   void cardRejected(const reports::CardRejected& e) override {
     seen.push_back({e.error, e.columns.first, e.columns.last, e.card.line});
   }

@@ -46,7 +46,7 @@ std::vector<fs::path> everyDeck() {
 }
 
 // The pass's own account of each unit's weight, to hold the CSV against.
-struct UnitWeights : reports::PassEvents {
+struct UnitWeights : reports::Consumer<UnitWeights> {
   struct Step {
     enum Kind { Opened, Added, Closed } kind;
     std::int64_t line;

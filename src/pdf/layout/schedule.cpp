@@ -14,13 +14,6 @@ std::array<char, 3> markOf(std::string_view m) {
 
 }  // namespace
 
-reports::EventSet ScheduleBook::wanted() const {
-  using reports::Event;
-  return reports::eventSet({Event::ProblemOpened, Event::UnitOpened, Event::WeightAdded,
-                            Event::UnitClosed, Event::GrandTotal, Event::CardRejected,
-                            Event::PrematureEnd});
-}
-
 void ScheduleBook::problemOpened(const reports::ProblemOpened& e) {
   ScheduleProblem p;
   p.number = e.problem;

@@ -53,9 +53,8 @@ struct ScheduleProblem {
   float GRDWT = 0;
 };
 
-class ScheduleBook : public reports::PassEvents {
+class ScheduleBook : public reports::Consumer<ScheduleBook> {
  public:
-  reports::EventSet wanted() const override;
   void problemOpened(const reports::ProblemOpened& e) override;
   void unitOpened(const reports::UnitOpened& e) override;
   void weightAdded(const reports::WeightAdded& e) override;
