@@ -81,7 +81,11 @@ class Pass {
  public:
   Pass(records::LineReader& deck, records::Clock& clock, const reports::EventFanOut& events,
        FirstPassState& s)
-      : deck_(deck), clock_(clock), events_(events), s_(s) {}
+      : deck_(deck),
+        clock_(clock),
+        events_(events),
+        s_(s),
+        weightsTaken_(events.taken(Event::WeightAdded)) {}
 
   void run() {
     ReadPoint point = ReadPoint::FirstCard;
@@ -233,6 +237,7 @@ class Pass {
     records::decode(f, card, cols, {Target::text(u.UNITRM.data() + kRemarkRun, 4)},
                     UnitCard::RemarkLast);
     u.UNITWT = 0;  // the card has set every other field of the unit
+    ++s_.run.units;
     s_.problem.UNITOPEN = true;
     if (!(u.NUNITS > 0)) {  // the unit stays open
       unitOpened();
@@ -261,7 +266,8 @@ class Pass {
     u.UNITWT = static_cast<float>(UNITLB);
     const float TOTWT = static_cast<float>(static_cast<double>(u.UNITWT) * u.NUNITS);
     const float TOTCST = static_cast<float>(static_cast<double>(TOTWT) * u.COSTLB);
-    events_.unitClosed({seen(), sv(u.UNITNM), weight, UNITLB, u.NUNITS, TOTWT, u.COSTLB, TOTCST});
+    events_.unitClosed({seen(), sv(u.UNITNM), weight, UNITLB, u.NUNITS, TOTWT, u.COSTLB, TOTCST,
+                        records::truncateToInt(u.NUNITS), records::truncateToInt(TOTWT)});
     p.GRDWT = p.GRDWT + TOTWT;
     p.GRDCST = p.GRDCST + TOTCST;
     p.sub.SUBWT = p.sub.SUBWT + TOTWT;
@@ -274,14 +280,18 @@ class Pass {
     std::array<char, 16> SUBNM;
     records::decode(UnitCard::format, sv(s_.card.CARD), UnitCard::subtotalColumns,
                     {Target::run(SUBNM.data(), SUBNM.size(), 4)}, UnitCard::Name);
-    events_.subtotalClosed({seen(), sv(SUBNM), s_.problem.sub.SUBWT, s_.problem.sub.SUBCST});
+    const Subtotal& sub = s_.problem.sub;
+    events_.subtotalClosed(
+        {seen(), sv(SUBNM), sub.SUBWT, sub.SUBCST, records::truncateToInt(sub.SUBWT)});
     s_.problem.UNITOPEN = false;
     return unitExpected();
   }
 
   ReadPoint endCard() {
     if (s_.problem.UNITOPEN) closeUnit();
-    events_.grandTotal({seen(), s_.run.NPROB, s_.problem.GRDWT, s_.problem.GRDCST});
+    const ProblemState& p = s_.problem;
+    events_.grandTotal(
+        {seen(), s_.run.NPROB, p.GRDWT, p.GRDCST, records::truncateToInt(p.GRDWT)});
     return ReadPoint::AfterEcho;
   }
 
@@ -321,7 +331,7 @@ class Pass {
     const bars::BarRecord& b = c.bar;
     s_.unit.UNITWT = s_.unit.UNITWT + c.BARWT;
     const bool countMissing = !(b.NUMBAR > 0);
-    if (events_.taken(Event::WeightAdded)) weightAdded(kind, countMissing);
+    if (weightsTaken_) weightAdded(kind, countMissing);
     if (countMissing) return reject(error::NoBars, count);
     if (code() == 'S') {
       StoredBars& st = s_.run.stored;
@@ -330,6 +340,11 @@ class Pass {
       const auto i = static_cast<std::size_t>(++NSTORE);
       assert(NSTORE <= kMaxStored);
       st.entry[i] = {b.ISIZE, b.MARK, s_.run.store.NBARS};
+      if (weightsTaken_) {
+        std::vector<bars::BarRecord>& records = s_.run.storedRecords;
+        if (records.size() <= i) records.resize(i + 1);
+        records[i] = b;
+      }
     }
     return ReadPoint::Ordinary;
   }
@@ -351,7 +366,13 @@ class Pass {
     e.BARWT = c.BARWT;
     e.UNITWT = s_.unit.UNITWT;
     e.countMissing = countMissing;
+    const UnitState& u = s_.unit;
+    e.allUnits = static_cast<float>(static_cast<double>(c.BARWT) * u.NUNITS);
+    e.unit = s_.run.units;
+    e.UNITNM = sv(u.UNITNM);
+    e.NUNITS = u.NUNITS;
     if (kind == CardKind::Bar) e.bar = &b;
+    if (kind == CardKind::Recall) e.bar = recalled_;
     events_.weightAdded(e);
   }
 
@@ -408,6 +429,7 @@ class Pass {
     b.LENFT = length.BARFT;
     b.LENIN = length.BARIN;
     b.BARLEN = static_cast<float>(12 * static_cast<std::int64_t>(b.LENFT) + b.LENIN);
+    if (weightsTaken_) recalled_ = &s_.run.storedRecords[static_cast<std::size_t>(found)];
     barStoreStep();
     weightStep();
     return accumulate(CardKind::Recall, cardColumns(f, VaryCard::Count));
@@ -417,6 +439,8 @@ class Pass {
   records::Clock& clock_;
   const reports::EventFanOut& events_;
   FirstPassState& s_;
+  const bool weightsTaken_;
+  const bars::BarRecord* recalled_ = nullptr;  // the stored bar of the recall card being read
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "bars/bar_record.h"
 
@@ -41,8 +42,12 @@ struct StoredBars {
 // The whole run: never reset.
 struct RunState {
   std::int32_t NPROB = 0;  // identification cards accepted
+  std::int32_t units = 0;  // unit cards read
   BarStore store;
   StoredBars stored;  // the current problem's, up to its NSTORE
+  // The stored bars' records as measured, entries 1 to NSTORE, kept only
+  // when a consumer takes the weights (a recall's event carries its bar).
+  std::vector<bars::BarRecord> storedRecords;
 };
 
 // The last identification card read, accepted or not: a refused one has

@@ -102,7 +102,8 @@ struct UnitOpened {
 };
 
 // One weight added to the open unit's UNITWT: a bar, recall, vary bar or
-// lump weight card.
+// lump weight card, with the unit in force (before any unit card: number 0,
+// a name of zero bytes and no units; a new problem leaves it in force).
 struct WeightAdded {
   CardSeen card;
   CardKind kind = CardKind::Bar;
@@ -120,7 +121,13 @@ struct WeightAdded {
   float BARWT = 0;                       // the weight added, number of bars included
   float UNITWT = 0;                      // the unit's weight after the addition
   bool countMissing = false;             // ERROR 14 follows: the weight stays
-  const bars::BarRecord* bar = nullptr;  // the measured record of a bar card
+  float allUnits = 0;                    // BARWT times the units in force
+  std::int32_t unit = 0;                 // the unit card in force, counted from 1 in the run
+  std::string_view UNITNM{};             // its name, 16 characters
+  float NUNITS = 0;                      // its number of units, as read
+  // The bar as measured: a bar card's own record, or for a recall the
+  // record of the stored bar it recalls; none for a vary bar or lump weight.
+  const bars::BarRecord* bar = nullptr;
 };
 
 // A bar store entry made for a bar or recall card, before its weight is
@@ -157,6 +164,8 @@ struct UnitClosed {
   float TOTWT = 0;
   float COSTLB = 0;
   float TOTCST = 0;
+  std::int32_t units = 0;  // NUNITS and TOTWT as the unit line prints them
+  std::int32_t TOTLB = 0;
 };
 
 struct SubtotalClosed {
@@ -164,6 +173,7 @@ struct SubtotalClosed {
   std::string_view SUBNM;  // 16 characters
   float SUBWT = 0;
   float SUBCST = 0;
+  std::int32_t SUBLB = 0;  // SUBWT as printed
 };
 
 struct GrandTotal {
@@ -171,6 +181,7 @@ struct GrandTotal {
   std::int32_t problem = 0;
   float GRDWT = 0;
   float GRDCST = 0;
+  std::int32_t GRDLB = 0;  // GRDWT as printed
 };
 
 // A card error (ERROR 1 to 18): its line, the card echo and the mark on

@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "records/text/edit_fields.h"
 #include "records/text/record_writer.h"
 #include "reports/errors.h"
 
@@ -11,7 +10,6 @@ namespace takeoff::reports {
 namespace {
 
 using records::Joined;
-using records::truncateToInt;
 using records::write;
 
 std::string_view view(const records::DateText& d) { return {d.data(), d.size()}; }
@@ -33,16 +31,15 @@ void QuantitiesReport::lumpWeightRead(const LumpWeightRead& e) {
 }
 
 void QuantitiesReport::unitClosed(const UnitClosed& e) {
-  write<kUnitLine>(qty_, Joined<4>(e.UNITNM), e.UNITLB, truncateToInt(e.NUNITS),
-                   truncateToInt(e.TOTWT), e.COSTLB, e.TOTCST);
+  write<kUnitLine>(qty_, Joined<4>(e.UNITNM), e.UNITLB, e.units, e.TOTLB, e.COSTLB, e.TOTCST);
 }
 
 void QuantitiesReport::subtotalClosed(const SubtotalClosed& e) {
-  write<kSubtotalLine>(qty_, Joined<4>(e.SUBNM), truncateToInt(e.SUBWT), e.SUBCST);
+  write<kSubtotalLine>(qty_, Joined<4>(e.SUBNM), e.SUBLB, e.SUBCST);
 }
 
 void QuantitiesReport::grandTotal(const GrandTotal& e) {
-  write<kGrandTotalLine>(qty_, truncateToInt(e.GRDWT), e.GRDCST);
+  write<kGrandTotalLine>(qty_, e.GRDLB, e.GRDCST);
 }
 
 void QuantitiesReport::cardRejected(const CardRejected& e) {

@@ -111,6 +111,8 @@ TEST(QuantityLines, BuiltInPlaceAsTheWriteStatementLaysThem) {
       u.TOTWT = pick(rng);
       u.COSTLB = pick(rng);
       u.TOTCST = pick(rng);
+      u.units = truncateToInt(u.NUNITS);  // as the pass hands them on
+      u.TOTLB = truncateToInt(u.TOTWT);
       report.unitClosed(u);
       p.generic->emit(
           line("0", u.UNITNM, editI(u.UNITLB, 9), " LBS.  X  ", editI(truncateToInt(u.NUNITS), 2),
@@ -123,6 +125,7 @@ TEST(QuantityLines, BuiltInPlaceAsTheWriteStatementLaysThem) {
       sub.SUBNM = sv(SUBNM);
       sub.SUBWT = pick(rng);
       sub.SUBCST = pick(rng);
+      sub.SUBLB = truncateToInt(sub.SUBWT);
       report.subtotalClosed(sub);
       p.generic->emit(line("0", std::string(13, ' '), sub.SUBNM,
                            " SUBTOTAL =", editI(truncateToInt(sub.SUBWT), 9), " LBS.",
@@ -132,6 +135,7 @@ TEST(QuantityLines, BuiltInPlaceAsTheWriteStatementLaysThem) {
       GrandTotal g;
       g.GRDWT = pick(rng);
       g.GRDCST = pick(rng);
+      g.GRDLB = truncateToInt(g.GRDWT);
       report.grandTotal(g);
       p.generic->emit(
           line("0", std::string(27, ' '), "GRAND TOTAL =", editI(truncateToInt(g.GRDWT), 9),

@@ -23,7 +23,9 @@ struct EventScript {
   reports::SideOutput& out;
   std::int32_t problem = 0;
   std::string card = std::string(80, ' ');
-  std::string probno, title, unitnm, subnm, mark;
+  std::string probno, title, unitnm = std::string(16, '\0'), subnm, mark;
+  std::int32_t unitNo = 0;  // the unit cards so far
+  float units = 0;
   bars::BarRecord bar;
 
   reports::CardSeen seen(std::int64_t line, std::string image = "") {
@@ -44,6 +46,8 @@ struct EventScript {
   }
   void unit(std::int64_t line, const std::string& name, float n) {
     unitnm = padded(name, 16);
+    ++unitNo;
+    units = n;
     reports::UnitOpened e;
     e.card = seen(line);
     e.UNITNM = unitnm;
@@ -69,7 +73,12 @@ struct EventScript {
     // A lump weight's card gives the weight of one lump.
     if (kind == reports::CardKind::Lump) e.LUMPWT = wt / number;
     e.countMissing = missing;
-    e.bar = kind == reports::CardKind::Bar ? &bar : nullptr;
+    // The unit in force, and the weight in all its units as the pass works it out.
+    e.unit = unitNo;
+    e.UNITNM = unitnm;
+    e.NUNITS = units;
+    e.allUnits = static_cast<float>(static_cast<double>(wt) * units);
+    e.bar = kind == reports::CardKind::Bar || kind == reports::CardKind::Recall ? &bar : nullptr;
     out.weightAdded(e);
   }
   void close(std::int64_t line, int lb, float n, float totwt, float cost, float totcst) {
@@ -81,6 +90,8 @@ struct EventScript {
     e.TOTWT = totwt;
     e.COSTLB = cost;
     e.TOTCST = totcst;
+    e.units = static_cast<std::int32_t>(n);  // as printed: truncated
+    e.TOTLB = static_cast<std::int32_t>(totwt);
     out.unitClosed(e);
   }
   void subtotal(std::int64_t line, const std::string& name) {
@@ -96,6 +107,7 @@ struct EventScript {
     e.problem = problem;
     e.GRDWT = wt;
     e.GRDCST = cost;
+    e.GRDLB = static_cast<std::int32_t>(wt);
     out.grandTotal(e);
   }
   void reject(std::int64_t line, int error) {

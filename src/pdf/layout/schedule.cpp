@@ -22,7 +22,6 @@ void ScheduleBook::problemOpened(const reports::ProblemOpened& e) {
   p.date = e.date;
   p.time = e.time;
   problems_.push_back(std::move(p));
-  stored_.clear();
   unitOpen_ = false;
 }
 
@@ -61,19 +60,9 @@ void ScheduleBook::weightAdded(const reports::WeightAdded& e) {
   r.LENIN = e.LENIN;
   r.LUMPWT = e.LUMPWT;
   r.BARWT = e.BARWT;
-  if (e.kind == reports::CardKind::Bar && e.bar != nullptr) {
+  if (e.bar != nullptr) {  // a bar card's, or the stored bar a recall takes
     r.hasShape = true;
     r.shape = *e.bar;
-    if (e.code == 'S' && r.listed) stored_.push_back({e.ISIZE, r.MARK, *e.bar});
-  } else if (e.kind == reports::CardKind::Recall) {
-    // The bar recalled is the first stored under its size and mark.
-    const auto it = std::find_if(stored_.begin(), stored_.end(), [&](const Stored& s) {
-      return s.size == e.ISIZE && s.mark == r.MARK;
-    });
-    if (it != stored_.end()) {
-      r.hasShape = true;
-      r.shape = it->bar;
-    }
   }
   openUnit().rows.push_back(std::move(r));
 }

@@ -69,13 +69,7 @@ class ScheduleBook : public reports::Consumer<ScheduleBook> {
   ScheduleProblem* problem(std::int32_t number);
   ScheduleUnit& openUnit();
 
-  struct Stored {
-    std::int32_t size;
-    std::array<char, 3> mark;
-    bars::BarRecord bar;
-  };
   std::vector<ScheduleProblem> problems_;
-  std::vector<Stored> stored_;  // the open problem's stored bars, in deck order
   bool unitOpen_ = false;
 };
 

@@ -1,0 +1,119 @@
+// What the first pass hands its consumers beside the reports' values: the
+// bar behind each weight (a recall's stored bar included) and the unit in
+// force, so that no output looks them up again.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bars/card_builder.h"
+#include "deck/first_pass.h"
+#include "records/clock/clock.h"
+#include "records/files/files.h"
+#include "support/deck_text.h"
+
+namespace takeoff {
+namespace {
+
+using bars::testing::Card;
+using reports::CardKind;
+using testing::card;
+
+struct Weights : reports::Consumer<Weights> {
+  struct Seen {
+    std::int64_t line;
+    CardKind kind;
+    float NUMBAR, BARWT, allUnits;
+    std::int32_t unit;
+    std::string UNITNM;
+    float NUNITS;
+    std::optional<bars::BarRecord> bar;
+  };
+  std::vector<Seen> seen;
+  std::vector<reports::UnitClosed> units;
+  std::vector<std::int32_t> grand;
+  void weightAdded(const reports::WeightAdded& e) override {
+    seen.push_back({e.card.line, e.kind, e.NUMBAR, e.BARWT, e.allUnits, e.unit,
+                    std::string(e.UNITNM), e.NUNITS,
+                    e.bar ? std::optional<bars::BarRecord>(*e.bar) : std::nullopt});
+  }
+  void unitClosed(const reports::UnitClosed& e) override { units.push_back(e); }
+  void grandTotal(const reports::GrandTotal& e) override { grand.push_back(e.GRDLB); }
+};
+
+TEST(PassEvents, EveryWeightCarriesItsBarAndTheUnitInForce) {
+  const std::vector<std::string> cards = {
+      "*B06P001 0500FIRST",                                           // 1
+      card({{1, "U"}, {2, "FOOTING"}, {19, "2"}, {20, "0450"}}),      // 2
+      Card().code('S').size(5).mark("A01").given(10, 6).count(3).type(7).hooks(1, 2).str(),
+      Card().size(4).mark("B02").given(5, 0).count(1).type(3).str(),  // 4
+      Card().code('R').size(5).mark("A01").count(2).str(),            // 5: the S card's bar
+      "Z",                                                            // 6
+      "*B06P002 0500SECOND",                                          // 7
+      card({{1, "W"}, {15, "1"}, {16, "  2.50"}}),                    // 8: no unit card yet
+      card({{1, "W"}, {15, "1"}, {16, "  2.50"}}),                    // 9: FOOTING is in force
+      Card().code('R').size(5).mark("A01").count(1).str(),            // 10: stored in problem 1 only
+      "Z",
+  };
+  std::string text;
+  for (const std::string& c : cards) text += c + "\n";
+  records::LineReader deck(4, "deck", std::make_unique<records::MemorySource>(text));
+  records::FixedClock clock(records::formatDate(5, 3, 2026), records::formatTime(14, 7, 31));
+  Weights w;
+  reports::EventFanOut events;
+  events.add(w);
+  auto state = std::make_unique<deck::FirstPassState>();
+  deck::firstPass(deck, clock, events, *state);
+
+  ASSERT_EQ(w.seen.size(), 4u);
+  const std::string footing = "FOOTING         ";
+  for (const Weights::Seen& s : w.seen) {
+    EXPECT_EQ(s.unit, 1) << s.line;
+    EXPECT_EQ(s.UNITNM, footing) << s.line;
+    EXPECT_EQ(s.NUNITS, 2.0f) << s.line;
+    EXPECT_EQ(s.allUnits, 2 * s.BARWT) << s.line;  // doubling is exact
+  }
+  const Weights::Seen& stored = w.seen[0];
+  const Weights::Seen& recall = w.seen[2];
+  EXPECT_EQ(stored.line, 3);
+  ASSERT_TRUE(stored.bar.has_value());
+  EXPECT_EQ(w.seen[1].line, 4);
+  ASSERT_TRUE(w.seen[1].bar.has_value());
+  EXPECT_EQ(w.seen[1].bar->ITYPE, 3);
+
+  // The recall's own count, the stored bar's record: type, hooks, given
+  // length and its number of bars as the S card had them.
+  EXPECT_EQ(recall.line, 5);
+  EXPECT_EQ(recall.kind, CardKind::Recall);
+  EXPECT_EQ(recall.NUMBAR, 2.0f);
+  ASSERT_TRUE(recall.bar.has_value());
+  EXPECT_EQ(recall.bar->ITYPE, 7);
+  EXPECT_EQ(recall.bar->IHK1, 1);
+  EXPECT_EQ(recall.bar->IHK2, 2);
+  EXPECT_EQ(recall.bar->GIVFT, 10.0f);
+  EXPECT_EQ(recall.bar->GIVIN, 6.0f);
+  EXPECT_EQ(recall.bar->BARLEN, 126.0f);
+  EXPECT_EQ(recall.bar->LENFT, 10);
+  EXPECT_EQ(recall.bar->LENIN, 6);
+  EXPECT_EQ(recall.bar->NUMBAR, 3.0f);
+  // Two bars of the three stored: two thirds of the stored card's weight.
+  EXPECT_FLOAT_EQ(recall.BARWT, stored.BARWT * 2 / 3);
+
+  // The lump weight of problem 2 goes to the unit of problem 1, and has no bar.
+  EXPECT_EQ(w.seen[3].line, 9);
+  EXPECT_EQ(w.seen[3].kind, CardKind::Lump);
+  EXPECT_FALSE(w.seen[3].bar.has_value());
+  EXPECT_EQ(w.seen[3].BARWT, 2.5f);
+
+  // The values the unit line and the grand total print; problem 2 opened
+  // no unit, so its end card closes none.
+  ASSERT_EQ(w.units.size(), 1u);
+  EXPECT_EQ(w.units[0].units, 2);
+  EXPECT_EQ(w.units[0].TOTLB, 2 * w.units[0].UNITLB);
+  EXPECT_EQ(w.grand, (std::vector<std::int32_t>{w.units[0].TOTLB, 0}));
+}
+
+}  // namespace
+}  // namespace takeoff
