@@ -27,36 +27,17 @@ std::size_t inchesOverEleven(const BarRecord& b) {
 }  // namespace
 
 void decodeBarCard(std::string_view card, BarRecord& bar) {
-  using records::Target;
   // The card code stays in the card image; a varying bar's length shares
   // columns 16-21 and means nothing on a bar card.
   char code = ' ';
   float varyLength = 0;
-  std::array<Target, 40> targets;
-  std::size_t n = 0;
-  targets[n++] = Target::cell(code);
-  targets[n++] = Target::of(bar.ISIZE);
-  targets[n++] = Target::text(bar.MARK);
-  targets[n++] = Target::of(bar.GIVFT);
-  targets[n++] = Target::of(bar.GIVIN);
-  targets[n++] = Target::of(bar.NUMBAR);
-  targets[n++] = Target::of(varyLength);
-  targets[n++] = Target::of(bar.ITYPE);
-  targets[n++] = Target::of(bar.IHK1);
-  targets[n++] = Target::of(bar.IHK2);
-  for (std::size_t i = 0; i < 6; ++i) {
-    targets[n++] = Target::of(bar.DIMFT[i]);
-    targets[n++] = Target::of(bar.DIMIN[i]);
-    targets[n++] = Target::of(bar.DIMNUM[i]);
-    targets[n++] = Target::of(bar.DIMDEN[i]);
-  }
-  targets[n++] = Target::of(bar.DIM7FT);
-  targets[n++] = Target::of(bar.DIM7IN);
-  targets[n++] = Target::of(bar.DIM8FT);
-  targets[n++] = Target::of(bar.DIM8IN);
-  targets[n++] = Target::of(bar.N);
-  targets[n++] = Target::of(bar.ANGLE);
-  records::decode(Card::format, card, Card::columns, targets.data(), n);
+  BarRecord& b = bar;
+  records::decode<Card::format, Card::columns>(
+      card, code, b.ISIZE, b.MARK, b.GIVFT, b.GIVIN, b.NUMBAR, varyLength, b.ITYPE, b.IHK1, b.IHK2,
+      b.DIMFT[0], b.DIMIN[0], b.DIMNUM[0], b.DIMDEN[0], b.DIMFT[1], b.DIMIN[1], b.DIMNUM[1],
+      b.DIMDEN[1], b.DIMFT[2], b.DIMIN[2], b.DIMNUM[2], b.DIMDEN[2], b.DIMFT[3], b.DIMIN[3],
+      b.DIMNUM[3], b.DIMDEN[3], b.DIMFT[4], b.DIMIN[4], b.DIMNUM[4], b.DIMDEN[4], b.DIMFT[5],
+      b.DIMIN[5], b.DIMNUM[5], b.DIMDEN[5], b.DIM7FT, b.DIM7IN, b.DIM8FT, b.DIM8IN, b.N, b.ANGLE);
 }
 
 BarVerdict measureBarCard(std::string_view card, BarRecord& bar) {

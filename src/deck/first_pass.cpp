@@ -25,7 +25,8 @@ using bars::UnitCard;
 using bars::VaryCard;
 using records::cardColumns;
 using records::Columns;
-using records::Target;
+using records::Chars;
+using records::TextRun;
 using reports::CardKind;
 using reports::Event;
 namespace error = reports::error;
@@ -35,9 +36,6 @@ constexpr std::array<char, 4> kDeckId = {'B', '0', '6', ' '};
 // The unit card's name and the first fourteen words of its remark are runs
 // of card columns, each word as wide as its holder.
 constexpr std::size_t kRemarkRun = std::size_t{14} * 4;
-static_assert(records::textRun(UnitCard::format, UnitCard::Name, 4, 16, records::RunSide::Card) &&
-              records::textRun(UnitCard::format, UnitCard::Remark, 14, kRemarkRun,
-                               records::RunSide::Card));
 
 template <std::size_t N>
 std::string_view sv(const std::array<char, N>& a) {
@@ -183,14 +181,8 @@ class Pass {
     Identification& id = s_.ident;
     char c;
     std::array<char, 4> deckId{};
-    std::array<Target, IdentCard::End> t;
-    t[IdentCard::Code] = Target::cell(c);
-    t[IdentCard::DeckId] = Target::text(deckId);
-    t[IdentCard::ProbNo] = Target::text(id.PROBNO);
-    t[IdentCard::DefCost] = Target::of(id.DEFCST);
-    for (std::size_t k = 0; k < 17; ++k)
-      t[IdentCard::Title + k] = Target::text(id.TITLE.data() + 4 * k, 4);
-    records::decode(IdentCard::format, sv(s_.card.CARD), IdentCard::columns, t.data(), t.size());
+    records::decode<IdentCard::format, IdentCard::columns>(
+        sv(s_.card.CARD), c, deckId, id.PROBNO, id.DEFCST, TextRun<17, 68>(id.TITLE.data()));
     if (deckId != kDeckId)
       return reject(error::NoIdentificationCard, cardColumns(IdentCard::format, IdentCard::DeckId));
 
@@ -226,16 +218,10 @@ class Pass {
   // of card columns; the remark's last word is column 80 alone.
   ReadPoint unitCard() {
     UnitState& u = s_.unit;
-    const std::string_view card = sv(s_.card.CARD);
     const records::FormatList& f = UnitCard::format;
-    const std::size_t cols = UnitCard::columns;
-    records::decode(f, card, cols, {Target::run(u.UNITNM.data(), u.UNITNM.size(), 4)},
-                    UnitCard::Name);
-    records::decode(f, card, cols, {Target::of(u.NUNITS), Target::of(u.COSTLB)}, UnitCard::Count);
-    records::decode(f, card, cols, {Target::run(u.UNITRM.data(), kRemarkRun, 14)},
-                    UnitCard::Remark);
-    records::decode(f, card, cols, {Target::text(u.UNITRM.data() + kRemarkRun, 4)},
-                    UnitCard::RemarkLast);
+    records::decode<UnitCard::format, UnitCard::columns, UnitCard::Name>(
+        sv(s_.card.CARD), TextRun<4, 16>(u.UNITNM.data()), u.NUNITS, u.COSTLB,
+        TextRun<14, kRemarkRun>(u.UNITRM.data()), Chars<4>(u.UNITRM.data() + kRemarkRun));
     u.UNITWT = 0;  // the card has set every other field of the unit
     ++s_.run.units;
     s_.problem.UNITOPEN = true;
@@ -278,8 +264,8 @@ class Pass {
     closeUnit();
     if (code() == 'U') return unitCard();
     std::array<char, 16> SUBNM;
-    records::decode(UnitCard::format, sv(s_.card.CARD), UnitCard::subtotalColumns,
-                    {Target::run(SUBNM.data(), SUBNM.size(), 4)}, UnitCard::Name);
+    records::decode<UnitCard::format, UnitCard::subtotalColumns, UnitCard::Name>(
+        sv(s_.card.CARD), TextRun<4, 16>(SUBNM.data()));
     const Subtotal& sub = s_.problem.sub;
     events_.subtotalClosed(
         {seen(), sv(SUBNM), sub.SUBWT, sub.SUBCST, records::truncateToInt(sub.SUBWT)});
@@ -380,9 +366,8 @@ class Pass {
     bars::BarRecord& b = s_.card.bar;
     char c;
     const records::FormatList& f = VaryCard::format;
-    records::decode(f, sv(s_.card.CARD), VaryCard::columns,
-                    {Target::cell(c), Target::of(b.ISIZE), Target::text(b.MARK),
-                     Target::of(b.NUMBAR), Target::of(b.BARLEN)});
+    records::decode<VaryCard::format, VaryCard::columns>(sv(s_.card.CARD), c, b.ISIZE, b.MARK,
+                                                         b.NUMBAR, b.BARLEN);
     events_.varyBarRead({seen(), b.ISIZE, sv(b.MARK), b.BARLEN, records::truncateToInt(b.NUMBAR)});
     b.BARLEN = static_cast<float>(static_cast<double>(b.BARLEN) * 12);
     if (!bars::checkSize(b)) return reject(error::IllegalBarSize, cardColumns(f, VaryCard::Size));
@@ -395,8 +380,7 @@ class Pass {
     CardState& c = s_.card;
     char code;
     const records::FormatList& f = LumpCard::format;
-    records::decode(f, sv(c.CARD), LumpCard::columns,
-                    {Target::cell(code), Target::of(c.bar.NUMBAR), Target::of(c.LUMPWT)});
+    records::decode<LumpCard::format, LumpCard::columns>(sv(c.CARD), code, c.bar.NUMBAR, c.LUMPWT);
     if (c.LUMPWT == 0) return reject(error::LumpWeightNotGiven, cardColumns(f, LumpCard::Weight));
     events_.lumpWeightRead({seen(), c.LUMPWT, records::truncateToInt(c.bar.NUMBAR)});
     c.BARWT = static_cast<float>(static_cast<double>(c.LUMPWT) * c.bar.NUMBAR);
@@ -407,9 +391,8 @@ class Pass {
     bars::BarRecord& b = s_.card.bar;
     char c;
     const records::FormatList& f = VaryCard::format;
-    records::decode(
-        f, sv(s_.card.CARD), VaryCard::recallColumns,
-        {Target::cell(c), Target::of(b.ISIZE), Target::text(b.MARK), Target::of(b.NUMBAR)});
+    records::decode<VaryCard::format, VaryCard::recallColumns>(sv(s_.card.CARD), c, b.ISIZE, b.MARK,
+                                                               b.NUMBAR);
     const StoredBars& st = s_.run.stored;
     std::int32_t found = 0;
     for (std::int32_t i = 1; i <= s_.problem.NSTORE; ++i) {

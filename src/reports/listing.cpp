@@ -20,7 +20,6 @@ using bars::BarCard;
 using bars::UnitCard;
 using records::FormatList;
 using records::Joined;
-using records::Target;
 using records::Word;
 using records::write;
 
@@ -381,8 +380,7 @@ class SecondPass {
     char code = ' ';
     std::int32_t NSKIP = 0;
     try {
-      records::decode(bars::BarCard::format, card(), bars::BarCard::skipColumns,
-                      {Target::cell(code), Target::of(NSKIP)});
+      records::decode<BarCard::format, BarCard::skipColumns>(card(), code, NSKIP);
     } catch (const records::ConversionError&) {
       throw records::RunEnd::failure(records::Failure::InputConversion, deck_.unit(), deck_.name());
     }

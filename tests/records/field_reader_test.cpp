@@ -106,67 +106,86 @@ TEST(FieldReader, RealRangeAndNearestSingle) {
   EXPECT_EQ(v, 1.0f);  // exactly the midpoint: ties to even
 }
 
+constexpr FormatList kIdent("(A1, A3, A4, F4.3, 17A4)");
+constexpr FormatList kRecall("(A1, I2, A3, 5X, F4.0, F6.2)");
+constexpr FormatList kSkip("(A1, I2)");
+constexpr FormatList kWide("(A4)");
+
 TEST(FieldReader, DecodeCardByFormatList) {
-  constexpr FormatList ident("(A1, A3, A4, F4.3, 17A4)");
   std::string card = "*B06P001045 SAMPLE BRIDGE";
   card.resize(80, ' ');
   char code = 0;
   std::array<char, 4> deckId{}, probNo{};
   float defcst = -1;
   std::array<char, 68> title{};
-  decode(ident, card, 80,
-         {Target::cell(code), Target::text(deckId), Target::text(probNo), Target::of(defcst),
-          Target::text(title)});
+  decode<kIdent, 80>(card, code, deckId, probNo, defcst, TextRun<17, 68>(title.data()));
   EXPECT_EQ(code, '*');
   EXPECT_EQ(std::string(deckId.data(), 4), "B06 ");  // A3 into a word: trailing blank
   EXPECT_EQ(std::string(probNo.data(), 4), "P001");
   EXPECT_EQ(defcst, 0.045f);
-  // A4 into a 68-character item: the four characters, then blanks.
-  EXPECT_EQ(std::string(title.data(), 4), "SAMP");
-  EXPECT_EQ(std::string(title.data() + 4, 64), std::string(64, ' '));
+  // Seventeen words of columns 13-80 in one copy.
+  EXPECT_EQ(std::string(title.data(), 68), "SAMPLE BRIDGE" + std::string(55, ' '));
 }
 
-TEST(FieldReader, DecodeStopsAtFirstDescriptorWithoutTarget) {
-  constexpr FormatList recall("(A1, I2, A3, 5X, F4.0, F6.2)");
+TEST(FieldReader, DecodeReadsOnlyTheFieldsWithinItsColumns) {
   std::string card = "R 5A01     0012XXXXXX";  // columns 16-21 would be malformed
   card.resize(80, ' ');
   char code = 0;
   std::int32_t isize = 0;
   std::array<char, 3> mark{};
   float numbar = 0;
-  decode(recall, card, 15,
-         {Target::cell(code), Target::of(isize), Target::text(mark), Target::of(numbar)});
+  decode<kRecall, 15>(card, code, isize, mark, numbar);
   EXPECT_EQ(isize, 5);
   EXPECT_EQ(std::string(mark.data(), 3), "A01");
   EXPECT_EQ(numbar, 12.0f);
 }
 
 TEST(FieldReader, DecodeNeverReadsPastItsColumns) {
-  constexpr FormatList skip("(A1, I2)");
   const std::string card = "K3X";  // the decode covers columns 1-2 only
   char code = 0;
   std::int32_t nskip = -1;
-  decode(skip, card, 2, {Target::cell(code), Target::of(nskip)});
+  decode<kSkip, 2>(card, code, nskip);
   EXPECT_EQ(nskip, 3);
-  // A text item shorter than the field keeps its rightmost characters.
-  constexpr FormatList wide("(A4)");
+  // A text item shorter than the field keeps its rightmost characters, and
+  // a run past the card's end is blank there.
   std::array<char, 2> two{};
-  decode(wide, "ABCD", 4, {Target::text(two)});
+  decode<kWide, 4>(std::string_view("ABCD"), two);
   EXPECT_EQ(std::string(two.data(), 2), "CD");
+  std::array<char, 68> title{};
+  decode<kIdent, 80, 4>(std::string_view("*B06P001 050SHORT"), TextRun<17, 68>(title.data()));
+  EXPECT_EQ(std::string(title.data(), 68), "SHORT" + std::string(63, ' '));
 }
 
-TEST(FieldReader, MalformedFieldThrows) {
-  constexpr FormatList ident("(A1, A3, A4, F4.3, 17A4)");
+TEST(FieldReader, OnlyAMalformedNumberThrows) {
   std::string card = "*B06P0010,45";
   card.resize(80, ' ');
   char code = 0;
   std::array<char, 4> deckId{}, probNo{};
   float defcst = 0;
-  EXPECT_THROW(
-      decode(ident, card, 80,
-             {Target::cell(code), Target::text(deckId), Target::text(probNo), Target::of(defcst)}),
-      ConversionError);
+  std::array<char, 68> title{};
+  auto read = [&] { decode<kIdent, 80>(card, code, deckId, probNo, defcst, TextRun<17, 68>(title.data())); };
+  EXPECT_THROW(read(), ConversionError);
+  // Any text at all reads into an A field.
+  card = "\x01\xff\t?P001 045";
+  card.resize(80, '\x7f');
+  EXPECT_NO_THROW(read());
+  EXPECT_EQ(defcst, 0.045f);
+  EXPECT_EQ(title[67], '\x7f');
 }
+
+// The binding, checked at compile time: kind for kind, every field within
+// the columns read (tests/compile_fail/read_binding.cpp shows the decode
+// statement refused).
+static_assert(readsInto<char&, std::int32_t&, std::array<char, 3>&, float&>(kRecall, 15, 0));
+static_assert(!readsInto<char&, std::int32_t&, std::array<char, 3>&>(kRecall, 15, 0),
+              "fewer targets than the fields within the columns");
+static_assert(!readsInto<char&, std::array<char, 2>&>(kSkip, 3, 0), "a text for an I field");
+static_assert(!readsInto<std::int32_t&, std::int32_t&>(kSkip, 3, 0), "an integer for an A field");
+static_assert(!readsInto<char&, float&>(kSkip, 3, 0), "a real for an I field");
+static_assert(!readsInto<char&, const std::int32_t&>(kSkip, 3, 0), "a target it cannot write");
+static_assert(!readsInto<char&, std::int32_t&, char&>(kSkip, 3, 0), "more targets than fields");
+static_assert(!readsInto<char&, std::array<char, 4>&, TextRun<2, 8>>(kIdent, 80, 0),
+              "a run of fields of other widths");
 
 }  // namespace
 }  // namespace takeoff::records

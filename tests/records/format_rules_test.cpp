@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -313,6 +314,9 @@ void decodesByTheRules(const FormatList& f, std::mt19937& rng) {
     std::vector<std::array<char, 8>> texts(count);
     std::vector<std::int32_t> ints(count, -1);
     std::vector<float> reals(count, -1.0f);
+    // The decode's engine itself, with holders of every width: the statements
+    // of the program bind theirs through decode<>, checked when compiled.
+    using detail::Target;
     std::vector<Target> targets;
     std::vector<std::size_t> holders;
     for (std::size_t k = 0; k < count; ++k) {
@@ -321,9 +325,9 @@ void decodesByTheRules(const FormatList& f, std::mt19937& rng) {
                              : k % 3 == 1 ? field.w + 2
                                           : (field.w > 1 ? field.w - 1 : 1);
       holders.push_back(field.op == Op::A ? hl : 0);
-      targets.push_back(field.op == Op::I   ? Target::of(ints[k])
-                        : field.op == Op::F ? Target::of(reals[k])
-                                            : Target::text(texts[k].data(), hl));
+      targets.push_back(field.op == Op::I   ? Target{Target::Kind::Int, 1, &ints[k], 0}
+                        : field.op == Op::F ? Target{Target::Kind::Real, 1, &reals[k], 0}
+                                            : Target{Target::Kind::Text, 1, texts[k].data(), hl});
     }
     std::vector<Slot> want;
     bool wantThrow = false, gotThrow = false;
@@ -333,7 +337,7 @@ void decodesByTheRules(const FormatList& f, std::mt19937& rng) {
       wantThrow = true;
     }
     try {
-      decode(f, card, n, targets.data(), targets.size());
+      detail::decodeTargets(f, card, n, targets.data(), targets.size(), 0);
     } catch (const ConversionError&) {
       gotThrow = true;
     }
@@ -362,6 +366,44 @@ TEST(FormatRules, EveryCardListDecodesByTheRules) {
   decodesByTheRules(bars::BarCard::format, rng);
 }
 
+// The unit card decoded by its first N columns word by word, and in runs as
+// the first pass decodes it: the same bytes, the same refusal.
+template <std::size_t N>
+void unitCardBothWays(const std::string& card) {
+  using bars::UnitCard;
+  char c = '?';
+  std::array<char, 16> name, name2;
+  std::array<char, 60> remark, remark2;
+  float units = -1, cost = -1, units2 = -1, cost2 = -1;
+  bool wordsThrew = false, runsThrew = false;
+  try {
+    [&]<std::size_t... K>(std::index_sequence<K...>) {
+      decode<UnitCard::format, N>(card, c, Chars<4>(name.data()), Chars<4>(name.data() + 4),
+                                  Chars<4>(name.data() + 8), Chars<4>(name.data() + 12), units,
+                                  cost, Chars<4>(remark.data() + 4 * K)...);
+    }(std::make_index_sequence<15>{});
+  } catch (const ConversionError&) {
+    wordsThrew = true;
+  }
+  try {
+    decode<UnitCard::format, N, UnitCard::Name>(card, TextRun<4, 16>(name2.data()), units2, cost2,
+                                                TextRun<14, 56>(remark2.data()),
+                                                Chars<4>(remark2.data() + 56));
+  } catch (const ConversionError&) {
+    runsThrew = true;
+  }
+  ASSERT_EQ(runsThrew, wordsThrew) << card << " n=" << N;
+  if (wordsThrew) return;
+  EXPECT_EQ(name2, name) << card << " n=" << N;
+  EXPECT_EQ(remark2, remark) << card << " n=" << N;
+  EXPECT_EQ(units2, units) << card << " n=" << N;
+  EXPECT_EQ(cost2, cost) << card << " n=" << N;
+}
+template <std::size_t... N>
+void unitCardBothWaysAt(const std::string& card) {
+  (unitCardBothWays<N>(card), ...);
+}
+
 TEST(FormatRules, TextRunsReadAsTheirWords) {
   // The unit card's name and remark read as runs hold what four-character
   // holders a word each hold, for any card and any limit.
@@ -378,39 +420,7 @@ TEST(FormatRules, TextRunsReadAsTheirWords) {
     std::string card;
     const std::size_t len = rng() % 90;
     for (std::size_t k = 0; k < len; ++k) card.push_back(alphabet[rng() % (sizeof alphabet - 1)]);
-    const std::size_t ns[] = {1, 10, 17, 20, 23, 50, 79, 80};
-    const std::size_t n = ns[rng() % 8];
-    char c = '?', c2 = '?';
-    std::array<char, 16> name, name2;
-    std::array<char, 60> remark, remark2;
-    float units = -1, cost = -1, units2 = -1, cost2 = -1;
-    std::vector<Target> words{Target::cell(c)};
-    for (std::size_t k = 0; k < 4; ++k) words.push_back(Target::text(name.data() + 4 * k, 4));
-    words.push_back(Target::of(units));
-    words.push_back(Target::of(cost));
-    for (std::size_t k = 0; k < 15; ++k) words.push_back(Target::text(remark.data() + 4 * k, 4));
-    bool wordsThrew = false, runsThrew = false;
-    try {
-      decode(UnitCard::format, card, n, words.data(), words.size());
-    } catch (const ConversionError&) {
-      wordsThrew = true;
-    }
-    try {
-      // A run ends its decode: the first pass's four calls.
-      decode(UnitCard::format, card, n, {Target::cell(c2), Target::run(name2.data(), 16, 4)});
-      decode(UnitCard::format, card, n, {Target::of(units2), Target::of(cost2)}, UnitCard::Count);
-      decode(UnitCard::format, card, n, {Target::run(remark2.data(), 56, 14)}, UnitCard::Remark);
-      decode(UnitCard::format, card, n, {Target::text(remark2.data() + 56, 4)},
-             UnitCard::RemarkLast);
-    } catch (const ConversionError&) {
-      runsThrew = true;
-    }
-    ASSERT_EQ(runsThrew, wordsThrew) << card << " n=" << n;
-    if (wordsThrew) continue;
-    EXPECT_EQ(name2, name) << card << " n=" << n;
-    EXPECT_EQ(remark2, remark) << card << " n=" << n;
-    EXPECT_EQ(units2, units) << card << " n=" << n;
-    EXPECT_EQ(cost2, cost) << card << " n=" << n;
+    unitCardBothWaysAt<1, 10, 17, 20, 23, 50, 79, 80>(card);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -21,52 +22,55 @@ std::string cardOf(std::size_t length) {
   return c;
 }
 
-TEST(WordRuns, DecodingIntoConsecutiveWordsMatchesSeparateWords) {
-  static constexpr FormatList kList("(A1, 4A4, 2X, 14A4, A1, 3A2)");
-  constexpr std::size_t kWords = 4 + 14;
-  for (std::size_t length = 0; length <= 90; ++length) {
-    for (std::size_t n : {0u, 1u, 5u, 10u, 17u, 19u, 23u, 40u, 78u, 80u, 81u, 90u}) {
-      const std::string card = cardOf(length);
-      // One array of words side by side, and the same words kept apart.
-      char code = '?', code2 = '?', last = '?', last2 = '?';
-      std::array<char, 4 * kWords> joined;
-      joined.fill('?');
-      std::vector<std::array<char, 8>> apart(kWords);
-      for (auto& a : apart) a.fill('?');
-      std::array<char, 4> pairs{}, pairs2{};
-      // The words as two runs (a run ends its decode), and one target a word.
-      std::vector<Target> t2{Target::cell(code2)};
-      for (std::size_t k = 0; k < kWords; ++k) t2.push_back(Target::text(apart[k].data(), 4));
-      t2.push_back(Target::cell(last2));
-      for (std::size_t k = 0; k < 2; ++k)  // A2 into 2-character holders, side by side
-        t2.push_back(Target::text(pairs2.data() + 2 * k, 2));
-      decode(kList, card, n, {Target::cell(code), Target::run(joined.data(), 16, 4)});
-      decode(kList, card, n, {Target::run(joined.data() + 16, 4 * (kWords - 4), kWords - 4)}, 5);
-      decode(kList, card, n,
-             {Target::cell(last), Target::text(pairs.data(), 2), Target::text(pairs.data() + 2, 2)},
-             1 + kWords);
-      decode(kList, card, n, t2.data(), t2.size());
-      const std::string where = "card of " + std::to_string(length) + ", n " + std::to_string(n);
-      EXPECT_EQ(code, code2) << where;
-      EXPECT_EQ(last, last2) << where;
-      for (std::size_t k = 0; k < kWords; ++k) {
-        EXPECT_EQ(std::string(joined.data() + 4 * k, 4), std::string(apart[k].data(), 4))
-            << where << ", word " << k;
-        EXPECT_EQ(std::string(apart[k].data() + 4, 4), "????") << where;  // nothing beyond
-      }
-      EXPECT_EQ(std::string(pairs.data(), 4), std::string(pairs2.data(), 4)) << where;
-    }
+constexpr FormatList kList("(A1, 4A4, 2X, 14A4, A1, 3A2)");
+constexpr std::size_t kWords = 4 + 14;
+
+// The card decoded by its first N columns twice: the words as two runs, and
+// one target a word.
+template <std::size_t N>
+void decodeBothWays(const std::string& card, const std::string& where) {
+  char code = '?', code2 = '?', last = '?', last2 = '?';
+  std::array<char, 4 * kWords> joined;
+  joined.fill('?');
+  std::array<std::array<char, 8>, kWords> apart;
+  for (auto& a : apart) a.fill('?');
+  std::array<char, 6> pairs{}, pairs2{};  // A2 into 2-character holders, side by side
+  decode<kList, N>(card, code, TextRun<4, 16>(joined.data()), TextRun<14, 56>(joined.data() + 16), last,
+                   Chars<2>(pairs.data()), Chars<2>(pairs.data() + 2), Chars<2>(pairs.data() + 4));
+  [&]<std::size_t... K>(std::index_sequence<K...>) {
+    decode<kList, N>(card, code2, Chars<4>(apart[K].data())..., last2, Chars<2>(pairs2.data()),
+                     Chars<2>(pairs2.data() + 2), Chars<2>(pairs2.data() + 4));
+  }(std::make_index_sequence<kWords>{});
+  EXPECT_EQ(code, code2) << where;
+  EXPECT_EQ(last, last2) << where;
+  for (std::size_t k = 0; k < kWords; ++k) {
+    EXPECT_EQ(std::string(joined.data() + 4 * k, 4), std::string(apart[k].data(), 4))
+        << where << ", word " << k;
+    EXPECT_EQ(std::string(apart[k].data() + 4, 4), "????") << where;  // nothing beyond
   }
-  // Worked by hand: columns past the card read as blanks.
+  EXPECT_EQ(std::string(pairs.data(), 6), std::string(pairs2.data(), 6)) << where;
+}
+
+template <std::size_t... N>
+void decodeBothWaysAt(const std::string& card, std::size_t length) {
+  (decodeBothWays<N>(card, "card of " + std::to_string(length) + ", n " + std::to_string(N)), ...);
+}
+
+constexpr FormatList kName("(A1, 4A4)");
+
+TEST(WordRuns, DecodingIntoConsecutiveWordsMatchesSeparateWords) {
+  for (std::size_t length = 0; length <= 90; ++length)
+    decodeBothWaysAt<0, 1, 5, 10, 17, 19, 23, 40, 78, 80, 81, 90>(cardOf(length), length);
+  // Worked by hand: columns past the card, or past those decoded, read as blanks.
   char code = '?';
   std::array<char, 16> name;
-  decode(kList, "UFOOTING F1", 80,
-         {Target::cell(code), Target::text(name.data(), 4), Target::text(name.data() + 4, 4),
-          Target::text(name.data() + 8, 4), Target::text(name.data() + 12, 4)});
+  auto words = [&]<std::size_t N>(std::string_view card) {
+    decode<kName, N>(card, code, Chars<4>(name.data()), Chars<4>(name.data() + 4),
+                     Chars<4>(name.data() + 8), Chars<4>(name.data() + 12));
+  };
+  words.operator()<80>("UFOOTING F1");
   EXPECT_EQ(std::string(name.data(), 16), "FOOTING F1      ");
-  decode(kList, "UFOOTING F1", 6,
-         {Target::cell(code), Target::text(name.data(), 4), Target::text(name.data() + 4, 4),
-          Target::text(name.data() + 8, 4), Target::text(name.data() + 12, 4)});
+  words.operator()<6>("UFOOTING F1");
   EXPECT_EQ(std::string(name.data(), 16), "FOOTI           ");
 }
 

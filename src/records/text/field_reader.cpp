@@ -140,7 +140,7 @@ bool readReal(std::string_view field, unsigned decimals, float& out) {
 namespace {
 
 // One field's value into its target; `field` holds exactly the field's columns.
-inline void store(const Field& f, std::string_view field, const Target& target) {
+inline void store(const Field& f, std::string_view field, const detail::Target& target) {
   switch (f.op) {
     case Op::A: {
       char* p = static_cast<char*>(target.p);
@@ -155,13 +155,13 @@ inline void store(const Field& f, std::string_view field, const Target& target) 
     }
     case Op::I: {
       std::int32_t v = 0;
-      if (target.kind != Target::Kind::Int || !readInteger(field, v)) throw ConversionError{};
+      if (!readInteger(field, v)) throw ConversionError{};
       *static_cast<std::int32_t*>(target.p) = v;
       break;
     }
     default: {
       float v = 0;
-      if (target.kind != Target::Kind::Real || !readReal(field, f.d, v)) throw ConversionError{};
+      if (!readReal(field, f.d, v)) throw ConversionError{};
       *static_cast<float*>(target.p) = v;
       break;
     }
@@ -170,7 +170,8 @@ inline void store(const Field& f, std::string_view field, const Target& target) 
 
 }  // namespace
 
-void decodeField(const Field& f, std::string_view card, std::size_t limit, const Target& target) {
+void decodeField(const Field& f, std::string_view card, std::size_t limit,
+                 const detail::Target& target) {
   const std::size_t column = f.inColumn;
   if (column + f.w <= limit) {
     store(f, card.substr(column, f.w), target);

@@ -6,8 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "records/text/format_list.h"
 
@@ -16,9 +17,12 @@ namespace takeoff::records {
 // A numeric field holds a character that cannot be part of a number.
 struct ConversionError {};
 
+namespace detail {
+
 // Where a data descriptor's value goes: one field's, or for a run the
 // values of `fields` A fields side by side on the card, each word as wide as
-// its field, `len` characters in all (the last target of its decode).
+// its field, `len` characters in all. Made only by the checked decode below,
+// so that a target's kind is always its field's.
 struct Target {
   enum class Kind : std::uint8_t { Int, Real, Text, Run };
   // No default values: a card's list of targets is filled in full before
@@ -27,26 +31,31 @@ struct Target {
   std::uint8_t fields;
   void* p;
   std::size_t len;  // length of a text item or a run
+};
 
-  static Target of(std::int32_t& v) { return {Kind::Int, 1, &v, 0}; }
-  static Target of(float& v) { return {Kind::Real, 1, &v, 0}; }
-  static Target text(char* p, std::size_t len) { return {Kind::Text, 1, p, len}; }
-  template <std::size_t N>
-  static Target text(std::array<char, N>& a) {
-    return {Kind::Text, 1, a.data(), N};
-  }
-  static Target cell(char& c) { return {Kind::Text, 1, &c, 1}; }
-  // The caller checks at compile time that the fields are a run of `len`
-  // columns on the card (textRun).
-  static Target run(char* p, std::size_t len, std::size_t fields) {
-    return {Kind::Run, static_cast<std::uint8_t>(fields), p, len};
-  }
+}  // namespace detail
+
+// Targets of a decode beside the plain ones (std::int32_t& for an I field,
+// float& for an F field, char& or std::array<char, N>& for an A field):
+// N characters at p for one A field, right-justified or cut as the field
+// is narrower or wider...
+template <std::size_t N>
+struct Chars {
+  explicit constexpr Chars(char* at) : p(at) {}
+  char* p;
+};
+// ...and Fields A fields side by side on the card, Len columns in all, as
+// one copy of their columns to p.
+template <std::size_t Fields, std::size_t Len>
+struct TextRun {
+  explicit constexpr TextRun(char* at) : p(at) {}
+  char* p;
 };
 
 // One placed field the whole way: numbers with signs, points or exponents,
 // fields past the card's end, holders of another width. Throws
 // ConversionError for a malformed I or F field.
-void decodeField(const Field& f, std::string_view card, std::size_t limit, const Target& target);
+void decodeField(const Field& f, std::string_view card, std::size_t limit, const detail::Target& target);
 
 // A numeric field of blanks and digits only, as most are punched: its digits
 // as an integer and the count of them from the first nonzero one. False for
@@ -95,65 +104,190 @@ inline bool plainReal(const char* p, std::size_t w, unsigned d, float& out) {
   return true;
 }
 
-// Decodes from the first `n` columns of `card` (columns past `n` or past the
-// card's end read as blanks), one target a data descriptor from field
-// `first` on; a run target takes its fields and ends the call. Decoding
-// stops at the first data descriptor left without a target. Throws
-// ConversionError for a malformed I or F field. Each field is read straight
-// from its placed columns; a field of blanks, digits and a point is read at
-// once, anything else (signs, exponents, fields past the card's end,
-// holders of another width) by decodeField. Inline and unrolled: where the
-// list, `first` and the targets are constants, so is every column. The list
-// must be placed.
-inline void decode(const FormatList& format, std::string_view card, std::size_t n,
-                   const Target* targets, std::size_t count, std::size_t first = 0) {
+namespace detail {
+
+// One target from field f: a run as one copy of its columns, a field of
+// blanks, digits and a point at once, anything else (signs, exponents,
+// fields past the card's end, holders of another width) by decodeField.
+// Inline: where the field and the target are constants, so is every
+// column and branch.
+[[gnu::always_inline]] inline void readField(const Field& f, std::string_view card,
+                                             std::size_t limit, const Target& target) {
+  if (target.kind == Target::Kind::Run) {
+    const std::size_t from = f.inColumn;
+    char* to = static_cast<char*>(target.p);
+    if (from + target.len <= limit) {
+      std::memcpy(to, card.data() + from, target.len);
+    } else {
+      const std::size_t have = limit > from ? limit - from : 0;
+      std::memcpy(to, card.data() + from, have);
+      std::memset(to + have, ' ', target.len - have);
+    }
+    return;
+  }
+  if (f.inColumn + f.w <= limit) {
+    const char* p = card.data() + f.inColumn;
+    if (f.op == Op::A) {
+      if (target.len == f.w) {
+        // A copy of a constant size: a move or two.
+        std::memcpy(target.p, p, f.w);
+        return;
+      }
+    } else if (f.op == Op::F) {
+      if (plainReal(p, f.w, f.d, *static_cast<float*>(target.p))) return;
+    } else {
+      std::uint32_t m;
+      unsigned significant;
+      if (plainDigits(p, f.w, m, significant)) {
+        *static_cast<std::int32_t*>(target.p) = static_cast<std::int32_t>(m);
+        return;
+      }
+    }
+  }
+  decodeField(f, card, limit, target);
+}
+
+// The decode with its list, columns and targets known only at run time:
+// the tests hold readField to the rules with holders of every width. The
+// binding is the caller's to check.
+inline void decodeTargets(const FormatList& format, std::string_view card, std::size_t n,
+                          const Target* targets, std::size_t count, std::size_t first) {
   const std::size_t limit = n < card.size() ? n : card.size();
-#pragma GCC unroll 64
+  std::size_t k = first;
   for (std::size_t t = 0; t < count; ++t) {
-    const std::size_t k = first + t;
-    const Target& target = targets[t];
-    if (k + target.fields > format.fieldCount()) return;
-    const Field& f = format.field(k);
-    if (target.kind == Target::Kind::Run) {
-      const std::size_t from = f.inColumn;
-      char* to = static_cast<char*>(target.p);
-      if (from + target.len <= limit) {
-        std::memcpy(to, card.data() + from, target.len);
-      } else {
-        const std::size_t have = limit > from ? limit - from : 0;
-        std::memcpy(to, card.data() + from, have);
-        std::memset(to + have, ' ', target.len - have);
-      }
-      return;
-    }
-    if (f.inColumn + f.w <= limit) {
-      const char* p = card.data() + f.inColumn;
-      if (f.op == Op::A) {
-        if (target.len == f.w) {
-          // A copy of a constant size: a move or two once unrolled.
-          std::memcpy(target.p, p, f.w);
-          continue;
-        }
-      } else if (f.op == Op::F) {
-        if (target.kind == Target::Kind::Real &&
-            plainReal(p, f.w, f.d, *static_cast<float*>(target.p)))
-          continue;
-      } else if (target.kind == Target::Kind::Int) {
-        std::uint32_t m;
-        unsigned significant;
-        if (plainDigits(p, f.w, m, significant)) {
-          *static_cast<std::int32_t*>(target.p) = static_cast<std::int32_t>(m);
-          continue;
-        }
-      }
-    }
-    decodeField(f, card, limit, target);
+    readField(format.field(k), card, limit, targets[t]);
+    k += targets[t].fields;
   }
 }
 
-inline void decode(const FormatList& format, std::string_view card, std::size_t n,
-                   std::initializer_list<Target> targets, std::size_t first = 0) {
-  decode(format, card, n, targets.begin(), targets.size(), first);
+// How a target binds: how many data descriptors it takes, of which kind.
+template <typename T>
+struct Reads {
+  static constexpr bool known = false;
+};
+template <>
+struct Reads<std::int32_t> {
+  static constexpr bool known = true;
+  static constexpr std::size_t fields = 1, len = 0;
+  static constexpr Op op = Op::I;
+  static Target of(std::int32_t& v) { return {Target::Kind::Int, 1, &v, 0}; }
+};
+template <>
+struct Reads<float> {
+  static constexpr bool known = true;
+  static constexpr std::size_t fields = 1, len = 0;
+  static constexpr Op op = Op::F;
+  static Target of(float& v) { return {Target::Kind::Real, 1, &v, 0}; }
+};
+template <>
+struct Reads<char> {
+  static constexpr bool known = true;
+  static constexpr std::size_t fields = 1, len = 1;
+  static constexpr Op op = Op::A;
+  static Target of(char& c) { return {Target::Kind::Text, 1, &c, 1}; }
+};
+template <std::size_t N>
+struct Reads<std::array<char, N>> {
+  static constexpr bool known = true;
+  static constexpr std::size_t fields = 1, len = N;
+  static constexpr Op op = Op::A;
+  static Target of(std::array<char, N>& a) { return {Target::Kind::Text, 1, a.data(), N}; }
+};
+template <std::size_t N>
+struct Reads<Chars<N>> {
+  static constexpr bool known = true;
+  static constexpr std::size_t fields = 1, len = N;
+  static constexpr Op op = Op::A;
+  static Target of(const Chars<N>& c) { return {Target::Kind::Text, 1, c.p, N}; }
+};
+template <std::size_t Fields, std::size_t Len>
+struct Reads<TextRun<Fields, Len>> {
+  static constexpr bool known = true, run = true;
+  static constexpr std::size_t fields = Fields, len = Len;
+  static constexpr Op op = Op::A;
+  static Target of(const TextRun<Fields, Len>& r) {
+    return {Target::Kind::Run, static_cast<std::uint8_t>(Fields), r.p, Len};
+  }
+};
+
+// A value target must be writable: a const one binds nothing.
+template <typename T>
+using ReadsOf = std::conditional_t<std::is_const_v<std::remove_reference_t<T>> &&
+                                       std::is_lvalue_reference_v<T>,
+                                   Reads<void>, Reads<std::remove_cvref_t<T>>>;
+
+template <typename R>
+constexpr bool take(const FormatList& f, std::size_t& k) {
+  if constexpr (!R::known) {
+    return false;
+  } else {
+    if (R::fields == 0 || k + R::fields > f.fieldCount()) return false;
+    if constexpr (requires { R::run; }) {
+      if (!textRun(f, k, R::fields, R::len, RunSide::Card)) return false;
+    } else if (f.field(k).op != R::op) {
+      return false;
+    }
+    k += R::fields;
+    return true;
+  }
+}
+
+}  // namespace detail
+
+// True when targets of types T... bind to the data descriptors of `f` from
+// field `first` on, one for one in count and kind, and every field that
+// stands within the first `columns` columns has one: a decode cannot leave
+// a field it reads unread, nor read a text into a number.
+template <typename... T>
+constexpr bool readsInto(const FormatList& f, std::size_t columns, std::size_t first) {
+  if (!f.placed() || first > f.fieldCount()) return false;
+  std::size_t k = first;
+  const bool fit = (detail::take<detail::ReadsOf<T>>(f, k) && ...);
+  if (!fit) return false;
+  return k == f.fieldCount() || f.field(k).inColumn >= columns;
+}
+
+namespace detail {
+
+// The field each target starts at, from field `first` on.
+template <std::size_t First, typename... R>
+constexpr std::array<std::size_t, sizeof...(R)> fieldsOf() {
+  std::array<std::size_t, sizeof...(R)> at{};
+  std::size_t k = First, i = 0;
+  ((at[i++] = k, k += R::fields), ...);
+  return at;
+}
+
+// One target from field K of F.
+template <const FormatList& F, std::size_t K, typename T>
+[[gnu::always_inline]] inline void readOne(std::string_view card, std::size_t limit,
+                                           T&& target) {
+  static constexpr Field f = F.field(K);
+  readField(f, card, limit, ReadsOf<T>::of(target));
+}
+
+template <const FormatList& F, std::size_t Columns, std::size_t First, std::size_t... I,
+          typename... T>
+[[gnu::always_inline]] inline void readAll(std::string_view card, std::index_sequence<I...>,
+                                           T&&... targets) {
+  static constexpr std::array<std::size_t, sizeof...(T)> at = fieldsOf<First, ReadsOf<T>...>();
+  const std::size_t limit = Columns < card.size() ? Columns : card.size();
+  (readOne<F, at[I]>(card, limit, std::forward<T>(targets)), ...);
+}
+
+}  // namespace detail
+
+// The card decode, its binding checked at compile time: the first
+// `Columns` columns of `card` (those past its end read as blanks) by the
+// list F from field First on, into the targets in field order. Throws
+// ConversionError for a malformed I or F field, and for nothing else.
+// Every column and width is a constant.
+template <const FormatList& F, std::size_t Columns, std::size_t First = 0, typename... T>
+[[gnu::always_inline]] inline void decode(std::string_view card, T&&... targets) {
+  static_assert(readsInto<T...>(F, Columns, First),
+                "the targets do not bind to the card's format list");
+  detail::readAll<F, Columns, First>(card, std::index_sequence_for<T...>{},
+                                     std::forward<T>(targets)...);
 }
 
 // Single fields, as the descriptors Iw and Fw.d read them. Return false for a
