@@ -430,12 +430,15 @@ class Pass {
 
 namespace {
 
-// 0x80 under each column a bar card must hold in digits or blanks: 2-3 and
-// 7-75 (the bar mark in 4-6 may hold anything).
+// 0x80 under each column a bar card must hold in digits or blanks: those
+// of its I and F fields (the code and the bar mark may hold anything).
 constexpr std::array<unsigned char, 80> kNumericColumns = [] {
   std::array<unsigned char, 80> m{};
-  for (int c = 2; c <= 75; ++c)
-    if (c < 4 || c > 6) m[static_cast<std::size_t>(c - 1)] = 0x80;
+  for (std::size_t k = 0; k < BarCard::End; ++k) {
+    const records::Field& f = BarCard::format.field(k);
+    if (f.op == records::Op::A) continue;
+    for (std::size_t c = f.inColumn; c < std::size_t{f.inColumn} + f.w; ++c) m[c] = 0x80;
+  }
   return m;
 }();
 
@@ -458,10 +461,10 @@ int firstNonNumericColumn(const std::array<char, 80>& card) {
     bad |= notDigit & notBlank & mask;
   }
   if (bad == 0) return 0;
-  for (int c = 2; c <= 75; ++c) {
-    if (c >= 4 && c <= 6) continue;  // the bar mark may hold anything
-    const char ch = card[static_cast<std::size_t>(c - 1)];
-    if (ch != ' ' && !(ch >= '0' && ch <= '9')) return c;
+  for (std::size_t c = 0; c < card.size(); ++c) {
+    const char ch = card[c];
+    if (kNumericColumns[c] != 0 && ch != ' ' && !(ch >= '0' && ch <= '9'))
+      return static_cast<int>(c) + 1;
   }
   return 0;
 }

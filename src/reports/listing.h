@@ -2,15 +2,25 @@
 // pass over the deck.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "records/files/files.h"
 #include "records/files/output_channel.h"
+#include "records/text/format_list.h"
 #include "reports/events.h"
 #include "reports/listing_pages.h"
 
 namespace takeoff::reports {
+
+// A bar line of the listing: the card's size and mark, the stored length in
+// feet and inches, then the card's fields as punched. The export shows the
+// stored length as this line prints it (fields kBarLineLength on).
+inline constexpr records::FormatList kBarLine{
+    "(21X, A2, A3, 1X, I3, '-', I2, 1X, A4, 2X, A2, 2X, 2(A1, 1X), "
+    "6(A2, A1, A2, 1X, 3A1, 1X), 2(A2, A1, A2, 1X), A3, 1X, A3)"};
+inline constexpr std::size_t kBarLineLength = 2;
 
 // Per-problem outcome of the first pass, slots 0 to NPROB (slot 0 collects
 // the marks of cards read before the first accepted identification card).

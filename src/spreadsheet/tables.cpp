@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "bars/cards.h"
-#include "records/text/edit_fields.h"
 #include "records/text/real_digits.h"
 #include "records/text/record_writer.h"
+#include "reports/listing.h"
+#include "reports/quantities.h"
 
 namespace takeoff::spreadsheet {
 
@@ -32,6 +33,15 @@ std::int32_t unlessBlank(std::string_view card, std::size_t first, std::size_t l
 }
 
 constexpr std::string_view yesNo(bool b) { return b ? "yes" : "no"; }
+
+// The costs with the decimals the quantities report prints them with: the
+// unit line's cost per pound and total, the grand total's cost.
+constexpr records::Field kUnitLineCost = reports::kUnitLine.field(7);
+constexpr records::Field kUnitLineTotal = reports::kUnitLine.field(8);
+constexpr records::Field kGrandTotalCost = reports::kGrandTotalLine.field(1);
+static_assert(kUnitLineCost.op == records::Op::F && kUnitLineTotal.op == records::Op::F &&
+              kGrandTotalCost.op == records::Op::F &&
+              reports::kUnitLine.fieldCount() == 9 && reports::kGrandTotalLine.fieldCount() == 2);
 
 namespace bars {
 constexpr std::size_t kProblem = columnIndex(kBarsColumns, "problem");
@@ -215,9 +225,14 @@ void TableExport::weightAdded(const reports::WeightAdded& e) {
     sh.inches[7] = r.DIM8;
     b.shape = static_cast<std::int32_t>(problem_.shapes.size());
     problem_.shapes.push_back(sh);
-    b.ITYPE = unlessBlank(e.card.image, 22, 23, e.bar->ITYPE);
-    b.IHK1 = unlessBlank(e.card.image, 24, 24, e.bar->IHK1);
-    b.IHK2 = unlessBlank(e.card.image, 25, 25, e.bar->IHK2);
+    using ::takeoff::bars::BarCard;
+    const auto field = [&](std::size_t k, std::int32_t value) {
+      const records::Columns c = records::cardColumns(BarCard::format, k);
+      return unlessBlank(e.card.image, c.first, c.last, value);
+    };
+    b.ITYPE = field(BarCard::Type, e.bar->ITYPE);
+    b.IHK1 = field(BarCard::Hook1, e.bar->IHK1);
+    b.IHK2 = field(BarCard::Hook2, e.bar->IHK2);
   }
   b.BARWT = e.BARWT;
   b.countMissing = e.countMissing;
@@ -415,12 +430,9 @@ void TableExport::barRow(Lane& lane, const Problem& p, const HeldBar& b) {
   if (b.IHK2 >= 0) r.integer(kHook2, b.IHK2);
   if (b.kind == CardKind::Bar || b.kind == CardKind::Recall) {
     r.integer(kLengthIn, 12 * std::int64_t{b.LENFT} + b.LENIN);
-    // As the listing prints a stored length: (I3, '-', I2).
-    char ftIn[8];
-    records::editInteger(ftIn, 3, b.LENFT);
-    ftIn[3] = '-';
-    records::editInteger(ftIn + 4, 2, b.LENIN);
-    r.text(kLengthFtIn, std::string_view(ftIn, 6));
+    // As the listing prints a stored length.
+    const auto ftIn = records::fieldsText<reports::kBarLine, reports::kBarLineLength>(b.LENFT, b.LENIN);
+    r.text(kLengthFtIn, std::string_view(ftIn.data(), ftIn.size()));
   } else if (b.kind == CardKind::Vary) {
     r.real(kLengthIn, b.BARLEN);
   }
@@ -446,7 +458,7 @@ void TableExport::barRow(Lane& lane, const Problem& p, const HeldBar& b) {
     }
   }
   if (b.kind == CardKind::Lump) r.real(kLumpWeight, b.LUMPWT);
-  r.printed(kCostPerLb, unit.COSTLB, 3);
+  r.printed(kCostPerLb, unit.COSTLB, kUnitLineCost.d);
   r.real(kCost, times(b.BARWT, unit.COSTLB));
   r.real(kUnitsCost, times(unitWeight, unit.COSTLB));
   if (unit.line > 0) r.integer(kUnitLine, unit.line);
@@ -489,7 +501,7 @@ void TableExport::problemRows(Lane& lane, const Problem& p) {
   }
   if (p.totalled) {
     r.integer(kTotalWeight, records::truncateToInt(p.GRDWT));
-    r.printed(kTotalCost, p.GRDCST, 2);
+    r.printed(kTotalCost, p.GRDCST, kGrandTotalCost.d);
   }
   r.plain(kMarked, yesNo(p.marked));
   row(Table::Problems, r);
@@ -513,8 +525,8 @@ void TableExport::otherRows(Lane& lane, const Problem& p) {
     r.integer(kWeight, u.UNITLB);
     r.integer(kUnits, records::truncateToInt(u.NUNITS));
     r.integer(kTotalWeight, records::truncateToInt(u.TOTWT));
-    r.printed(kCostPerLb, u.COSTLB, 3);
-    r.printed(kTotalCost, u.TOTCST, 2);
+    r.printed(kCostPerLb, u.COSTLB, kUnitLineCost.d);
+    r.printed(kTotalCost, u.TOTCST, kUnitLineTotal.d);
     r.text(kSubtotal, sv(u.SUBNM));
     r.plain(kMarked, yesNo(p.marked));
     if (u.line > 0) r.integer(kUnitLine, u.line);

@@ -177,6 +177,22 @@ TEST(RecordWriter, SkipsNeverExtendARecord) {
             " B06B0\r\n");
 }
 
+constexpr FormatList kSpan("('0', A2, I3, '-', I2, 2X, F5.1, /, I4)");
+
+TEST(RecordWriter, FieldsOfARecordAsText) {
+  // Fields 1 on: the literal and the skip between them stay, and editing
+  // is the record's own (an I2 too narrow for 123, 2.25 to even).
+  const auto a = fieldsText<kSpan, 1>(7, 3, 2.25f);
+  EXPECT_EQ(std::string(a.data(), a.size()), "  7- 3    2.2");
+  const auto b = fieldsText<kSpan, 1>(-5, 123);
+  EXPECT_EQ(std::string(b.data(), b.size()), " -5-**");
+  const auto c = fieldsText<kSpan, 0>(std::string_view("AB"));
+  EXPECT_EQ(std::string(c.data(), c.size()), "AB");
+  static_assert(bindsFrom<std::int32_t, std::int32_t>(kSpan, 1));
+  static_assert(!bindsFrom<float>(kSpan, 1), "a real for an I field");
+  static_assert(!bindsFrom<float, std::int32_t>(kSpan, 3), "fields of two records");
+}
+
 constexpr FormatList kRuns("(2A2, 1X, 3A1, I2)");
 
 TEST(RecordWriter, RunsWordsAndEach) {

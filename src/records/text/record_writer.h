@@ -137,6 +137,23 @@ constexpr bool binds(const FormatList& f) {
   }
 }
 
+// True when values of types V... bind to the data descriptors of `f` from
+// field `first` on, one for one, and all of those fields stand in one record.
+template <typename... V>
+constexpr bool bindsFrom(const FormatList& f, std::size_t first) {
+  if (!f.placed() || sizeof...(V) == 0) return false;
+  std::size_t k = first;
+  const bool fit = (binding::take<V>(f, k) && ...);
+  return fit && f.field(first).record == f.field(k - 1).record;
+}
+
+// The columns of fields First to the last the values take, in their record,
+// with the literals between them.
+template <const FormatList& F, std::size_t First, std::size_t Last>
+constexpr std::size_t spanWidth() {
+  return std::size_t{F.field(Last).at} + F.field(Last).w - F.field(First).at;
+}
+
 namespace detail {
 
 // Each value into its fields' columns; the layout's blanks are under every
@@ -229,6 +246,29 @@ template <const FormatList& F, typename... V>
 [[gnu::always_inline]] inline void write(OutputChannel& channel, const V&... values) {
   static_assert(binds<V...>(F), "the values do not bind to the format list's data descriptors");
   detail::writeList(channel, F, values...);
+}
+
+// A part of a record as the write statement lays it, for an output that
+// shows it beside the report: fields First on of F, edited from the values,
+// and the literals between them. Checked at compile time as write is.
+template <const FormatList& F, std::size_t First, typename... V>
+auto fieldsText(const V&... values) {
+  static_assert(bindsFrom<V...>(F, First),
+                "the values do not bind to the format list's data descriptors");
+  constexpr std::size_t last = [] {
+    std::size_t k = First;
+    (binding::take<V>(F, k), ...);
+    return k - 1;
+  }();
+  constexpr std::size_t from = F.field(First).at;
+  constexpr std::size_t width = spanWidth<F, First, last>();
+  char buf[FormatList::kMaxLayout];
+  std::memcpy(buf + from, F.layout() + from, width);
+  std::size_t k = First;
+  (detail::place(buf, F, k, values), ...);
+  std::array<char, width> text;
+  std::memcpy(text.data(), buf + from, width);
+  return text;
 }
 
 // The console line statement: a blank, the texts, the line terminator.
