@@ -98,14 +98,6 @@ const Card* DeckModel::cardAt(std::int64_t line) const {
 
 // ---- the builder
 
-reports::EventSet ModelBuilder::wanted() const {
-  using reports::Event;
-  return reports::eventSet({Event::CardRead, Event::ProblemOpened, Event::UnitOpened,
-                            Event::VaryBarRead, Event::WeightAdded, Event::BarEntered,
-                            Event::UnitClosed, Event::SubtotalClosed, Event::GrandTotal,
-                            Event::CardRejected, Event::PrematureEnd, Event::PassEnded});
-}
-
 Card* ModelBuilder::current() { return m_.cards.empty() ? nullptr : &m_.cards.back(); }
 
 Steel& ModelBuilder::steelOf(Card& c) {

@@ -184,11 +184,10 @@ class DeckModel {
 
 // The model's consumer of the first pass; the driver adds it to the pass's
 // fan-out beside the deck check and hands the check's diagnostics in.
-class ModelBuilder final : public reports::PassEvents {
+class ModelBuilder final : public reports::Consumer<ModelBuilder> {
  public:
   explicit ModelBuilder(DeckModel& model) : m_(model) {}
 
-  reports::EventSet wanted() const override;
   void cardRead(const reports::CardSeen& card, reports::CardKind kind) override;
   void problemOpened(const reports::ProblemOpened& p) override;
   void unitOpened(const reports::UnitOpened& u) override;
