@@ -34,7 +34,6 @@
 #include "records/files/copy_sink.h"
 #include "records/files/file_identity.h"
 #include "records/files/paths.h"
-#include "records/text/edit_fields.h"
 #include "reports/listing.h"
 
 namespace takeoff::driver {
@@ -209,21 +208,15 @@ void plan(std::vector<Deck>& decks, const Options& options) {
 // --- one deck's run, in a process of its own --------------------------------
 
 // What the run counts from the first pass's events for its summary.
-class Tally : public reports::PassEvents {
+class Tally : public reports::Consumer<Tally> {
  public:
   explicit Tally(DeckSummary& s) : s_(s) {}
-  reports::EventSet wanted() const override {
-    using reports::Event;
-    return reports::eventSet({Event::ProblemOpened, Event::BarEntered, Event::UnitClosed,
-                              Event::GrandTotal, Event::CardRejected, Event::PrematureEnd,
-                              Event::CapacityError});
-  }
   void problemOpened(const reports::ProblemOpened&) override { ++s_.problems; }
   void barEntered(const reports::BarEntered&) override { ++s_.bars; }
   void unitClosed(const reports::UnitClosed&) override { ++s_.units; }
   void grandTotal(const reports::GrandTotal& e) override {
     // The totals as the report prints them: whole pounds, and cents.
-    s_.weight += records::truncateToInt(e.GRDWT);
+    s_.weight += e.GRDLB;
     char cost[64];
     std::snprintf(cost, sizeof cost, "%.2f", static_cast<double>(e.GRDCST));
     std::int64_t cents = 0;
