@@ -76,17 +76,17 @@ bool isSteel(CardKind k) {
 DeckModel::DeckModel(std::string text) : text_(std::move(text)) {
   // The lines as the pass reads them (check::RawLines), each by its start
   // and length, without its line end.
+  lines_.reserve(static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n')) + 1);
   for (std::size_t pos = 0; pos < text_.size();) {
     const std::string_view l = check::RawLines::lineAt(text_, pos);
-    lineStart_.push_back(static_cast<std::size_t>(l.data() - text_.data()));
-    lineLength_.push_back(l.size());
+    lines_.push_back({static_cast<std::size_t>(l.data() - text_.data()), l.size()});
   }
 }
 
 std::string_view DeckModel::line(std::int64_t n) const {
   if (n < 1 || n > lineCount()) return {};
-  const auto k = static_cast<std::size_t>(n - 1);
-  return std::string_view(text_.data() + lineStart_[k], lineLength_[k]);
+  const Line& l = lines_[static_cast<std::size_t>(n - 1)];
+  return std::string_view(text_.data() + l.start, l.length);
 }
 
 bool DeckModel::endsWithLineEnd() const { return !text_.empty() && text_.back() == '\n'; }
@@ -135,7 +135,6 @@ void ModelBuilder::problemOpened(const reports::ProblemOpened& p) {
   if (Card* c = current()) {
     c->problem = problem_;
     c->unit = 0;
-    c->DEFCST = p.DEFCST;
   }
 }
 
@@ -189,7 +188,6 @@ void ModelBuilder::barEntered(const reports::BarEntered& b) {
 }
 
 void ModelBuilder::unitClosed(const reports::UnitClosed& u) {
-  if (Card* c = current()) c->closesUnit = true;
   if (unit_ == 0) return;
   Unit& un = m_.units[unit_ - 1];
   if (un.closed) return;
@@ -201,12 +199,8 @@ void ModelBuilder::unitClosed(const reports::UnitClosed& u) {
   un.lastLine = std::max(un.line, u.card.line - 1);
 }
 
-void ModelBuilder::subtotalClosed(const reports::SubtotalClosed& s) {
-  if (Card* c = current()) {
-    c->SUBWT = s.SUBWT;
-    c->SUBCST = s.SUBCST;
-    c->unit = 0;
-  }
+void ModelBuilder::subtotalClosed(const reports::SubtotalClosed&) {
+  if (Card* c = current()) c->unit = 0;
   unit_ = 0;
 }
 
@@ -304,8 +298,9 @@ std::string DeckModel::value(const Card& card, const FieldInfo& f) const {
       if (s->weighed && name == "weight of one lump") return real(s->LUMPWT) + " lb";
       return {};
     case CardKind::Identification:
-      if (card.problem != 0 && name == "default cost per pound")
-        return "$" + printed(card.DEFCST, 3) + " per pound";
+      if (card.problem != 0 && problems[card.problem - 1].line == card.line &&
+          name == "default cost per pound")
+        return "$" + printed(problems[card.problem - 1].DEFCST, 3) + " per pound";
       return {};
     case CardKind::Unit: {
       if (card.unit == 0) return {};

@@ -79,9 +79,6 @@ struct Card {
   std::int32_t steel = -1;  // index into steel
   int error = 0;            // ERROR 1-20 that refused it
   records::Columns errorColumns;
-  float DEFCST = 0;  // identification: as read
-  float SUBWT = 0, SUBCST = 0;  // subtotal card
-  bool closesUnit = false;
 };
 
 // A change of the document: the bytes [from, to) replaced by `text`.
@@ -141,7 +138,7 @@ class DeckModel {
 
   // ---- the document
   const std::string& text() const { return text_; }
-  std::int64_t lineCount() const { return static_cast<std::int64_t>(lineStart_.size()); }
+  std::int64_t lineCount() const { return static_cast<std::int64_t>(lines_.size()); }
   std::string_view line(std::int64_t n) const;  // 1-based, without its line end
   // Whether the last line ends with a line end.
   bool endsWithLineEnd() const;
@@ -178,8 +175,10 @@ class DeckModel {
 
  private:
   std::string text_;
-  std::vector<std::size_t> lineStart_;
-  std::vector<std::size_t> lineLength_;
+  struct Line {
+    std::size_t start, length;
+  };
+  std::vector<Line> lines_;
 };
 
 // The model's consumer of the first pass; the driver adds it to the pass's

@@ -232,7 +232,7 @@ std::vector<CodeAction> DeckModel::codeActions(std::size_t index) const {
     action("Replace the tabs by blanks to their tab stops", expandTabs(d.line, text));
   } else if (d.error == 0 && d.message == kPrematureEnd) {
     // The deck's own line end, after its last line.
-    const std::size_t end = lineCount() > 0 ? lineStart_[0] + lineLength_[0] : 0;
+    const std::size_t end = lineCount() > 0 ? lines_[0].start + lines_[0].length : 0;
     const bool crlf = end + 1 < text_.size() && text_[end] == '\r' && text_[end + 1] == '\n';
     const std::string eol = crlf ? "\r\n" : "\n";
     const std::int64_t last = lineCount();
