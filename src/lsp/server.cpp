@@ -1,9 +1,8 @@
 #include "lsp/server.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <new>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <vector>
 
@@ -63,7 +62,9 @@ struct Server::Impl {
     send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
   }
   void fail(const json& id, int code, std::string message) {
-    send({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", std::move(message)}}}});
+    send({{"jsonrpc", "2.0"},
+          {"id", id},
+          {"error", {{"code", code}, {"message", std::move(message)}}}});
   }
   void notify(std::string_view method, json params) {
     send({{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}});
@@ -104,8 +105,7 @@ struct Server::Impl {
     return it == docs.end() ? nullptr : &it->second;
   }
   const model::DeckModel& modelOf(Document& d) {
-    if (!d.model)
-      d.model = std::make_unique<model::DeckModel>(driver::modelDeck(d.text, rules));
+    if (!d.model) d.model = std::make_unique<model::DeckModel>(driver::modelDeck(d.text, rules));
     return *d.model;
   }
 
@@ -196,9 +196,9 @@ struct Server::Impl {
         // Positions past a line's end or past the last line stand for the
         // end, as the protocol says.
         const json& r = c.at("range");
-        std::size_t from = d->lines.offset(d->text, r.at("start").at("line").get<std::int64_t>(),
-                                           r.at("start").at("character").get<std::int64_t>(),
-                                           encoding);
+        std::size_t from =
+            d->lines.offset(d->text, r.at("start").at("line").get<std::int64_t>(),
+                            r.at("start").at("character").get<std::int64_t>(), encoding);
         std::size_t to = d->lines.offset(d->text, r.at("end").at("line").get<std::int64_t>(),
                                          r.at("end").at("character").get<std::int64_t>(), encoding);
         if (to < from) std::swap(from, to);
@@ -221,32 +221,32 @@ struct Server::Impl {
   // ---- requests
 
   json initialize(const json& p) {
-    const json general = p.contains("capabilities") ? p["capabilities"].value("general", json::object())
-                                                    : json::object();
+    const json general = p.contains("capabilities")
+                             ? p["capabilities"].value("general", json::object())
+                             : json::object();
     if (general.contains("positionEncodings") && general["positionEncodings"].is_array())
       for (const json& e : general["positionEncodings"])
         if (e == "utf-8") encoding = Encoding::Utf8;
     if (p.contains("initializationOptions")) configure(p["initializationOptions"]);
     json types = json::array();
     for (std::string_view n : model::kTokenKindNames) types.push_back(n);
-    return {
-        {"capabilities",
-         {{"positionEncoding", encoding == Encoding::Utf8 ? "utf-8" : "utf-16"},
-          {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
-          {"hoverProvider", true},
-          {"inlayHintProvider", true},
-          {"semanticTokensProvider",
-           {{"legend", {{"tokenTypes", types}, {"tokenModifiers", json::array()}}},
-            {"full", true},
-            {"range", true}}},
-          {"documentSymbolProvider", true},
-          {"foldingRangeProvider", true},
-          {"definitionProvider", true},
-          {"referencesProvider", true},
-          {"completionProvider", json::object()},
-          {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
-          {"documentFormattingProvider", true}}},
-        {"serverInfo", {{"name", "takeoff"}, {"version", TAKEOFF_VERSION}}}};
+    return {{"capabilities",
+             {{"positionEncoding", encoding == Encoding::Utf8 ? "utf-8" : "utf-16"},
+              {"textDocumentSync", {{"openClose", true}, {"change", 2}}},
+              {"hoverProvider", true},
+              {"inlayHintProvider", true},
+              {"semanticTokensProvider",
+               {{"legend", {{"tokenTypes", types}, {"tokenModifiers", json::array()}}},
+                {"full", true},
+                {"range", true}}},
+              {"documentSymbolProvider", true},
+              {"foldingRangeProvider", true},
+              {"definitionProvider", true},
+              {"referencesProvider", true},
+              {"completionProvider", json::object()},
+              {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+              {"documentFormattingProvider", true}}},
+            {"serverInfo", {{"name", "takeoff"}, {"version", TAKEOFF_VERSION}}}};
   }
 
   json hover(Document& d, const json& p) {
@@ -274,9 +274,10 @@ struct Server::Impl {
       const std::string label = m.inlay(*c);
       if (label.empty()) continue;
       const std::string_view text = d.lines.line(d.text, l - 1);
-      out.push_back({{"position", {{"line", l - 1}, {"character", unitsTo(text, text.size(), encoding)}}},
-                     {"label", label},
-                     {"paddingLeft", true}});
+      out.push_back(
+          {{"position", {{"line", l - 1}, {"character", unitsTo(text, text.size(), encoding)}}},
+           {"label", label},
+           {"paddingLeft", true}});
     }
     return out;
   }
@@ -401,7 +402,9 @@ struct Server::Impl {
         const bool code = c.edit.from.byte == 0 && c.edit.to.byte <= 1 && column <= 2;
         out.push_back({{"label", c.label},
                        {"detail", c.detail},
-                       {"kind", code ? kKeyword : c.label.size() == 2 ? kEnumMember : kValue},
+                       {"kind", code                  ? kKeyword
+                                : c.label.size() == 2 ? kEnumMember
+                                                      : kValue},
                        {"textEdit", edit(d, c.edit)},
                        {"filterText", c.edit.text}});
       }

@@ -50,7 +50,8 @@ struct Builder {
       all.push_back(f);
       next = f.last + 1;
     }
-    if (next <= kCardColumns) all.push_back({kNotRead, next, kCardColumns, TokenKind::Unread, false});
+    if (next <= kCardColumns)
+      all.push_back({kNotRead, next, kCardColumns, TokenKind::Unread, false});
     out.fields = std::move(all);
     if (out.tokens.empty())
       for (const FieldInfo& f : out.fields) out.tokens.push_back({f.first, f.last, f.kind});
@@ -87,8 +88,9 @@ CardLayout barLayout() {
     }
     const std::size_t g = static_cast<std::size_t>(fi.name[1] - '1');
     const bool fraction = g < BarCard::groups;
-    const std::size_t feet = fraction ? BarCard::feet(g) : g == 6 ? BarCard::Dim7Feet
-                                                                   : BarCard::Dim8Feet;
+    const std::size_t feet = fraction ? BarCard::feet(g)
+                             : g == 6 ? BarCard::Dim7Feet
+                                      : BarCard::Dim8Feet;
     const records::Columns ft = records::cardColumns(f, feet);
     const records::Columns in = records::cardColumns(f, feet + 1);
     l.tokens.push_back({ft.first, ft.last, TokenKind::Feet});
@@ -124,8 +126,8 @@ struct Layouts {
       set(CardKind::Recall, b.done());
     }
     {
-      const records::Columns given = records::cardColumns(bar, BarCard::GivenFeet,
-                                                          BarCard::GivenInches);
+      const records::Columns given =
+          records::cardColumns(bar, BarCard::GivenFeet, BarCard::GivenInches);
       Builder b;
       b.field(vary, VaryCard::Code, "card code", TokenKind::CardCode, false)
           .field(vary, VaryCard::Size, "size", TokenKind::Size, true)
@@ -199,8 +201,8 @@ struct Layouts {
 }  // namespace
 
 const std::array<std::string_view, kTokenKinds> kTokenKindNames = {
-    "cardCode", "size", "mark", "count", "barType", "feet", "inches",
-    "fraction", "hook", "angle", "number", "text",  "unread"};
+    "cardCode", "size", "mark",  "count",  "barType", "feet",  "inches",
+    "fraction", "hook", "angle", "number", "text",    "unread"};
 
 const CardLayout& layoutOf(CardKind kind) {
   static const Layouts layouts;

@@ -65,8 +65,7 @@ std::string plural(float n, std::string_view one, std::string_view many) {
 }
 
 bool isSteel(CardKind k) {
-  return k == CardKind::Bar || k == CardKind::Recall || k == CardKind::Vary ||
-         k == CardKind::Lump;
+  return k == CardKind::Bar || k == CardKind::Recall || k == CardKind::Vary || k == CardKind::Lump;
 }
 
 }  // namespace
@@ -396,9 +395,9 @@ std::string DeckModel::hover(std::int64_t lineNo, int column) const {
   if (card->kind == CardKind::Unit && card->unit != 0) {
     const Unit& u = units[card->unit - 1];
     if (u.line == card->line) {
-      std::string b = "unit '" + trimmed(shown(std::string_view(u.UNITNM.data(), u.UNITNM.size()))) + "': " +
-                      plural(u.NUNITS, "unit", "units") + " at $" + printed(u.COSTLB, 3) +
-                      " per pound";
+      std::string b =
+          "unit '" + trimmed(shown(std::string_view(u.UNITNM.data(), u.UNITNM.size()))) +
+          "': " + plural(u.NUNITS, "unit", "units") + " at $" + printed(u.COSTLB, 3) + " per pound";
       if (u.closed)
         b += "\n\none piece: " + std::to_string(u.UNITLB) + " lb; total " +
              std::to_string(records::truncateToInt(u.TOTWT)) + " lb, $" + printed(u.TOTCST, 2);
@@ -526,8 +525,9 @@ std::vector<CompletionItem> DeckModel::completion(std::int64_t lineNo, int colum
     for (int t = 1; t <= 59; ++t) {
       char text[3];
       records::editInteger(text, 2, t);
-      out.push_back({std::string(text, 2), std::string(check::barTypeName(t)),
-                     replaceColumns(lineNo, line(lineNo), f->first, f->last, std::string(text, 2))});
+      out.push_back(
+          {std::string(text, 2), std::string(check::barTypeName(t)),
+           replaceColumns(lineNo, line(lineNo), f->first, f->last, std::string(text, 2))});
     }
   } else if (f->kind == TokenKind::Hook) {
     // The styles of the bar's size as the pass read it; every style when
@@ -540,15 +540,17 @@ std::vector<CompletionItem> DeckModel::completion(std::int64_t lineNo, int colum
       if (style == 6) {
         detail = "a hook that adds nothing";
       } else if (known) {
-        const float ext = bars::HOOK[static_cast<std::size_t>(style)][static_cast<std::size_t>(size)];
+        const float ext =
+            bars::HOOK[static_cast<std::size_t>(style)][static_cast<std::size_t>(size)];
         if (ext == 0) continue;  // the size has no such hook
         detail = "adds " + real(ext) + " in on size " + std::to_string(size);
       } else {
         detail = style >= 4 ? "hook style " + std::to_string(style) + " (sizes 3 to 6 only)"
                             : "hook style " + std::to_string(style);
       }
-      out.push_back({std::to_string(style), detail,
-                     replaceColumns(lineNo, line(lineNo), f->first, f->last, std::to_string(style))});
+      out.push_back(
+          {std::to_string(style), detail,
+           replaceColumns(lineNo, line(lineNo), f->first, f->last, std::to_string(style))});
     }
   }
   return out;

@@ -38,19 +38,19 @@ struct Steel {
   float WTFT = 0;
   float LUMPWT = 0;
   float BARWT = 0;
-  float varyFeet = 0;          // a vary bar's length in feet, as read
-  bool weighed = false;        // a weight was added to the unit
-  bool countMissing = false;   // ERROR 14 followed
+  float varyFeet = 0;           // a vary bar's length in feet, as read
+  bool weighed = false;         // a weight was added to the unit
+  bool countMissing = false;    // ERROR 14 followed
   std::int64_t storedLine = 0;  // a recall: the line of the stored bar's card
 };
 
 struct Unit {
   std::int64_t line = 0;
-  std::int64_t lastLine = 0;  // the unit's last card
+  std::int64_t lastLine = 0;      // the unit's last card
   std::array<char, 16> UNITNM{};  // as read
   float NUNITS = 0;
-  float COSTLB = 0;  // after the problem's default stood in
-  bool refused = false;       // ERROR 3
+  float COSTLB = 0;      // after the problem's default stood in
+  bool refused = false;  // ERROR 3
   bool closed = false;
   std::int32_t UNITLB = 0;  // once closed: the rounded weight of one piece
   float TOTWT = 0, TOTCST = 0;
@@ -76,8 +76,8 @@ struct Card {
   reports::CardKind kind = reports::CardKind::Illegal;
   std::uint32_t problem = 0;  // 1-based index into problems; 0 for none
   std::uint32_t unit = 0;     // 1-based index into units in force; 0 for none
-  std::int32_t steel = -1;  // index into steel
-  int error = 0;            // ERROR 1-20 that refused it
+  std::int32_t steel = -1;    // index into steel
+  int error = 0;              // ERROR 1-20 that refused it
   records::Columns errorColumns;
 };
 
@@ -129,12 +129,14 @@ class DeckModel {
   std::vector<Card> cards;  // cards[k] is line k + 1, for every line the pass read
   std::vector<Steel> steel;
   std::vector<bars::BarRecord> records;  // the bar cards' fields as the pass read them
-  const bars::BarRecord& bar(const Steel& s) const { return records[static_cast<std::size_t>(s.record)]; }
+  const bars::BarRecord& bar(const Steel& s) const {
+    return records[static_cast<std::size_t>(s.record)];
+  }
   std::vector<Unit> units;
   std::vector<Problem> problems;
   std::vector<check::Diagnostic> diagnostics;  // as the check shows them
-  int status = 0;        // a failure that ended the pass early, as the check reports it
-  std::string failure;   // its diagnostic
+  int status = 0;       // a failure that ended the pass early, as the check reports it
+  std::string failure;  // its diagnostic
 
   // ---- the document
   const std::string& text() const { return text_; }
@@ -207,8 +209,8 @@ class ModelBuilder final : public reports::Consumer<ModelBuilder> {
   Steel& steelOf(Card& c);
 
   DeckModel& m_;
-  std::uint32_t unit_ = 0;     // the unit in force, 1-based
-  std::uint32_t problem_ = 0;  // the problem in force, 1-based
+  std::uint32_t unit_ = 0;                  // the unit in force, 1-based
+  std::uint32_t problem_ = 0;               // the problem in force, 1-based
   std::vector<std::int64_t> entryLine_{0};  // bar store entry -> its card's line
 };
 

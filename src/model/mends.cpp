@@ -95,10 +95,10 @@ bool carry(std::int64_t lineNo, std::string_view line, std::size_t feetField, fl
   const double newFeet = double{feet} + std::floor(double{inches} / 12);
   const double newInches = std::fmod(double{inches}, 12);
   if (newFeet >= std::pow(10.0, fw)) return false;  // no room in the feet
-  edit = replaceColumns(lineNo, line, f.first, i.last,
-                        integerText(static_cast<std::int32_t>(newFeet), static_cast<unsigned>(fw)) +
-                            integerText(static_cast<std::int32_t>(newInches),
-                                        static_cast<unsigned>(iw)));
+  edit = replaceColumns(
+      lineNo, line, f.first, i.last,
+      integerText(static_cast<std::int32_t>(newFeet), static_cast<unsigned>(fw)) +
+          integerText(static_cast<std::int32_t>(newInches), static_cast<unsigned>(iw)));
   return true;
 }
 
@@ -197,7 +197,8 @@ std::vector<CodeAction> DeckModel::codeActions(std::size_t index) const {
           const int first = std::min(into->first, d.column);
           const int last = std::max(into->last, d.endColumn);
           std::string t = columnsOf(text, first, last);
-          for (int c = d.column; c <= d.endColumn; ++c) t[static_cast<std::size_t>(c - first)] = ' ';
+          for (int c = d.column; c <= d.endColumn; ++c)
+            t[static_cast<std::size_t>(c - first)] = ' ';
           const std::string placed = rightJustified(moved, into->last - into->first + 1);
           t.replace(static_cast<std::size_t>(into->first - first), placed.size(), placed);
           action("Move '" + moved + "' into the " + std::string(into->name) + " (" +
@@ -219,12 +220,16 @@ std::vector<CodeAction> DeckModel::codeActions(std::size_t index) const {
   if (d.error == 17 && s != nullptr && s->hasBar()) {
     const bars::BarRecord& b = bar(*s);
     for (std::size_t g = 0; g < BarCard::groups + 2; ++g) {
-      const std::size_t inches = g < BarCard::groups ? BarCard::inches(g)
+      const std::size_t inches = g < BarCard::groups    ? BarCard::inches(g)
                                  : g == BarCard::groups ? BarCard::Dim7Inches
                                                         : BarCard::Dim8Inches;
       if (records::cardColumns(BarCard::format, inches).first != d.column) continue;
-      const float ft = g < BarCard::groups ? b.DIMFT[g] : g == BarCard::groups ? b.DIM7FT : b.DIM8FT;
-      const float in = g < BarCard::groups ? b.DIMIN[g] : g == BarCard::groups ? b.DIM7IN : b.DIM8IN;
+      const float ft = g < BarCard::groups    ? b.DIMFT[g]
+                       : g == BarCard::groups ? b.DIM7FT
+                                              : b.DIM8FT;
+      const float in = g < BarCard::groups    ? b.DIMIN[g]
+                       : g == BarCard::groups ? b.DIM7IN
+                                              : b.DIM8IN;
       if (carry(d.line, text, inches - 1, ft, in, e)) action("Carry the inches into the feet", {e});
     }
   } else if (d.error == 18 && static_cast<std::size_t>(d.column - 1) < text.size() &&

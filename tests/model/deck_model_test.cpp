@@ -92,7 +92,8 @@ TEST(DeckModel, UnitCardShowsItsUnitOnceClosed) {
   EXPECT_TRUE(contains(h, "unit 'FOOTING F1': 2 units at $0.520 per pound")) << h;
   EXPECT_TRUE(contains(h, "one piece: 1485 lb; total 2970 lb, $1544.40")) << h;
   // The identification card's default cost, its three implied decimals.
-  EXPECT_TRUE(contains(m.hover(1, 10), "**default cost per pound**, columns 9-12: $0.520 per pound"));
+  EXPECT_TRUE(
+      contains(m.hover(1, 10), "**default cost per pound**, columns 9-12: $0.520 per pound"));
 }
 
 TEST(DeckModel, ProblemsUnitsAndMarks) {
@@ -118,9 +119,9 @@ TEST(DeckModel, ProblemsUnitsAndMarks) {
 }
 
 TEST(DeckModel, RefusedCardShowsItsErrorAndNote) {
-  const DeckModel m = modelOf(deck({card({{1, "*B06P1010520BRIDGE"}}), card({{1, "UFOOTING"}, {18, " 1"}}),
-                                    card({{1, "  5A01"}, {12, "   4"}, {22, "10"}, {24, "7"}}),
-                                    "Z"}));
+  const DeckModel m =
+      modelOf(deck({card({{1, "*B06P1010520BRIDGE"}}), card({{1, "UFOOTING"}, {18, " 1"}}),
+                    card({{1, "  5A01"}, {12, "   4"}, {22, "10"}, {24, "7"}}), "Z"}));
   // Type 10 hooks both ends; style 7 is no hook style: ERROR 9.
   const std::string h = m.hover(3, 24);
   EXPECT_TRUE(contains(h, "**hook style, first end**, column 24: 7")) << h;
@@ -165,9 +166,9 @@ TEST(DeckModel, TokensCoverEveryColumnOnce) {
 }
 
 TEST(DeckModel, CompletionOfCodesTypesAndHooks) {
-  const DeckModel m = modelOf(deck({card({{1, "*B06P1010520BRIDGE"}}), card({{1, "UFOOTING"}, {18, " 1"}}),
-                                    card({{1, "  8A01"}, {12, "   4"}, {22, "10"}, {24, "11"}, {26, " 5"}}),
-                                    "Z"}));
+  const DeckModel m =
+      modelOf(deck({card({{1, "*B06P1010520BRIDGE"}}), card({{1, "UFOOTING"}, {18, " 1"}}),
+                    card({{1, "  8A01"}, {12, "   4"}, {22, "10"}, {24, "11"}, {26, " 5"}}), "Z"}));
   EXPECT_EQ(m.completion(3, 1).size(), 12u);
   const auto types = m.completion(3, 22);
   ASSERT_EQ(types.size(), 59u);
@@ -183,7 +184,7 @@ TEST(DeckModel, CompletionOfCodesTypesAndHooks) {
 struct Mend {
   const char* what;
   std::string deck;
-  std::string rule;  // the warning's rule, or "ERROR n", or "premature"
+  std::string rule;   // the warning's rule, or "ERROR n", or "premature"
   std::string after;  // the mended deck
 };
 
@@ -203,12 +204,14 @@ TEST(DeckModel, EachMendTakesItsDiagnosticAway) {
        deck({kIdent, kUnit, "  5A01 10 0  12", "Z"})},
       {"given inches of 12 or more", deck({kIdent, kUnit, "  5A01 1014   4", "Z"}), "inches",
        deck({kIdent, kUnit, "  5A01 11 2   4", "Z"})},
-      {"a tab", deck({kIdent, kUnit, "C\tNOTE", "Z"}), "tab", deck({kIdent, kUnit, "C       NOTE", "Z"})},
+      {"a tab", deck({kIdent, kUnit, "C\tNOTE", "Z"}), "tab",
+       deck({kIdent, kUnit, "C       NOTE", "Z"})},
       {"a recall's count punched early",
        deck({kIdent, kUnit, "S 6F01 24 6  18", "R 6F01  14", "Z"}), "unread-columns",
        deck({kIdent, kUnit, "S 6F01 24 6  18", "R 6F01       14", "Z"})},
-      {"a dimension's inches over 11", deck({kIdent, kUnit, "  5A02       10       3   112   4", "Z"}),
-       "ERROR 17", deck({kIdent, kUnit, "  5A02       10       3   2 0   4", "Z"})},
+      {"a dimension's inches over 11",
+       deck({kIdent, kUnit, "  5A02       10       3   112   4", "Z"}), "ERROR 17",
+       deck({kIdent, kUnit, "  5A02       10       3   2 0   4", "Z"})},
       {"the end card missing", deck({kIdent, kUnit, "  5A01 10 0   4"}), "premature",
        deck({kIdent, kUnit, "  5A01 10 0   4", "Z"})},
       {"the end card missing after a last line without its line end",
@@ -246,17 +249,17 @@ TEST(DeckModel, NoMendWhereNoneIsMechanical) {
 }
 
 TEST(DeckModel, FormattingJustifiesWhatNoReportPrintsAsPunched) {
-  const std::string before = deck({"*B06P101520 BRIDGE", "UFOOTING          1610 REMARK",
-                                   "  5A01 10 6   4", "  5A02 5  4 4  ", "W          2   1.5",
-                                   "V 5C04        6 1075", "K2", "Z"});
+  const std::string before =
+      deck({"*B06P101520 BRIDGE", "UFOOTING          1610 REMARK", "  5A01 10 6   4",
+            "  5A02 5  4 4  ", "W          2   1.5", "V 5C04        6 1075", "K2", "Z"});
   const DeckModel m = modelOf(before);
   // The default and unit costs, the given feet and inches, the lumps and
   // their weight, the vary bar's feet, the skip count: right-justified. The
   // bar counts ("4  ") stay as punched: the listing prints them so.
-  EXPECT_EQ(applied(m, m.formatting()),
-            deck({"*B06P101 520BRIDGE", "UFOOTING          1 610REMARK", "  5A01 10 6   4",
-                  "  5A02  5 4 4  ", "W             2   1.5", "V 5C04        6  1075", "K 2",
-                  "Z"}));
+  EXPECT_EQ(
+      applied(m, m.formatting()),
+      deck({"*B06P101 520BRIDGE", "UFOOTING          1 610REMARK", "  5A01 10 6   4",
+            "  5A02  5 4 4  ", "W             2   1.5", "V 5C04        6  1075", "K 2", "Z"}));
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ std::string applied(const DeckModel& m, std::vector<TextEdit> edits) {
   std::sort(edits.begin(), edits.end(),
             [&](const TextEdit& a, const TextEdit& b) { return offset(a.from) > offset(b.from); });
   std::string out = t;
-  for (const TextEdit& e : edits) out.replace(offset(e.from), offset(e.to) - offset(e.from), e.text);
+  for (const TextEdit& e : edits)
+    out.replace(offset(e.from), offset(e.to) - offset(e.from), e.text);
   return out;
 }
 
@@ -37,10 +38,15 @@ class Decks {
     std::string d;
     const int problems = pick(1, 3);
     for (int p = 0; p < problems; ++p) {
-      d += line({{1, "*B06"}, {5, "P"}, {6, std::to_string(100 + p)}, {9, number(4, 3)}, {13, "TITLE"}});
+      d += line(
+          {{1, "*B06"}, {5, "P"}, {6, std::to_string(100 + p)}, {9, number(4, 3)}, {13, "TITLE"}});
       const int units = pick(1, 3);
       for (int u = 0; u < units; ++u) {
-        d += line({{1, "U"}, {2, "UNIT"}, {7, std::to_string(u)}, {18, number(2, 0)}, {20, number(4, 3)},
+        d += line({{1, "U"},
+                   {2, "UNIT"},
+                   {7, std::to_string(u)},
+                   {18, number(2, 0)},
+                   {20, number(4, 3)},
                    {24, "REMARK"}});
         const int cards = pick(1, 8);
         for (int c = 0; c < cards; ++c) d += steel();
@@ -71,7 +77,8 @@ class Decks {
 
   std::string line(std::initializer_list<std::pair<int, std::string>> fields) {
     std::string c(80, ' ');
-    for (const auto& [col, text] : fields) c.replace(static_cast<std::size_t>(col - 1), text.size(), text);
+    for (const auto& [col, text] : fields)
+      c.replace(static_cast<std::size_t>(col - 1), text.size(), text);
     // Now and then a slip: a letter, a tab or a blank where a digit was.
     if (pick(0, 30) == 0) c[static_cast<std::size_t>(pick(1, 40))] = "X\t 7"[pick(0, 3)];
     c.erase(c.find_last_not_of(' ') + 1);
@@ -81,8 +88,8 @@ class Decks {
   std::string steel() {
     static const char* kSizes[] = {" 3", " 4", " 5", " 6", " 8", "11", "18", " 2", "5 "};
     const std::string size = kSizes[pick(0, 8)];
-    const std::string mark = std::string(1, static_cast<char>('A' + pick(0, 3))) + "0" +
-                             std::to_string(pick(1, 4));
+    const std::string mark =
+        std::string(1, static_cast<char>('A' + pick(0, 3))) + "0" + std::to_string(pick(1, 4));
     switch (pick(0, 7)) {
       case 0:
         return line({{1, "R"}, {2, size}, {4, mark}, {12, number(4, 0)}});
@@ -91,17 +98,30 @@ class Decks {
       case 2:
         return line({{1, "W"}, {12, number(4, 0)}, {16, number(6, 2)}});
       case 3:
-        return pick(0, 1) == 0 ? line({{1, "C"}, {2, "A COMMENT"}}) : line({{1, "K"}, {2, number(2, 0)}});
+        return pick(0, 1) == 0 ? line({{1, "C"}, {2, "A COMMENT"}})
+                               : line({{1, "K"}, {2, number(2, 0)}});
       case 4:
       case 5:
-        return line({{1, pick(0, 1) ? "S" : " "}, {2, size}, {4, mark}, {7, number(3, 0)},
-                     {10, number(2, 0)}, {12, number(4, 0)}});
+        return line({{1, pick(0, 1) ? "S" : " "},
+                     {2, size},
+                     {4, mark},
+                     {7, number(3, 0)},
+                     {10, number(2, 0)},
+                     {12, number(4, 0)}});
       default: {
         static const char* kTypes[] = {" 2", " 3", " 9", "10", "11", "13"};
-        return line({{1, pick(0, 1) ? "S" : " "}, {2, size}, {4, mark}, {12, number(4, 0)},
-                     {22, kTypes[pick(0, 5)]}, {24, std::to_string(pick(1, 6))},
-                     {25, std::to_string(pick(1, 6))}, {26, number(2, 0)}, {28, number(2, 0)},
-                     {32, number(2, 0)}, {34, number(2, 0)}, {73, number(3, 0)}});
+        return line({{1, pick(0, 1) ? "S" : " "},
+                     {2, size},
+                     {4, mark},
+                     {12, number(4, 0)},
+                     {22, kTypes[pick(0, 5)]},
+                     {24, std::to_string(pick(1, 6))},
+                     {25, std::to_string(pick(1, 6))},
+                     {26, number(2, 0)},
+                     {28, number(2, 0)},
+                     {32, number(2, 0)},
+                     {34, number(2, 0)},
+                     {73, number(3, 0)}});
       }
     }
   }
@@ -127,7 +147,8 @@ void expectSameReports(const std::string& before, const std::string& name) {
 
 TEST(Formatting, ExamplesKeepTheirReports) {
   for (const char* name : {"first.deck", "bridge.deck", "errors.deck"})
-    expectSameReports(testing::readFile(std::string(TAKEOFF_SOURCE_DIR) + "/examples/" + name), name);
+    expectSameReports(testing::readFile(std::string(TAKEOFF_SOURCE_DIR) + "/examples/" + name),
+                      name);
 }
 
 TEST(Formatting, GeneratedDecksKeepTheirReports) {
