@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 
+#include "records/base/card_text.h"
 #include "records/ends/run_end.h"
 #include "records/files/write_all.h"
 
@@ -38,24 +39,40 @@ std::string_view withoutTrailingBlanks(std::string_view s) {
 void appendJsonString(std::string& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
-  for (const char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
+  for (std::size_t at = 0; at < s.size();) {
+    const records::CardCharacter ch = records::cardCharacterAt(s, at);
+    const char32_t c = ch.code;
+    // Valid UTF-8 is the text itself; a byte that is not is its Latin-1
+    // character, escaped, as are the control characters.
     if (c == '"' || c == '\\') {
       out += '\\';
-      out += ch;
+      out += static_cast<char>(c);
     } else if (c == '\n') {
       out += "\\n";
     } else if (c == '\t') {
       out += "\\t";
-    } else if (c < 0x20 || c >= 0x7f) {
+    } else if (c < 0x20 || (c >= 0x7f && c < 0xa0) || !ch.utf8) {
       out += "\\u00";
-      out += kHex[c >> 4];
+      out += kHex[(c >> 4) & 15];
       out += kHex[c & 15];
     } else {
-      out += ch;
+      out.append(s.substr(at, ch.length));
     }
+    at += ch.length;
   }
   out += '"';
+}
+
+// Text of a diagnostic as the terminal is to show it: as it is, or, where it
+// holds a byte a terminal would act on (ESC, BEL, NUL; a byte that is no
+// UTF-8), quoted as file names are.
+void appendShown(std::string& out, std::string_view s) {
+  const std::string quoted = records::quotedName(s);
+  const auto backslashes = static_cast<std::size_t>(std::count(s.begin(), s.end(), '\\'));
+  if (quoted.size() > s.size() + backslashes)
+    out += quoted;
+  else
+    out += s;
 }
 
 std::string shownLine(std::string_view line) {
@@ -115,7 +132,7 @@ void DiagnosticWriter::text(const Diagnostic& d) {
   out_ += error ? "error:" : "warning:";
   plain();
   out_ += ' ';
-  out_ += d.message;
+  appendShown(out_, d.message);
   if (!error) {
     out_ += " [";
     paint(kMagenta);
@@ -151,7 +168,7 @@ void DiagnosticWriter::text(const Diagnostic& d) {
     out_ += "note:";
     plain();
     out_ += ' ';
-    out_ += d.note;
+    appendShown(out_, d.note);
     out_ += '\n';
   }
 }

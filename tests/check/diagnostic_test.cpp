@@ -95,6 +95,37 @@ TEST(DiagnosticWriter, ShownLine) {
   EXPECT_EQ(check::shownLine("     "), "");
 }
 
+// Bytes of the deck that a terminal would act on (ESC clears the screen,
+// BEL rings) are shown escaped in a message and a note, as in file names;
+// a message without them is as it was, backslashes and all. The JSON of a
+// name is its UTF-8 as it is, a byte that is no UTF-8 its Latin-1 escape.
+TEST(DiagnosticWriter, ControlBytesOfTheDeckAreShownEscaped) {
+  DiagnosticWriter w(Format::Text, false);
+  w.setFile("d");
+  Diagnostic d;
+  d.line = 2;
+  d.column = 2;
+  d.message = "UNIT \x1b[2J\x07NAME";
+  const std::string note("MARK A\0", 7);
+  d.note = note;
+  d.showSource = false;
+  w.write(d);
+  Diagnostic plain;
+  plain.line = 3;
+  plain.column = 1;
+  plain.message = "C:\\DECKS \xC3\xA9";
+  plain.showSource = false;
+  w.write(plain);
+  EXPECT_EQ(w.buffer(),
+            "d:2:2: error: UNIT \\033[2J\\aNAME\n"
+            "d:2:2: note: MARK A\\000\n"
+            "d:3:1: error: C:\\DECKS \xC3\xA9\n");
+
+  std::string json;
+  check::appendJsonString(json, "caf\xC3\xA9 \xE9\x1b");
+  EXPECT_EQ(json, "\"caf\xC3\xA9 \\u00e9\\u001b\"");
+}
+
 TEST(DiagnosticWriter, JsonLines) {
   DiagnosticWriter w(Format::Json, false);
   w.setFile("dir/first \"x\".deck");
