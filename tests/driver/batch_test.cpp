@@ -107,6 +107,34 @@ TEST(Batch, ExampleDecksGiveTheFilesOfTheirDialogueRuns) {
   }
 }
 
+// The workbook and the PDF, which the sibling executable makes: each named
+// after its deck (their bytes carry the clock, compressed: each is held to
+// be the file it claims to be, the reports of the run to the dialogue's).
+TEST(Batch, TheSiblingsExportsAreNamedAfterTheDeck) {
+#if defined(TAKEOFF_TEST_NO_PDF)
+  GTEST_SKIP() << TAKEOFF_TEST_NO_PDF;
+#elif defined(TAKEOFF_TEST_NO_XLSX)
+  GTEST_SKIP() << TAKEOFF_TEST_NO_XLSX;
+#else
+  TempDir dir;
+  writeFile(dir / "first.deck", example("first.deck"));
+  const auto r = runTakeoff(dir.path, "", {"--batch", "--xlsx", "--pdf", "--output-dir=o", "first.deck"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "first.deck: 1 problem, 1 unit, 2 bars, 322 LBS., $161.00\n");
+  EXPECT_EQ(filesIn(dir / "o"), (std::set<std::string>{"first.pdf", "first.qty", "first.tbl",
+                                                        "first.xlsx"}));
+  // The dialogue's run of the deck, with the same names in another folder.
+  fs::create_directories(dir / "d");
+  const auto d = runTakeoff(dir.path, "first.deck\nd/first.qty\nd/first.tbl\n",
+                            {"--xlsx=d/first.xlsx", "--pdf=d/first.pdf"});
+  EXPECT_EQ(d.status, 0) << d.err;
+  EXPECT_EQ(readFile(dir / "o/first.tbl"), readFile(dir / "d/first.tbl"));
+  EXPECT_EQ(atTestClock(readFile(dir / "o/first.qty")), atTestClock(readFile(dir / "d/first.qty")));
+  EXPECT_EQ(readFile(dir / "o/first.pdf").substr(0, 5), "%PDF-");
+  EXPECT_EQ(readFile(dir / "o/first.xlsx").substr(0, 2), "PK");
+#endif
+}
+
 // A deck that cannot be run, or whose outputs may not be written, is refused
 // alone, before anything of it is written; the other decks run.
 TEST(Batch, ADeckRefusedLeavesTheOthersToRun) {
