@@ -5,7 +5,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -29,11 +28,13 @@
 #include "driver/file_roles.h"
 #include "driver/run.h"
 #include "driver/side_outputs.h"
+#include "records/base/threads.h"
 #include "records/ends/interrupt.h"
 #include "records/ends/run_end.h"
 #include "records/files/copy_sink.h"
 #include "records/files/file_identity.h"
 #include "records/files/paths.h"
+#include "records/files/write_all.h"
 #include "reports/listing.h"
 
 namespace takeoff::driver {
@@ -576,21 +577,9 @@ std::string clockText(std::int64_t ms) {
   return text;
 }
 
+// A summary that cannot be shown does not stop the decks.
 void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a summary that cannot be shown does not stop the decks
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-unsigned cpusToRunOn() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  const int n = CPU_COUNT(&set);
-  return n > 0 ? static_cast<unsigned>(n) : 1;
+  records::writeAll(fd, bytes.data(), bytes.size());
 }
 
 extern "C" void noteChild(int) {}
@@ -599,7 +588,7 @@ class Batch {
  public:
   Batch(const Options& options, std::vector<Deck> decks)
       : options_(options), decks_(std::move(decks)) {
-    jobs_ = options.jobs != 0 ? options.jobs : cpusToRunOn();
+    jobs_ = options.jobs != 0 ? options.jobs : records::usableCpus();
     jobs_ = std::max<std::size_t>(1, std::min<std::size_t>(jobs_, decks_.size()));
     progress_ = ::isatty(2) == 1;
     for (const Deck& d : decks_)
