@@ -86,7 +86,7 @@ void DeckCheck::warn(Rule rule, int first, int last, std::string message) {
   pending_.push_back(warningAt(rule, cardLine_, first, last, std::move(message), view(card_)));
 }
 
-void DeckCheck::cardRead(const reports::CardSeen& card, CardKind kind) {
+void DeckCheck::cardRead(const reports::CardSeen& card, CardKind kind, std::int32_t listing) {
   flushWarnings();
   advanceTo(card.line);
   cardLine_ = card.line;
@@ -119,26 +119,20 @@ void DeckCheck::cardRead(const reports::CardSeen& card, CardKind kind) {
     }
   }
 
-  // The listing reads a listed problem's cards from its identification card
-  // to its end card; a skip card's count there must read as a number.
-  if (listed_ != 0) {
-    if (card_[0] == 'K' && !(isCount(card_[1]) && isCount(card_[2]))) {
-      BadNumber bad;
-      if (findBadNumber(view(card_), CardKind::Skip, bad))
-        badSkips_.push_back({listed_, card.line, card_});
-    } else if (card_[0] == 'Z') {
-      listed_ = 0;
-    }
+  // A skip card the listing reads, if its problem is listed: its count
+  // must read as a number.
+  if (listing != 0 && card_[0] == 'K' && !(isCount(card_[1]) && isCount(card_[2]))) {
+    BadNumber bad;
+    if (findBadNumber(view(card_), CardKind::Skip, bad))
+      badSkips_.push_back({listing, card.line, card_});
   }
 }
 
 void DeckCheck::problemOpened(const reports::ProblemOpened& p) {
   probno_.push_back(shownLine(p.PROBNO));
-  marked_.push_back(false);
-  listed_ = p.problem;
+  listed_.push_back(false);
   inProblem_ = true;
-  if (p.card.line == 1) firstCardOpened_ = true;
-  if (!firstCardOpened_) {
+  if (!p.listable) {
     warn(Rule::NotListed, 1, 1,
          "problem " + probno_.back() +
              " will not be listed: the bar table listing lists nothing when the deck's first "
@@ -218,8 +212,6 @@ void DeckCheck::grandTotal(const reports::GrandTotal& g) {
 }
 
 void DeckCheck::cardRejected(const reports::CardRejected& r) {
-  if (static_cast<std::size_t>(r.problem) < marked_.size())
-    marked_[static_cast<std::size_t>(r.problem)] = true;
   Diagnostic d;
   d.line = r.card.line;
   d.column = r.columns.first == 0 ? 1 : r.columns.first;
@@ -234,8 +226,6 @@ void DeckCheck::cardRejected(const reports::CardRejected& r) {
 
 void DeckCheck::prematureEnd(const reports::PrematureEnd& e) {
   inProblem_ = false;
-  if (static_cast<std::size_t>(e.problem) < marked_.size())
-    marked_[static_cast<std::size_t>(e.problem)] = true;
   flushWarnings();
   Diagnostic d;
   d.line = e.line;
@@ -289,18 +279,20 @@ void DeckCheck::passEnded() {
              "for problem " + p + " nor PREMATURE END OF FILE");
   }
   flushWarnings();
-  // The second pass lists the problems without a mark, and only when the
-  // deck's first card opened problem 1; the first bad skip card it reads
-  // ends the run.
-  if (!firstCardOpened_) return;
+  // The first bad skip card of a problem the listing lists ends the run.
   for (const BadSkip& s : badSkips_) {
-    if (marked_[static_cast<std::size_t>(s.problem)]) continue;
+    if (!listed_[static_cast<std::size_t>(s.problem)]) continue;
     listingFails_ = true;
     badNumber(s.card, s.line, CardKind::Skip,
               "; the run ends here, while it lists problem " +
                   probno_[static_cast<std::size_t>(s.problem)]);
     return;
   }
+}
+
+void DeckCheck::problemSettled(const reports::ProblemSettled& e) {
+  if (static_cast<std::size_t>(e.problem) < listed_.size())
+    listed_[static_cast<std::size_t>(e.problem)] = e.listed;
 }
 
 void DeckCheck::finish() { flushWarnings(); }

@@ -26,7 +26,8 @@ class DeckCheck final : public reports::Consumer<DeckCheck> {
   // `lines` are fed with the bytes the pass reads (TeeSource).
   DeckCheck(RawLines& lines, const RuleSet& rules, DiagnosticWriter& out);
 
-  void cardRead(const reports::CardSeen& card, reports::CardKind kind) override;
+  void cardRead(const reports::CardSeen& card, reports::CardKind kind,
+                std::int32_t listing) override;
   void problemOpened(const reports::ProblemOpened& p) override;
   void weightAdded(const reports::WeightAdded& w) override;
   void grandTotal(const reports::GrandTotal& g) override;
@@ -34,6 +35,7 @@ class DeckCheck final : public reports::Consumer<DeckCheck> {
   void prematureEnd(const reports::PrematureEnd& e) override;
   void capacityError(const reports::CapacityError& e) override;
   void passEnded() override;
+  void problemSettled(const reports::ProblemSettled& e) override;
 
   // The pass ended at the last card read: one of its numbers cannot be read
   // (the run's input conversion error).
@@ -70,11 +72,10 @@ class DeckCheck final : public reports::Consumer<DeckCheck> {
   std::string lineCopy_;             // the line shown under one of them
   std::int64_t errors_ = 0;
 
-  // The problems: their numbers as printed, whether marked, whether the
-  // listing can list any of them (the deck's first card opened problem 1).
+  // The problems: their numbers as printed, and whether the listing lists
+  // each, as the pass settled it.
   std::vector<std::string> probno_{""};
-  std::vector<bool> marked_{false};
-  bool firstCardOpened_ = false;
+  std::vector<bool> listed_{false};
   // A problem opened and neither closed by its end card nor ended by a
   // premature end: the deck ended on a refused card inside it.
   bool inProblem_ = false;
@@ -83,9 +84,8 @@ class DeckCheck final : public reports::Consumer<DeckCheck> {
   std::int64_t endLine_ = 0;
   std::int32_t endProblem_ = 0;
 
-  // Skip cards the listing reads (those from a problem's identification card
-  // to its end card) whose count cannot be read.
-  std::int32_t listed_ = 0;
+  // Skip cards the listing reads, if their problem is listed, whose count
+  // cannot be read.
   struct BadSkip {
     std::int32_t problem;
     std::int64_t line;

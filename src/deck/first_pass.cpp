@@ -100,10 +100,14 @@ class Pass {
           case ReadPoint::AfterEcho:
             break;
         }
+        settle();
         events_.passEnded();
         return;
       }
-      if (cardsTaken) events_.cardRead(seen(), kindAt(point, code()));
+      if (cardsTaken) {
+        events_.cardRead(seen(), kindAt(point, code()), s_.run.listing);
+        if (code() == 'Z') s_.run.listing = 0;  // the listing's problem ends at its end card
+      }
       point = onCard(point);
     }
   }
@@ -163,17 +167,31 @@ class Pass {
   // A card error: its consumers write the error line and the echo and mark
   // the problem.
   ReadPoint reject(int number, Columns columns, const bars::BarRecord* bar = nullptr) {
+    s_.problem.marked = true;
     events_.cardRejected({seen(), number, columns, current(), s_.run.NPROB, bar});
     return ReadPoint::AfterEcho;
   }
 
   // A capacity error: its console line, then the run ends.
   [[noreturn]] void capacityError(int number) {
+    settle();
     events_.capacityError({seen(), number});
     throw records::RunEnd::stop();
   }
 
-  void prematureEnd() { events_.prematureEnd({deck_.linesRead(), s_.run.NPROB}); }
+  void prematureEnd() {
+    s_.problem.marked = true;
+    events_.prematureEnd({deck_.linesRead(), s_.run.NPROB});
+  }
+
+  // The open problem's marks are final. The listing lists a problem only
+  // when the deck's first card opened problem 1, and then every problem
+  // without a mark.
+  void settle() {
+    const std::int32_t p = s_.run.NPROB;
+    const bool marked = s_.problem.marked;
+    events_.problemSettled({p, marked, p >= 1 && !marked && s_.run.firstOpened});
+  }
 
   // ---- the problem frame
 
@@ -186,12 +204,15 @@ class Pass {
     if (deckId != kDeckId)
       return reject(error::NoIdentificationCard, cardColumns(IdentCard::format, IdentCard::DeckId));
 
+    settle();
     ++s_.run.NPROB;
+    if (s_.run.NPROB == 1 && deck_.linesRead() == 1) s_.run.firstOpened = true;
+    s_.run.listing = s_.run.firstOpened ? s_.run.NPROB : 0;
     const records::DateText date = clock_.date();
     const records::TimeText time = clock_.time();
     s_.problem = ProblemState{};
-    events_.problemOpened(
-        {seen(), s_.run.NPROB, date, time, sv(id.PROBNO), sv(id.TITLE), id.DEFCST});
+    events_.problemOpened({seen(), s_.run.NPROB, date, time, sv(id.PROBNO), sv(id.TITLE),
+                           id.DEFCST, s_.run.firstOpened});
     return unitExpected();
   }
 

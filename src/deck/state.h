@@ -43,6 +43,8 @@ struct StoredBars {
 struct RunState {
   std::int32_t NPROB = 0;  // identification cards accepted
   std::int32_t units = 0;  // unit cards read
+  bool firstOpened = false;  // the deck's first card opened problem 1: the listing can be made
+  std::int32_t listing = 0;  // the problem whose cards the listing reads now, 0 for none
   BarStore store;
   StoredBars stored;  // the current problem's, up to its NSTORE
   // The stored bars' records as measured, entries 1 to NSTORE, kept only
@@ -70,6 +72,7 @@ struct ProblemState {
   float GRDCST = 0;
   Subtotal sub;  // reset again after each subtotal
   bool UNITOPEN = false;
+  bool marked = false;      // a card of it refused, or the deck ended inside it
   std::int32_t NSTORE = 0;  // stored bars of the problem
 };
 

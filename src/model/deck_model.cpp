@@ -108,7 +108,7 @@ Steel& ModelBuilder::steelOf(Card& c) {
   return m_.steel[static_cast<std::size_t>(c.steel)];
 }
 
-void ModelBuilder::cardRead(const reports::CardSeen& card, CardKind kind) {
+void ModelBuilder::cardRead(const reports::CardSeen& card, CardKind kind, std::int32_t) {
   if (m_.cards.empty()) m_.cards.reserve(static_cast<std::size_t>(m_.lineCount()));
   Card c;
   c.line = card.line;
@@ -216,8 +216,6 @@ void ModelBuilder::grandTotal(const reports::GrandTotal& g) {
 }
 
 void ModelBuilder::cardRejected(const reports::CardRejected& r) {
-  if (r.problem > 0 && static_cast<std::size_t>(r.problem) <= m_.problems.size())
-    m_.problems[static_cast<std::size_t>(r.problem) - 1].marked = true;
   Card* c = current();
   if (c == nullptr) return;
   c->error = r.error;
@@ -234,10 +232,13 @@ void ModelBuilder::cardRejected(const reports::CardRejected& r) {
 
 void ModelBuilder::prematureEnd(const reports::PrematureEnd& e) {
   if (e.problem > 0 && static_cast<std::size_t>(e.problem) <= m_.problems.size()) {
-    Problem& p = m_.problems[static_cast<std::size_t>(e.problem) - 1];
-    p.marked = true;
-    p.lastLine = e.line;
+    m_.problems[static_cast<std::size_t>(e.problem) - 1].lastLine = e.line;
   }
+}
+
+void ModelBuilder::problemSettled(const reports::ProblemSettled& e) {
+  if (e.problem > 0 && static_cast<std::size_t>(e.problem) <= m_.problems.size())
+    m_.problems[static_cast<std::size_t>(e.problem) - 1].marked = e.marked;
 }
 
 void ModelBuilder::passEnded() {}

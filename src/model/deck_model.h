@@ -189,7 +189,7 @@ class ModelBuilder final : public reports::Consumer<ModelBuilder> {
  public:
   explicit ModelBuilder(DeckModel& model) : m_(model) {}
 
-  void cardRead(const reports::CardSeen& card, reports::CardKind kind) override;
+  void cardRead(const reports::CardSeen& card, reports::CardKind kind, std::int32_t) override;
   void problemOpened(const reports::ProblemOpened& p) override;
   void unitOpened(const reports::UnitOpened& u) override;
   void varyBarRead(const reports::VaryBarRead& v) override;
@@ -200,6 +200,7 @@ class ModelBuilder final : public reports::Consumer<ModelBuilder> {
   void grandTotal(const reports::GrandTotal& g) override;
   void cardRejected(const reports::CardRejected& r) override;
   void prematureEnd(const reports::PrematureEnd& e) override;
+  void problemSettled(const reports::ProblemSettled& e) override;
   void passEnded() override;
   // However the pass ended: closes the open ranges.
   void finish();

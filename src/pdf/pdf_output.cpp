@@ -43,8 +43,7 @@ class PdfOutput : public reports::Consumer<PdfOutput, reports::SideOutput> {
   void weightAdded(const reports::WeightAdded& e) override { book_.weightAdded(e); }
   void unitClosed(const reports::UnitClosed& e) override { book_.unitClosed(e); }
   void grandTotal(const reports::GrandTotal& e) override { book_.grandTotal(e); }
-  void cardRejected(const reports::CardRejected& e) override { book_.cardRejected(e); }
-  void prematureEnd(const reports::PrematureEnd& e) override { book_.prematureEnd(e); }
+  void problemSettled(const reports::ProblemSettled& e) override { book_.problemSettled(e); }
 
   void finish(const reports::FinishedRun& run) override {
     Fonts fonts;

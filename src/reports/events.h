@@ -27,7 +27,10 @@ namespace takeoff::reports {
 // (records::cardColumns).
 using Columns = records::Columns;
 
-// A card as the first pass read it.
+// A card as the first pass read it. With CardRead comes the problem whose
+// cards the listing would read it among (from the problem's identification
+// card to its end card, in a listable problem), or 0: the listing reads it
+// if that problem is listed.
 struct CardSeen {
   std::int64_t line = 0;   // 1 is the deck's first line
   std::string_view image;  // its 80 columns, blank-padded, cut after column 80
@@ -88,6 +91,9 @@ struct ProblemOpened {
   std::string_view PROBNO;  // 4 characters
   std::string_view TITLE;   // 68 characters
   float DEFCST = 0;
+  // The bar table listing can reach it: the deck's first card opened
+  // problem 1. Otherwise the listing lists nothing.
+  bool listable = false;
 };
 
 // Also for a unit card refused with ERROR 3 (the unit stays open and takes
@@ -202,6 +208,16 @@ struct PrematureEnd {
   std::int32_t problem = 0;
 };
 
+// A problem's marks are final: the next identification card was accepted
+// (just before its ProblemOpened), the deck ended (just before PassEnded) or
+// a capacity error ends the run (just before CapacityError). Problem 0
+// holds the cards read before the first accepted identification card.
+struct ProblemSettled {
+  std::int32_t problem = 0;
+  bool marked = false;  // a card of it was refused (ERROR 1 to 18), or the deck ended inside it
+  bool listed = false;  // the bar table listing lists it: accepted, listable and not marked
+};
+
 // ERROR 19 or 20: written to the console; the run ends after it, with no
 // PassEnded.
 struct CapacityError {
@@ -213,7 +229,8 @@ struct CapacityError {
 // the method's parameters and the arguments that hand them on. The kinds,
 // the consumer interface and the fan-out are all made from this list.
 #define TAKEOFF_PASS_EVENTS(X)                                                  \
-  X(CardRead, cardRead, (const CardSeen& c, CardKind kind), (c, kind))          \
+  X(CardRead, cardRead, (const CardSeen& c, CardKind kind, std::int32_t listing),     \
+    (c, kind, listing))                                                         \
   X(ProblemOpened, problemOpened, (const ProblemOpened& e), (e))                \
   X(UnitOpened, unitOpened, (const UnitOpened& e), (e))                         \
   X(VaryBarRead, varyBarRead, (const VaryBarRead& e), (e))                      \
@@ -226,6 +243,7 @@ struct CapacityError {
   X(CardRejected, cardRejected, (const CardRejected& e), (e))                   \
   X(PrematureEnd, prematureEnd, (const PrematureEnd& e), (e))                   \
   X(CapacityError, capacityError, (const CapacityError& e), (e))                \
+  X(ProblemSettled, problemSettled, (const ProblemSettled& e), (e))             \
   X(PassEnded, passEnded, (), ())
 
 // The events by kind.
@@ -331,7 +349,7 @@ class EventFanOut {
   };
   const Takers& of(Event e) const { return takers_[static_cast<std::size_t>(e)]; }
   // Cards come in deck order, each once; the other events say nothing of it.
-  void inOrder([[maybe_unused]] const CardSeen& c, CardKind) const {
+  void inOrder([[maybe_unused]] const CardSeen& c, CardKind, std::int32_t) const {
 #if !defined(NDEBUG)
     assert(c.line > order_.line && "cards are read in deck order, each once");
     order_.line = c.line;

@@ -46,8 +46,9 @@ class ListingBook : public Consumer<ListingBook> {
 
   void problemOpened(const ProblemOpened& e) override { accept(e.card.line); }
   void barEntered(const BarEntered& e) override { enter(e.LENFT, e.LENIN); }
-  void cardRejected(const CardRejected&) override { mark(); }
-  void prematureEnd(const PrematureEnd&) override { mark(); }
+  void problemSettled(const ProblemSettled& e) override {
+    if (e.marked) mark();
+  }
   void grandTotal(const GrandTotal&) override { endProblem(); }
 
   // An identification card accepted at `line`.
@@ -58,7 +59,7 @@ class ListingBook : public Consumer<ListingBook> {
     BARFT.push_back(feet);
     BARIN.push_back(inches);
   }
-  // A rejected card or premature end in the current problem.
+  // The current problem is marked: the listing leaves it out.
   void mark();
   // A grand total: the problem's entries end here.
   void endProblem();

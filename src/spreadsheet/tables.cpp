@@ -283,12 +283,14 @@ void TableExport::rejected(const reports::CardSeen& card, int error, reports::Co
 }
 
 void TableExport::cardRejected(const reports::CardRejected& e) {
-  if (e.problem == problem_.number) problem_.marked = true;
   rejected(e.card, e.error, e.columns, errorText_.text(e.error, e.current));
 }
 
+void TableExport::problemSettled(const reports::ProblemSettled& e) {
+  if (e.problem == problem_.number) problem_.marked = e.marked;
+}
+
 void TableExport::prematureEnd(const reports::PrematureEnd& e) {
-  if (e.problem == problem_.number) problem_.marked = true;
   rejected({e.line, {}}, 0, {}, "PREMATURE END OF FILE");
 }
 

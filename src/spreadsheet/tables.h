@@ -253,6 +253,7 @@ class TableExport : public reports::Consumer<TableExport, reports::SideOutput> {
   void grandTotal(const reports::GrandTotal& e) override;
   void cardRejected(const reports::CardRejected& e) override;
   void prematureEnd(const reports::PrematureEnd& e) override;
+  void problemSettled(const reports::ProblemSettled& e) override;
   void capacityError(const reports::CapacityError& e) override;
 
  protected:

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bars/card_builder.h"
@@ -113,6 +114,58 @@ TEST(PassEvents, EveryWeightCarriesItsBarAndTheUnitInForce) {
   EXPECT_EQ(w.units[0].units, 2);
   EXPECT_EQ(w.units[0].TOTLB, 2 * w.units[0].UNITLB);
   EXPECT_EQ(w.grand, (std::vector<std::int32_t>{w.units[0].TOTLB, 0}));
+}
+
+
+// Whether the listing lists each problem, said once when its marks are
+// final, and which problem's cards the listing would read each card among.
+struct Settled : reports::Consumer<Settled> {
+  std::vector<std::int32_t> listing;  // by line, from line 1
+  std::vector<bool> listable;
+  std::vector<std::tuple<std::int32_t, bool, bool>> settled;
+  void cardRead(const reports::CardSeen&, CardKind, std::int32_t problem) override {
+    listing.push_back(problem);
+  }
+  void problemOpened(const reports::ProblemOpened& e) override { listable.push_back(e.listable); }
+  void problemSettled(const reports::ProblemSettled& e) override {
+    settled.emplace_back(e.problem, e.marked, e.listed);
+  }
+};
+
+Settled settledOf(const std::vector<std::string>& cards) {
+  std::string text;
+  for (const std::string& c : cards) text += c + "\n";
+  records::LineReader deck(4, "deck", std::make_unique<records::MemorySource>(text));
+  records::FixedClock clock(records::formatDate(5, 3, 2026), records::formatTime(14, 7, 31));
+  Settled s;
+  reports::EventFanOut events;
+  events.add(s);
+  auto state = std::make_unique<deck::FirstPassState>();
+  deck::firstPass(deck, clock, events, *state);
+  return s;
+}
+
+TEST(PassEvents, EachProblemIsSettledWithWhetherTheListingListsIt) {
+  const std::string unit = card({{1, "U"}, {2, "FOOTING"}, {19, "1"}});
+  const Settled a = settledOf({
+      "*B06P001 050FIRST", unit, "K 2", "Z",  // listed: the listing reads it to its end card
+      "*B06P002 050SECOND", unit, "X", "Z",   // refused code: marked
+  });
+  EXPECT_EQ(a.listing, (std::vector<std::int32_t>{0, 1, 1, 1, 0, 2, 2, 2}));
+  EXPECT_EQ(a.listable, (std::vector<bool>{true, true}));
+  using S = std::tuple<std::int32_t, bool, bool>;
+  EXPECT_EQ(a.settled, (std::vector<S>{{0, false, false}, {1, false, true}, {2, true, false}}));
+
+  // The deck's first card opens no problem: the listing lists none, and the
+  // refusal marks the cards before the first problem.
+  const Settled b = settledOf({"C A COMMENT FIRST", "*B06P001 050FIRST", unit, "Z"});
+  EXPECT_EQ(b.listing, (std::vector<std::int32_t>{0, 0, 0, 0}));
+  EXPECT_EQ(b.listable, (std::vector<bool>{false}));
+  EXPECT_EQ(b.settled, (std::vector<S>{{0, true, false}, {1, false, false}}));
+
+  // A deck that ends inside a problem marks it.
+  const Settled c = settledOf({"*B06P001 050FIRST", unit});
+  EXPECT_EQ(c.settled, (std::vector<S>{{0, false, false}, {1, true, false}}));
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ TEST(EventOrderDeathTest, APassOutOfOrderStops) {
     Taker taker;
     EventFanOut events;
     events.add(taker);
-    events.cardRead(first, CardKind::Identification);
-    events.cardRead(second, CardKind::Unit);
+    events.cardRead(first, CardKind::Identification, 0);
+    events.cardRead(second, CardKind::Unit, 0);
     events.passEnded();
   }
   EXPECT_DEATH(
@@ -31,7 +31,7 @@ TEST(EventOrderDeathTest, APassOutOfOrderStops) {
         EventFanOut events;
         events.add(taker);
         events.passEnded();
-        events.cardRead(first, CardKind::Identification);
+        events.cardRead(first, CardKind::Identification, 0);
       },
       "after the end of the pass");
   EXPECT_DEATH(
@@ -48,8 +48,8 @@ TEST(EventOrderDeathTest, APassOutOfOrderStops) {
         Taker taker;
         EventFanOut events;
         events.add(taker);
-        events.cardRead(second, CardKind::Unit);
-        events.cardRead(first, CardKind::Identification);
+        events.cardRead(second, CardKind::Unit, 0);
+        events.cardRead(first, CardKind::Identification, 0);
       },
       "in deck order");
   EXPECT_DEATH(
@@ -58,7 +58,7 @@ TEST(EventOrderDeathTest, APassOutOfOrderStops) {
         Taker late;
         EventFanOut events;
         events.add(early);
-        events.cardRead(first, CardKind::Identification);
+        events.cardRead(first, CardKind::Identification, 0);
         events.add(late);
       },
       "miss its first events");

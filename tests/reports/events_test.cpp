@@ -42,7 +42,7 @@ TEST(EventFanOut, AConsumerIsCalledForTheEventsItOverridesAndNoOther) {
     EXPECT_EQ(events.taken(e), expected) << "event kind " << k;
   }
 
-  events.cardRead({}, CardKind::Bar);
+  events.cardRead({}, CardKind::Bar, 0);
   events.weightAdded({});
   events.cardRejected({});
   events.unitClosed({});

@@ -25,6 +25,7 @@ struct EventScript {
   std::string card = std::string(80, ' ');
   std::string probno, title, unitnm = std::string(16, '\0'), subnm, mark;
   std::int32_t unitNo = 0;  // the unit cards so far
+  bool marked = false;      // a card of the open problem refused
   float units = 0;
   bars::BarRecord bar;
 
@@ -32,7 +33,18 @@ struct EventScript {
     card = padded(std::move(image), 80);
     return {line, card};
   }
+  // The open problem's marks are final, as the pass says before the next
+  // problem opens and when the deck ends.
+  void settle() {
+    reports::ProblemSettled e;
+    e.problem = problem;
+    e.marked = marked;
+    e.listed = problem >= 1 && !marked;
+    out.problemSettled(e);
+  }
   void open(std::int64_t line, const std::string& no, const std::string& t) {
+    settle();
+    marked = false;
     probno = padded(no, 4);
     title = padded(t, 68);
     reports::ProblemOpened e;
@@ -111,6 +123,7 @@ struct EventScript {
     out.grandTotal(e);
   }
   void reject(std::int64_t line, int error) {
+    marked = true;
     reports::CardRejected e;
     e.card = seen(line);
     e.error = error;
@@ -123,6 +136,7 @@ struct EventScript {
     out.cardRejected(e);
   }
   void end() {
+    settle();
     out.finish({});
     out.putInPlace();
   }

@@ -83,12 +83,8 @@ void ScheduleBook::grandTotal(const reports::GrandTotal& e) {
   }
 }
 
-void ScheduleBook::cardRejected(const reports::CardRejected& e) {
-  if (ScheduleProblem* p = problem(e.problem)) p->marked = true;
-}
-
-void ScheduleBook::prematureEnd(const reports::PrematureEnd& e) {
-  if (ScheduleProblem* p = problem(e.problem)) p->marked = true;
+void ScheduleBook::problemSettled(const reports::ProblemSettled& e) {
+  if (ScheduleProblem* p = problem(e.problem)) p->marked = e.marked;
 }
 
 ScheduleProblem* ScheduleBook::problem(std::int32_t number) {

@@ -60,8 +60,7 @@ class ScheduleBook : public reports::Consumer<ScheduleBook> {
   void weightAdded(const reports::WeightAdded& e) override;
   void unitClosed(const reports::UnitClosed& e) override;
   void grandTotal(const reports::GrandTotal& e) override;
-  void cardRejected(const reports::CardRejected& e) override;
-  void prematureEnd(const reports::PrematureEnd& e) override;
+  void problemSettled(const reports::ProblemSettled& e) override;
 
   const std::vector<ScheduleProblem>& problems() const { return problems_; }
 
