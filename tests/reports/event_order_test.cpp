@@ -9,7 +9,12 @@
 namespace takeoff::reports {
 namespace {
 
-struct Taker : PassEvents {};
+// A consumer of the card reads and the pass's end, so that the fan-out
+// hands them on.
+struct Taker : Consumer<Taker> {
+  void cardRead(const CardSeen&, CardKind, std::int32_t) override {}
+  void passEnded() override {}
+};
 
 TEST(EventOrderDeathTest, APassOutOfOrderStops) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -42,7 +42,7 @@ TEST(EventFanOut, AConsumerIsCalledForTheEventsItOverridesAndNoOther) {
     EXPECT_EQ(events.taken(e), expected) << "event kind " << k;
   }
 
-  events.cardRead({}, CardKind::Bar, 0);
+  events.cardRead({1, {}}, CardKind::Bar, 0);  // the deck's first line
   events.weightAdded({});
   events.cardRejected({});
   events.unitClosed({});
