@@ -32,6 +32,11 @@ std::int32_t unlessBlank(std::string_view card, std::size_t first, std::size_t l
   return -1;
 }
 
+bool blankField(std::string_view card, std::size_t field) {
+  const records::Columns c = records::cardColumns(::takeoff::bars::BarCard::format, field);
+  return unlessBlank(card, c.first, c.last, 0) < 0;
+}
+
 constexpr std::string_view yesNo(bool b) { return b ? "yes" : "no"; }
 
 // The costs with the decimals the quantities report prints them with: the
@@ -163,6 +168,15 @@ static_assert(kMarked + 1 == kProblemsColumns.size());
 
 }  // namespace
 
+TableExport::Blanks TableExport::blanksOf(std::string_view card) {
+  using ::takeoff::bars::BarCard;
+  Blanks b{0, blankField(card, BarCard::Type), blankField(card, BarCard::Hook1),
+           blankField(card, BarCard::Hook2)};
+  for (std::size_t f = 0; f < kShapeFields; ++f)
+    if (blankField(card, bars::cardField(f))) b.shape |= std::uint64_t{1} << f;
+  return b;
+}
+
 TableExport::TableExport() {
   // Before any unit card the name is zero bytes and the count zero.
   problem_.inForce.push_back(UnitInForce{{}, 0, 0});
@@ -205,7 +219,17 @@ void TableExport::weightAdded(const reports::WeightAdded& e) {
   b.ITYPE = b.IHK1 = b.IHK2 = -1;
   b.LUMPWT = e.LUMPWT;
   b.shape = -1;
-  if (e.kind == reports::CardKind::Bar && e.bar != nullptr) {
+  if (e.bar != nullptr) {
+    // A bar card's blank fields are its own; a recall shows the bar it
+    // recalls with the blanks of that bar's S card, as its row shows them.
+    Blanks blanks{};
+    if (e.kind == reports::CardKind::Bar) {
+      blanks = blanksOf(e.card.image);
+      if (e.code == 'S') problem_.stored.push_back({e.entry, blanks});
+    } else {
+      for (const StoredBlanks& s : problem_.stored)
+        if (s.entry == e.recalled) blanks = s.blanks;
+    }
     const ::takeoff::bars::BarRecord& r = *e.bar;
     HeldShape sh{};
     const float* group[] = {r.DIMFT.data(), r.DIMIN.data(), r.DIMNUM.data(), r.DIMDEN.data()};
@@ -215,24 +239,15 @@ void TableExport::weightAdded(const reports::WeightAdded& e) {
     for (std::size_t g = 0; g < 6; ++g)
       for (const float* part : group) sh.read[k++] = part[g];
     for (float v : {r.DIM7FT, r.DIM7IN, r.DIM8FT, r.DIM8IN, r.N, r.ANGLE}) sh.read[k++] = v;
-    for (std::size_t f = 0; f < kShapeFields; ++f) {
-      const records::Columns c =
-          records::cardColumns(::takeoff::bars::BarCard::format, bars::cardField(f));
-      if (unlessBlank(e.card.image, c.first, c.last, 0) < 0) sh.blank |= std::uint64_t{1} << f;
-    }
+    sh.blank = blanks.shape;
     for (std::size_t g = 0; g < 6; ++g) sh.inches[g] = r.DIM[g];
     sh.inches[6] = r.DIM7;
     sh.inches[7] = r.DIM8;
     b.shape = static_cast<std::int32_t>(problem_.shapes.size());
     problem_.shapes.push_back(sh);
-    using ::takeoff::bars::BarCard;
-    const auto field = [&](std::size_t k, std::int32_t value) {
-      const records::Columns c = records::cardColumns(BarCard::format, k);
-      return unlessBlank(e.card.image, c.first, c.last, value);
-    };
-    b.ITYPE = field(BarCard::Type, e.bar->ITYPE);
-    b.IHK1 = field(BarCard::Hook1, e.bar->IHK1);
-    b.IHK2 = field(BarCard::Hook2, e.bar->IHK2);
+    b.ITYPE = blanks.type ? -1 : r.ITYPE;
+    b.IHK1 = blanks.hook1 ? -1 : r.IHK1;
+    b.IHK2 = blanks.hook2 ? -1 : r.IHK2;
   }
   b.BARWT = e.BARWT;
   b.countMissing = e.countMissing;

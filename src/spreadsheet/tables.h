@@ -283,13 +283,13 @@ class TableExport : public reports::Consumer<TableExport, reports::SideOutput> {
     float BARLEN;
     std::int32_t LENFT;
     std::int32_t LENIN;
-    std::int32_t ITYPE;  // bar cards: the type and hooks, -1 where blank
+    std::int32_t ITYPE;  // bar and recall cards: the type and hooks, -1 where blank
     std::int32_t IHK1;
     std::int32_t IHK2;
     float BARWT;
     float LUMPWT;
     std::uint32_t unit;  // index into the problem's units in force
-    std::int32_t shape;  // bar cards: index into the problem's shapes; -1
+    std::int32_t shape;  // bar and recall cards: index into the problem's shapes; -1
   };
   // The fields of a bar card past its count, as read, and the dimensions in
   // inches the pass made of them.
@@ -297,6 +297,17 @@ class TableExport : public reports::Consumer<TableExport, reports::SideOutput> {
     std::array<float, kShapeFields> read;
     std::uint64_t blank;  // bit k: the columns of read[k] are blank
     std::array<float, 8> inches;  // D1 to D8
+  };
+  // Which of a bar card's fields are blank: bit k of `shape` for read[k].
+  struct Blanks {
+    std::uint64_t shape;
+    bool type, hook1, hook2;
+  };
+  static Blanks blanksOf(std::string_view card);
+  // An S card's blanks, by the bar store entry its recalls name.
+  struct StoredBlanks {
+    std::int32_t entry;
+    Blanks blanks;
   };
   struct UnitInForce {
     std::array<char, 16> UNITNM;
@@ -340,6 +351,7 @@ class TableExport : public reports::Consumer<TableExport, reports::SideOutput> {
     bool marked = false;
     std::vector<HeldBar> bars;
     std::vector<HeldShape> shapes;
+    std::vector<StoredBlanks> stored;
     std::vector<HeldUnit> units;
     std::vector<HeldRejected> rejected;
     // The unit cards' names and counts, the one in force first; it carries

@@ -62,11 +62,25 @@ TEST(TakeoffTables, EveryKindOfWeightGivesItsRow) {
   std::string typed(80, ' ');
   typed.replace(21, 4, "1012");
   const float w1 = static_cast<float>(134 * double{1.043f} * 10 / 12);
+  // D1 11 ft 2 in in the group's feet and inches, the fraction blank.
+  typed.replace(25, 4, "11 2");
+  p.bar.DIMFT[0] = 11;
+  p.bar.DIMIN[0] = 2;
+  p.bar.DIM[0] = 134;
+  p.entry = 1;
   p.weight(3, CardKind::Bar, 'S', 5, "A01", 10, 134, 11, 2, w1, false, typed);
+  const bars::BarRecord stored = p.bar;
   // A given length of 10 feet 14 inches: the type and hooks are blank.
   p.bar = bars::BarRecord{};
+  p.entry = 2;
   p.weight(4, CardKind::Bar, ' ', 4, "B02", 6, 134, 10, 14, 44.756f);
+  // The recall carries the stored bar; its own card has no type columns.
+  p.bar = stored;
+  p.entry = 3;
+  p.recalled = 1;
   p.weight(5, CardKind::Recall, 'R', 5, "A01", 2, 134, 11, 2, 23.293665f);
+  p.recalled = 0;
+  p.bar = bars::BarRecord{};
   p.weight(6, CardKind::Vary, 'V', 5, "V01", 2.5f, 150, 0, 0, 32.59375f);
   p.weight(7, CardKind::Lump, 'W', 5, "V01", 4, 0, 0, 0, 502);
   p.close(8, 719, 2, 1438, 0.45f, 647.1f);
@@ -91,6 +105,9 @@ TEST(TakeoffTables, EveryKindOfWeightGivesItsRow) {
                                                     {"weight_lb", "~116.46833"},
                                                     {"unit_weight_lb", "~232.93666"},
                                                     {"marked", "no"},
+                                                    {"d1_ft", "~11"},
+                                                    {"d1_in", "~2"},
+                                                    {"d1_inches", "~134"},
                                                     {"cost_per_lb", "~0.450"},
                                                     // 116.46833 x 0.45, and for 2 units
                                                     {"cost", "~52.410748"},
@@ -105,9 +122,18 @@ TEST(TakeoffTables, EveryKindOfWeightGivesItsRow) {
   EXPECT_EQ(given.count("hook_1"), 0u);
   EXPECT_EQ(given.at("length_in"), "~134");
   EXPECT_EQ(given.at("length_ft_in"), "10-14");
-  const auto& recall = p.out.at(Table::Bars, 2);
+  // A recall shows the bar it recalls as that bar's S card does: the same
+  // type, hooks and dimensions, and the same blank fields.
+  auto recall = p.out.at(Table::Bars, 2);
   EXPECT_EQ(recall.at("length_ft_in"), "11- 2");
-  EXPECT_EQ(recall.count("bar_type"), 0u);
+  for (const char* own : {"line", "code", "number", "weight_lb", "unit_weight_lb", "cost",
+                          "units_cost"})
+    recall.erase(own);
+  auto storedRow = p.out.at(Table::Bars, 0);
+  for (const char* own : {"line", "code", "number", "weight_lb", "unit_weight_lb", "cost",
+                          "units_cost"})
+    storedRow.erase(own);
+  EXPECT_EQ(recall, storedRow);
   // A vary bar has no bar store entry: its length in inches, no feet and
   // inches; a lump weight has neither, nor a size or mark of its own.
   const auto& vary = p.out.at(Table::Bars, 3);

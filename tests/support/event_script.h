@@ -28,6 +28,8 @@ struct EventScript {
   bool marked = false;      // a card of the open problem refused
   float units = 0;
   bars::BarRecord bar;
+  // The bar store entry the next weight makes, and the one a recall finds.
+  std::int32_t entry = 0, recalled = 0;
 
   reports::CardSeen seen(std::int64_t line, std::string image = "") {
     card = padded(std::move(image), 80);
@@ -82,6 +84,8 @@ struct EventScript {
     e.LENFT = ft;
     e.LENIN = in;
     e.BARWT = wt;
+    e.entry = entry;
+    e.recalled = recalled;
     // A lump weight's card gives the weight of one lump.
     if (kind == reports::CardKind::Lump) e.LUMPWT = wt / number;
     e.countMissing = missing;
