@@ -318,7 +318,6 @@ int commandLineRun(int argc, char** argv) {
   if (options.help) return writeStandardOutput(helpText());
   if (options.version) return writeStandardOutput("takeoff " TAKEOFF_VERSION "\n");
   if (options.check) return checkRun(options);
-  if (options.compare) return compareRun(options);
   if (options.lsp) {
     const std::string why = becomeLanguageServer(argv);
     std::fprintf(stderr, "takeoff: %s\n", why.c_str());
@@ -329,6 +328,7 @@ int commandLineRun(int argc, char** argv) {
     std::fprintf(stderr, "takeoff: %s\n", why.c_str());
     return 2;
   }
+  if (options.compare) return compareRun(options, revisionPdf);
   if (!options.importTable.empty()) return importRun(options, workbookTables);
   if (options.batch) return batchRun(options);
   SideOutputs outputs;

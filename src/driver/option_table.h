@@ -114,7 +114,9 @@ inline constexpr std::array kOptionTable = {
               "the XLSX export", "XLSX export", "XLSX export", true},
     OptionRow{"pdf", 0, Arg::Required, "FILE", OptionId::Output, Mode::Takeoff,
               "also write both reports as printed and a bar bending\n"
-              "schedule with a sketch of every bar as a PDF",
+              "schedule with a sketch of every bar as a PDF; with\n"
+              "--compare, the revision pages: the changes as a table\n"
+              "and each changed mark's sketch, old and new",
               "the PDF", "PDF", "PDF output", true},
     OptionRow{"pdf-parts", 0, Arg::Required, "PARTS", OptionId::PdfParts, Mode::Takeoff,
               "with --pdf: the parts to print, of 'reports' (both\n"
@@ -122,7 +124,8 @@ inline constexpr std::array kOptionTable = {
               "sketches) and 'summary' (the bars by size), separated\n"
               "by commas; all three unless given"},
     OptionRow{"pdf-paper", 0, Arg::Required, "SIZE", OptionId::PdfPaper, Mode::Takeoff,
-              "with --pdf: the paper, 'letter' (the default) or 'a4'"},
+              "with --pdf (also with --compare): the paper, 'letter'\n"
+              "(the default) or 'a4'"},
     OptionRow{"no-reports", 0, Arg::None, "", OptionId::NoReports, Mode::Takeoff,
               "no dialogue and no reports: the first NAME is the deck, and\n"
               "only the files of {outputs} are written"},

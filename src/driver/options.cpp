@@ -158,9 +158,23 @@ std::optional<UsageError> inconsistency(const Options& o, bool formatGiven, bool
   }
   if (!o.output.empty()) return UsageError{"option '--output' goes only with '--import'"};
   if (o.compare) {
-    if (outputs || o.noReports)
-      return UsageError{"'--compare' writes no file: it goes with none of " +
-                        outputOptions(" and ", true, "--no-reports")};
+    // Of the outputs, only the PDF: the revision pages.
+    bool others = o.noReports;
+    for (std::size_t k = 0; k < kOutputCount; ++k)
+      others = others || (k != outputNamed("pdf") && !o.outputs[k].empty());
+    if (others) {
+      std::string names;
+      for (const OptionRow* r : kOutputRows)
+        if (r != kOutputRows[outputNamed("pdf")])
+          names += quoted("--" + std::string(r->name)) + ", ";
+      names.replace(names.size() - 2, 2, " and ");
+      return UsageError{"'--compare' writes no file but the revision pages of '--pdf': it goes "
+                        "with none of " + names + "'--no-reports'"};
+    }
+    if (o.pdfPartsGiven)
+      return UsageError{"option '--pdf-parts' does not go with '--compare'"};
+    if (o.pdfChosen && o.outputs[outputNamed("pdf")].empty())
+      return UsageError{"option '--pdf-paper' goes only with '--pdf'"};
     if (colorGiven) return UsageError{"option '--color' goes only with '--check'"};
     if (!o.noWarn.empty()) return UsageError{"option '--no-warn' goes only with '--check'"};
     if (o.names.size() != 2)
@@ -341,6 +355,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
         break;
       case OptionId::PdfParts: {
         o.pdfChosen = true;
+        o.pdfPartsGiven = true;
         o.pdfReports = o.pdfSchedule = o.pdfSummary = false;
         std::string_view rest = value;
         for (;;) {
@@ -423,7 +438,8 @@ std::string makeHelpText() {
       "                       [--no-warn=RULE]... [--stock-length=FEET]\n"
       "                       DECK...\n";
   text.append(withOutputs).append(" [NAME...]\n").append(onlyOutputs).append(")... DECK\n");
-  text += "  or:  takeoff --compare [--format=text|json|csv] OLD NEW\n";
+  text += "  or:  takeoff --compare [--format=text|json|csv] [--pdf=FILE [--pdf-paper=SIZE]]\n"
+          "                         OLD NEW\n";
   text += "  or:  takeoff --import=TABLE [-o DECK]\n";
   text += "  or:  takeoff --batch [--jobs=N] [--output-dir=DIR] [--force]\n";
   std::string batch = "                      ";

@@ -50,6 +50,7 @@ struct Options {
   bool pdfSummary = true;
   bool pdfA4 = false;
   bool pdfChosen = false;  // --pdf-parts or --pdf-paper given
+  bool pdfPartsGiven = false;
 
   bool anyOutput() const {
     for (const std::string& o : outputs)

@@ -170,6 +170,40 @@ std::string becomeLanguageServer(char** argv) {
 #endif
 }
 
+std::string revisionPdf(const Revision& revision, const Options& options) {
+#if defined(TAKEOFF_HAVE_PDF)
+  pdf::RevisionSheet sheet;
+  sheet.oldName = revision.oldName;
+  sheet.newName = revision.newName;
+  for (spreadsheet::RevisionLine& l : spreadsheet::revisionLines(revision.changes))
+    sheet.rows.push_back({std::move(l.problem), std::move(l.unit), std::move(l.what),
+                          std::move(l.change), std::move(l.field), std::move(l.before),
+                          std::move(l.after)});
+  // Each changed mark that either deck has a bar for, with that bar.
+  for (const spreadsheet::Change& c : revision.changes) {
+    if (c.subject != spreadsheet::Subject::Bar) continue;
+    const auto old = revision.oldBars.find(c.lineBefore);
+    const auto now = revision.newBars.find(c.lineAfter);
+    pdf::RevisionMark m;
+    m.inOld = c.lineBefore != 0 && old != revision.oldBars.end();
+    m.inNew = c.lineAfter != 0 && now != revision.newBars.end();
+    if (!m.inOld && !m.inNew) continue;
+    if (m.inOld) m.old = old->second;
+    if (m.inNew) m.now = now->second;
+    m.problem = c.problem;
+    m.unit = c.unit;
+    m.what = spreadsheet::whatChanged(c);
+    m.change = std::string(spreadsheet::changeName(c.kind));
+    sheet.marks.push_back(std::move(m));
+  }
+  return pdf::revisionPdf(sheet, options.pdfA4);
+#else
+  (void)revision;
+  (void)options;
+  return {};
+#endif
+}
+
 SideOutputs makeSideOutputs(const Options& options) {
   SideOutputs outputs;
   for (std::size_t k = 0; k < kOutputCount; ++k)

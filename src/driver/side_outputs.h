@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/compare_run.h"
 #include "driver/options.h"
 #include "driver/run.h"
 #include "import/table.h"
@@ -41,6 +42,10 @@ std::string becomeLanguageServer(char** argv);
 // The sheets of a workbook for --import, where this executable has the
 // reader; else `error` says it was left out.
 std::vector<import::Table> workbookTables(const std::string& file, std::string& error);
+
+// The revision pages of --compare --pdf, where this executable has the
+// PDF; canMake(options) must hold.
+std::string revisionPdf(const Revision& revision, const Options& options);
 
 // The outputs the options ask for; canMake(options) must hold.
 SideOutputs makeSideOutputs(const Options& options);

@@ -26,6 +26,7 @@ struct Part {
 constexpr Part kQuantities{"QUANTITIES REPORT", "Quantities report"};
 constexpr Part kListing{"BAR TABLE LISTING", "Bar table listing"};
 constexpr Part kSchedule{"BENDING SCHEDULE", "Bending schedule"};
+constexpr Part kRevisions{"REVISIONS", "Revisions"};
 
 // One page of the document and what it draws from.
 struct PageJob {
@@ -189,6 +190,9 @@ std::string renderDocument(const Document& doc, unsigned threads) {
       jobs.push_back({&kSchedule, nullptr, nullptr, &p, p.problem, costOf(p)});
     }
   }
+  if (!doc.revisions.empty()) bookmarks.push_back({kRevisions.bookmark, jobs.size(), 0});
+  for (const SchedulePage& p : doc.revisions)
+    jobs.push_back({&kRevisions, nullptr, nullptr, &p, 0, costOf(p)});
   if (jobs.empty()) jobs.push_back({&kQuantities, nullptr, nullptr, nullptr, 0, 1});
 
   // Runs of pages of about equal cost, one a thread.

@@ -1,6 +1,7 @@
 // The PDF of a run: the quantities report as printed, the bar table
 // listing as printed, then the bending schedule, each page with a footer of
-// the deck, the problem and "page N of M".
+// the deck, the problem and "page N of M"; or the revision pages of two
+// decks compared.
 #pragma once
 
 #include <string>
@@ -17,6 +18,7 @@ struct Document {
   std::vector<PrintedPage> quantities;
   std::vector<PrintedPage> listing;
   std::vector<SchedulePage> schedule;
+  std::vector<SchedulePage> revisions;  // the pages of two revisions compared
   std::vector<std::string> probno;  // PROBNO by problem number (index 0 unused)
   std::string created;              // the PDF's creation date, D:YYYYMMDDHHmmSSZ
   PageSize paper = kLetter;         // the reports' forms are laid on it, turned where they need

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "pdf/layout/feet_inches.h"
 #include "pdf/layout/schedule.h"
 #include "pdf/pdf_document.h"
 #include "records/base/threads.h"
@@ -29,6 +30,13 @@ std::string creationDate() {
   return text;
 }
 
+void requireFonts() {
+  Fonts fonts;
+  if (!fonts.missing().empty())
+    throw records::RunEnd::failure(records::Failure::OpenFailure, "PDF font", fonts.missing(),
+                                   ENOENT);
+}
+
 class PdfOutput : public reports::Consumer<PdfOutput, reports::SideOutput> {
  public:
   // The temporary file is made now, as the exports make theirs: a folder
@@ -46,10 +54,7 @@ class PdfOutput : public reports::Consumer<PdfOutput, reports::SideOutput> {
   void problemSettled(const reports::ProblemSettled& e) override { book_.problemSettled(e); }
 
   void finish(const reports::FinishedRun& run) override {
-    Fonts fonts;
-    if (!fonts.missing().empty())
-      throw records::RunEnd::failure(records::Failure::OpenFailure, "PDF font", fonts.missing(),
-                                     ENOENT);
+    requireFonts();
     Document doc;
     doc.deckName = std::string(run.deckName);
     std::vector<ProblemStamp> stamps;
@@ -94,6 +99,16 @@ static_assert(reports::actsOn<PdfOutput>() == reports::actsOn<ScheduleBook>());
 std::unique_ptr<reports::SideOutput> makePdfOutput(const std::string& name,
                                                    const PdfChoice& choice) {
   return std::make_unique<PdfOutput>(name, choice);
+}
+
+std::string revisionPdf(const RevisionSheet& sheet, bool a4) {
+  requireFonts();
+  Document doc;
+  doc.deckName = cat({sheet.oldName, " -> ", sheet.newName});
+  doc.paper = a4 ? kA4 : kLetter;
+  doc.revisions = layRevisions(sheet, doc.paper);
+  doc.created = creationDate();
+  return renderDocument(doc, threads());
 }
 
 }  // namespace takeoff::pdf

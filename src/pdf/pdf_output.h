@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "pdf/layout/revision_pages.h"
 #include "reports/side_output.h"
 
 namespace takeoff::pdf {
@@ -22,5 +23,9 @@ struct PdfChoice {
 // the run before anything is asked.
 std::unique_ptr<reports::SideOutput> makePdfOutput(const std::string& name,
                                                    const PdfChoice& choice = {});
+
+// The revision pages of two decks compared, as a PDF's bytes; empty when
+// cairo failed. Fonts that are not there end the run.
+std::string revisionPdf(const RevisionSheet& sheet, bool a4);
 
 }  // namespace takeoff::pdf

@@ -49,6 +49,13 @@ constexpr std::string_view kUnitShown[] = {"weight_per_unit_lb", "units", "total
                                            "cost_per_lb", "total_cost"};
 constexpr std::string_view kProblemShown[] = {"title", "total_weight_lb", "total_cost"};
 
+std::int64_t lineOf(const Cells& bar) {
+  std::int64_t n = 0;
+  for (const char ch : cell(bar, "line"))
+    if (ch >= '0' && ch <= '9') n = n * 10 + (ch - '0');
+  return n;
+}
+
 Subject subjectOf(const Cells& bar) {
   const std::string& code = cell(bar, "code");
   if (code == "V") return Subject::VaryBar;
@@ -202,6 +209,8 @@ struct Comparer {
       c.size = cell(any, "size");
       c.mark = cell(any, "mark");
     }
+    if (a != nullptr) c.lineBefore = lineOf(*a);
+    if (b != nullptr) c.lineAfter = lineOf(*b);
     if (a != nullptr && b != nullptr) {
       c.fields = differing(*a, *b, barFields(a, b));
       if (c.fields.empty()) return;
@@ -365,25 +374,7 @@ void appendCsv(std::string& out, std::string_view s) {
   out += '"';
 }
 
-// One line of the text table, or of the CSV: a field of a change.
-struct Line {
-  std::string problem, unit, what, change, field, before, after;
-};
-
-std::vector<Line> linesOf(const std::vector<Change>& changes) {
-  std::vector<Line> lines;
-  for (const Change& c : changes) {
-    Line l{c.problem, c.unit, what(c), std::string(changeName(c.kind)), "", "", ""};
-    if (c.fields.empty()) continue;  // a heading: the lines below it say it
-    for (const FieldChange& f : c.fields) {
-      l.field = f.field;
-      l.before = f.before;
-      l.after = f.after;
-      lines.push_back(l);
-    }
-  }
-  return lines;
-}
+using Line = RevisionLine;
 
 // Display width of UTF-8 text: one column for each character.
 std::size_t widthOf(std::string_view s) {
@@ -394,6 +385,22 @@ std::size_t widthOf(std::string_view s) {
 }
 
 }  // namespace
+
+std::string whatChanged(const Change& c) { return what(c); }
+
+std::vector<RevisionLine> revisionLines(const std::vector<Change>& changes) {
+  std::vector<RevisionLine> lines;
+  for (const Change& c : changes) {
+    RevisionLine l{c.problem, c.unit, what(c), std::string(changeName(c.kind)), "", "", ""};
+    for (const FieldChange& f : c.fields) {  // a heading has none: the lines below it say it
+      l.field = f.field;
+      l.before = f.before;
+      l.after = f.after;
+      lines.push_back(l);
+    }
+  }
+  return lines;
+}
 
 std::string_view subjectName(Subject s) {
   switch (s) {
@@ -469,7 +476,7 @@ std::vector<Change> compareTakeoffs(const TakeoffTables& before, const TakeoffTa
 }
 
 std::string revisionText(const std::vector<Change>& changes) {
-  const std::vector<Line> lines = linesOf(changes);
+  const std::vector<Line> lines = revisionLines(changes);
   if (lines.empty()) return {};
   Line heading{"PROBLEM", "UNIT", "WHAT", "CHANGE", "FIELD", "BEFORE", "AFTER"};
   std::size_t w[6] = {};

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -67,6 +68,10 @@ struct Change {
   // that say what the thing is, `before` empty for added, `after` for
   // removed.
   std::vector<FieldChange> fields;
+  // A bar's or vary bar's card lines in the deck before and after; 0 where
+  // it stood in only one of them.
+  std::int64_t lineBefore = 0;
+  std::int64_t lineAfter = 0;
 };
 
 // The changes from `before` to `after`, in the order of `after`'s problems
@@ -76,6 +81,16 @@ struct Change {
 // number, name or mark that appears more than once matches in turn. The
 // order of the cards within a unit does not count, nor their lines.
 std::vector<Change> compareTakeoffs(const TakeoffTables& before, const TakeoffTables& after);
+
+// One line of the table a person reads: a field of a change.
+struct RevisionLine {
+  std::string problem, unit, what, change, field, before, after;
+};
+// What a change is about as the table names it: "problem", "unit",
+// "bar  6F02", "vary  5C04", "lump weight".
+std::string whatChanged(const Change& c);
+// The changes' lines, in order; a heading with no field of its own has none.
+std::vector<RevisionLine> revisionLines(const std::vector<Change>& changes);
 
 // The changes as a person reads them: a heading per problem and unit, a
 // line per change with the values before and after.

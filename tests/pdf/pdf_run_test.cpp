@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -569,6 +570,174 @@ TEST(PdfRun, AnExistingPdfIsReplacedOnlyByARunThatCompletes) {
   for (const auto& e : fs::directory_iterator(dir.path))
     EXPECT_EQ(e.path().filename().string().find(".takeoff-"), std::string::npos)
         << "left behind: " << e.path();
+}
+
+// ---------------------------------------------------------------------------
+// takeoff --compare OLD NEW --pdf=FILE: the revision pages.
+
+const std::vector<std::string> kRevisionBase = {
+    "*B06P1010520ELK CREEK BRIDGE",
+    "UFOOTING F1       2    PIERS 1 AND 2 - SPREAD FOOTING",
+    "S 6F01 24 6  18",
+    "  6F02 14 0  22",
+    "  5F03       12      101113 4",
+    "UPIER CAP         20610CAP BEAM, PIERS 1 AND 2",
+    "  8C01        8      202230 0   1 6",
+    "Z",
+};
+
+std::string deckText(const std::vector<std::string>& cards) {
+  std::string d;
+  for (const std::string& c : cards) d += c + "\n";
+  return d;
+}
+
+// The text lines of a PDF as pdftotext's layout gives them, trailing
+// blanks off.
+std::vector<std::string> layoutLines(const fs::path& pdf) {
+  std::vector<std::string> out;
+  for (std::string l : lines(run(cat({tool("pdftotext"), " -layout '", pdf.string(), "' -"}))))
+    out.push_back(rtrim(l));
+  return out;
+}
+
+bool hasLine(const std::vector<std::string>& ls, const std::string& pattern) {
+  const std::regex re(pattern);
+  return std::any_of(ls.begin(), ls.end(),
+                     [&](const std::string& l) { return std::regex_search(l, re); });
+}
+
+// A count changed, a dimension changed, a mark removed and one added: each
+// is a line of the table, and each changed mark's sketch stands old on the
+// left half of the page, new on the right.
+TEST(PdfRun, TheRevisionPagesShowTheChangesAndEachChangedMarkOldAndNew) {
+  SKIP_WITHOUT_PDF();
+  testing::TempDir dir;
+  std::vector<std::string> after = kRevisionBase;
+  after[3] = "  6F02 14 0  24";                           // 22 bars become 24
+  after[4] = "  5F03       12      101114 4";             // D1 13'-4" becomes 14'-4"
+  after.insert(after.begin() + 7, "  9X01 30 0   4");    // a mark added to the pier cap
+  after.erase(after.begin() + 2);                        // F01 removed
+  testing::writeFile(dir / "old.deck", deckText(kRevisionBase));
+  testing::writeFile(dir / "new.deck", deckText(after));
+  const auto r = testing::runTakeoff(dir.path, "",
+                                     {"--compare", "--pdf=rev.pdf", "old.deck", "new.deck"});
+  ASSERT_EQ(r.status, 1) << r.err;
+  const std::vector<std::string> ls = layoutLines(dir / "rev.pdf");
+  ASSERT_FALSE(ls.empty());
+  EXPECT_EQ(ls.front(), "REVISIONS");
+  EXPECT_TRUE(hasLine(ls, "^OLD old\\.deck$"));
+  EXPECT_TRUE(hasLine(ls, "^NEW new\\.deck$"));
+  EXPECT_TRUE(hasLine(ls, "^PROBLEM +UNIT +WHAT +CHANGE +FIELD +BEFORE +AFTER$"));
+  // 24 bars of 14 ft at 1.502 lb/ft weigh 504.672 lb (22: 462.616).
+  EXPECT_TRUE(hasLine(ls, "^P101 +FOOTING F1 +bar +6F02 +changed +number +22 +24$"));
+  EXPECT_TRUE(hasLine(ls, "^P101 +FOOTING F1 +bar +6F02 +changed +weight_lb +462\\.616 +504\\.672$"));
+  // D1 of 13'-4" is 160 inches, of 14'-4" 172.
+  EXPECT_TRUE(hasLine(ls, "^P101 +FOOTING F1 +bar +5F03 +changed +d1_inches +160 +172$"));
+  EXPECT_TRUE(hasLine(ls, "^P101 +FOOTING F1 +bar +6F01 +removed +number +18$"));
+  EXPECT_TRUE(hasLine(ls, "^P101 +PIER CAP +bar +9X01 +added +number +4$"));
+  EXPECT_TRUE(hasLine(ls, "^P101 +problem +changed +total_weight_lb"));
+  EXPECT_TRUE(hasLine(ls, "^CHANGED MARKS, OLD AND NEW$"));
+  EXPECT_TRUE(hasLine(ls, "^P101 +FOOTING F1 +BAR +5F03 +CHANGED$"));
+  EXPECT_TRUE(hasLine(ls, "^OLD +TYPE 10, 14'-6\" +NEW +TYPE 10, 15'-6\"$"));
+  EXPECT_TRUE(hasLine(ls, "^OLD +STRAIGHT, 24'-6\" +NEW +NOT IN THE NEW DECK$"));
+  EXPECT_TRUE(hasLine(ls, "^OLD +NOT IN THE OLD DECK +NEW +STRAIGHT, 30'-0\"$"));
+  EXPECT_TRUE(hasLine(ls, "old\\.deck -> new\\.deck +REVISIONS +page 1 of 1$"));
+  // The old D1 label is on the left half of the page, the new on the right.
+  double oldAt = -1, newAt = -1;
+  for (const Word& w : words(dir / "rev.pdf", 1)) {
+    if (unescape(w.text) == "13'-4\"") oldAt = w.xMin;
+    if (unescape(w.text) == "14'-4\"") newAt = w.xMin;
+  }
+  EXPECT_GT(oldAt, 36);
+  EXPECT_LT(oldAt, 306);
+  EXPECT_GT(newAt, 306);
+  EXPECT_LT(newAt, 612 - 36);
+}
+
+// A table longer than a page goes on to the next under its headings again,
+// every line once; the paper is A4 when asked; a deck against itself is a
+// page that says so, with status 0.
+TEST(PdfRun, TheRevisionPagesGoOnFromPageToPage) {
+  SKIP_WITHOUT_PDF();
+  testing::TempDir dir;
+  std::vector<std::string> before = {"*B06P2020520LONG LIST", cat({"UWALL W1", std::string(10, ' '), "1"})};
+  std::vector<std::string> after = before;
+  for (int k = 0; k < 60; ++k) {
+    char mark[4];
+    std::snprintf(mark, sizeof mark, "M%02d", k);
+    before.push_back(cat({"  5", mark, " 10 0  10"}));
+    after.push_back(cat({"  5", mark, " 10 0  12"}));
+  }
+  before.push_back("Z");
+  after.push_back("Z");
+  testing::writeFile(dir / "a.deck", deckText(before));
+  testing::writeFile(dir / "b.deck", deckText(after));
+  const auto r = testing::runTakeoff(
+      dir.path, "", {"--compare", "--pdf=rev.pdf", "--pdf-paper=a4", "a.deck", "b.deck"});
+  ASSERT_EQ(r.status, 1) << r.err;
+  const std::string info = run(cat({tool("pdfinfo"), " '", (dir / "rev.pdf").string(), "'"}));
+  EXPECT_TRUE(std::regex_search(info, std::regex("Page size: +595\\.2[0-9]* x 841\\.8[0-9]* pts")))
+      << info;
+  const std::regex pages("Pages: +([0-9]+)");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(info, m, pages)) << info;
+  const int count = std::stoi(m[1]);
+  EXPECT_GE(count, 3);  // 120 lines of the table, then 60 marks' sketches
+  const std::vector<std::string> ls = layoutLines(dir / "rev.pdf");
+  for (int k = 0; k < 60; ++k) {
+    char mark[4];
+    std::snprintf(mark, sizeof mark, "M%02d", k);
+    const std::regex line(cat({"^P202 +WALL W1 +bar +5", mark, " +changed +number +10 +12$"}));
+    EXPECT_EQ(std::count_if(ls.begin(), ls.end(),
+                            [&](const std::string& l) { return std::regex_search(l, line); }),
+              1)
+        << mark;
+  }
+  // Each page that holds lines of the table heads them.
+  int tablePages = 0;
+  for (int page = 1; page <= count; ++page) {
+    std::vector<std::string> pl;
+    for (std::string l : lines(run(cat({tool("pdftotext"), " -layout -f ", std::to_string(page),
+                                        " -l ", std::to_string(page), " '",
+                                        (dir / "rev.pdf").string(), "' -"}))))
+      pl.push_back(rtrim(l));
+    if (!hasLine(pl, "changed +number +10 +12$")) continue;
+    ++tablePages;
+    EXPECT_TRUE(hasLine(pl, "^PROBLEM +UNIT +WHAT +CHANGE +FIELD +BEFORE +AFTER$")) << page;
+    EXPECT_TRUE(hasLine(pl, page == 1 ? "^REVISIONS$" : "^REVISIONS \\(CONTINUED\\)$")) << page;
+  }
+  EXPECT_GE(tablePages, 2);
+  EXPECT_TRUE(hasLine(ls, cat({"REVISIONS +page ", std::to_string(count), " of ",
+                               std::to_string(count), "$"})));
+
+  const auto same =
+      testing::runTakeoff(dir.path, "", {"--compare", "--pdf=same.pdf", "a.deck", "a.deck"});
+  ASSERT_EQ(same.status, 0) << same.err;
+  EXPECT_TRUE(hasLine(layoutLines(dir / "same.pdf"), "^NO CHANGE: THE TAKEOFFS ARE THE SAME\\.$"));
+}
+
+// The revision pages are written as the takeoff's PDF is: a name that is
+// one of the decks is refused before anything is read, and a deck that
+// cannot be read leaves a former PDF as it was.
+TEST(PdfRun, TheRevisionPdfIsReplacedOnlyByAComparisonThatCompletes) {
+  SKIP_WITHOUT_PDF();
+  testing::TempDir dir;
+  testing::writeFile(dir / "old.deck", deckText(kRevisionBase));
+  testing::writeFile(dir / "rev.pdf", "the former file\n");
+  auto r = testing::runTakeoff(dir.path, "", {"--compare", "--pdf=old.deck", "old.deck", "old.deck"});
+  EXPECT_EQ(r.status, 10);
+  EXPECT_NE(r.err.find("the old deck and the PDF are one file"), std::string::npos) << r.err;
+  EXPECT_EQ(testing::readFile(dir / "old.deck"), deckText(kRevisionBase));
+  r = testing::runTakeoff(dir.path, "", {"--compare", "--pdf=rev.pdf", "old.deck", "none.deck"});
+  EXPECT_EQ(r.status, 29) << r.err;
+  EXPECT_EQ(testing::readFile(dir / "rev.pdf"), "the former file\n");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path)) names.push_back(e.path().filename());
+  EXPECT_EQ(names.size(), 2u) << ::testing::PrintToString(names);  // no temporary left
+  r = testing::runTakeoff(dir.path, "", {"--compare", "--pdf=rev.pdf", "old.deck", "old.deck"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(testing::readFile(dir / "rev.pdf").rfind("%PDF-", 0), 0u);
 }
 
 }  // namespace
