@@ -131,6 +131,7 @@ void ModelBuilder::problemOpened(const reports::ProblemOpened& p) {
   m_.problems.push_back(std::move(pr));
   problem_ = m_.problems.size();
   unit_ = 0;
+  totalFrom_ = m_.units.size();
   if (Card* c = current()) {
     c->problem = problem_;
     c->unit = 0;
@@ -198,7 +199,15 @@ void ModelBuilder::unitClosed(const reports::UnitClosed& u) {
   un.lastLine = std::max(un.line, u.card.line - 1);
 }
 
-void ModelBuilder::subtotalClosed(const reports::SubtotalClosed&) {
+void ModelBuilder::subtotalClosed(const reports::SubtotalClosed& s) {
+  Total t;
+  t.line = s.card.line;
+  s.SUBNM.copy(t.SUBNM.data(), t.SUBNM.size());
+  t.pounds = s.SUBLB;
+  t.cost = s.SUBCST;
+  t.firstUnit = std::min(totalFrom_, m_.units.size());
+  t.lastUnit = totalFrom_ = m_.units.size();
+  m_.totals.push_back(t);
   if (Card* c = current()) c->unit = 0;
   unit_ = 0;
 }
@@ -210,7 +219,19 @@ void ModelBuilder::grandTotal(const reports::GrandTotal& g) {
     p.lastLine = g.card.line;
     p.GRDWT = g.GRDWT;
     p.GRDCST = g.GRDCST;
+    p.GRDLB = g.GRDLB;
   }
+  Total t;
+  t.line = g.card.line;
+  t.grand = true;
+  t.pounds = g.GRDLB;
+  t.cost = g.GRDCST;
+  if (problem_ != 0 && !m_.problems[problem_ - 1].units.empty())
+    t.firstUnit = m_.problems[problem_ - 1].units.front() - 1;
+  else
+    t.firstUnit = m_.units.size();
+  t.lastUnit = m_.units.size();
+  m_.totals.push_back(t);
   if (Card* c = current()) c->unit = 0;
   unit_ = 0;
 }
@@ -237,8 +258,11 @@ void ModelBuilder::prematureEnd(const reports::PrematureEnd& e) {
 }
 
 void ModelBuilder::problemSettled(const reports::ProblemSettled& e) {
-  if (e.problem > 0 && static_cast<std::size_t>(e.problem) <= m_.problems.size())
-    m_.problems[static_cast<std::size_t>(e.problem) - 1].marked = e.marked;
+  if (e.problem > 0 && static_cast<std::size_t>(e.problem) <= m_.problems.size()) {
+    Problem& p = m_.problems[static_cast<std::size_t>(e.problem) - 1];
+    p.marked = e.marked;
+    p.listed = e.listed;
+  }
 }
 
 void ModelBuilder::passEnded() {}
@@ -256,6 +280,26 @@ void ModelBuilder::finish() {
 std::string DeckModel::value(const Card& card, const FieldInfo& f) const {
   const Steel* s = card.steel >= 0 ? &steel[static_cast<std::size_t>(card.steel)] : nullptr;
   const std::string_view name = f.name;
+  if (f.kind == TokenKind::CardCode) {
+    // How the pass took the card.
+    static constexpr std::string_view kKinds[] = {
+        "an identification card",
+        "a unit card",
+        "a subtotal card",
+        "an end card",
+        "a bar card",
+        "a recall card",
+        "a vary bar card",
+        "a lump weight card",
+        "a comment card",
+        "a skip card",
+        "no card the pass takes here",
+    };
+    static_assert(std::size(kKinds) == static_cast<std::size_t>(CardKind::Illegal) + 1);
+    if (card.kind == CardKind::Bar && line(card.line).starts_with('S'))
+      return "a stored bar card, kept for recall cards later in the problem";
+    return std::string(kKinds[static_cast<std::size_t>(card.kind)]);
+  }
   switch (card.kind) {
     case CardKind::Bar: {
       if (s == nullptr || !s->hasBar()) return {};
@@ -339,6 +383,46 @@ std::string DeckModel::inlay(const Card& card) const {
   return {};
 }
 
+std::string DeckModel::problemText(const Problem& p) const {
+  std::string b = "problem '" + shown(p.PROBNO) + "', the deck's problem " +
+                  std::to_string(p.number) + ": default cost $" + printed(p.DEFCST, 3) +
+                  " per pound";
+  if (p.ended)
+    b += "\n\ngrand total (line " + std::to_string(p.lastLine) + "): " +
+         std::to_string(p.GRDLB) + " lb, $" + printed(p.GRDCST, 2);
+  if (p.listed)
+    b += "\n\nlisted in the bar table listing";
+  else if (p.marked)
+    b += "\n\nleft out of the bar table listing: a card of it was refused, or the deck ended "
+         "inside it";
+  else
+    b += "\n\nleft out of the bar table listing: the deck's first card is no identification "
+         "card";
+  return b;
+}
+
+std::string DeckModel::totalText(const Total& t) const {
+  std::string b;
+  if (t.grand)
+    b = "grand total: ";
+  else
+    b = "subtotal '" + trimmed(shown(std::string_view(t.SUBNM.data(), t.SUBNM.size()))) + "': ";
+  b += std::to_string(t.pounds) + " lb, $" + printed(t.cost, 2);
+  std::string names;
+  for (std::size_t k = t.firstUnit; k < t.lastUnit; ++k) {
+    const Unit& u = units[k];
+    std::string n = trimmed(shown(std::string_view(u.UNITNM.data(), u.UNITNM.size())));
+    if (n.empty()) n = "(no name)";
+    names += (names.empty() ? "" : ", ") + n;
+  }
+  if (!names.empty())
+    b += "\n\n" + std::string(t.grand ? "the problem's units: " : "the units since the last "
+                                                                   "subtotal or identification "
+                                                                   "card: ") +
+         names;
+  return b;
+}
+
 std::string DeckModel::hover(std::int64_t lineNo, int column) const {
   const Card* card = cardAt(lineNo);
   if (card == nullptr) return {};
@@ -357,7 +441,10 @@ std::string DeckModel::hover(std::int64_t lineNo, int column) const {
           (v.empty() ? "" : ": " + v) + "\n\npunched: `" + raw + "`";
   }
 
-  auto section = [&](const std::string& s) { out += "\n\n---\n\n" + s; };
+  auto section = [&](std::string s) {
+    while (s.ends_with('\n')) s.pop_back();
+    out += "\n\n---\n\n" + s;
+  };
   if (card->steel >= 0) {
     const Steel& s = steel[static_cast<std::size_t>(card->steel)];
     std::string b;
@@ -371,6 +458,8 @@ std::string DeckModel::hover(std::int64_t lineNo, int column) const {
       const bars::BarRecord& r = bar(*typed);
       if (double{r.GIVFT} + r.GIVIN > 0) {
         b += "bar: a straight length given in columns 7-11\n\n";
+      } else if (r.ITYPE == 0) {
+        b += "no given length and no bar type\n\n";
       } else {
         const std::string_view n = check::barTypeName(r.ITYPE);
         b += "bar type " + std::to_string(r.ITYPE) + (n.empty() ? "" : ": " + std::string(n)) +
@@ -405,6 +494,20 @@ std::string DeckModel::hover(std::int64_t lineNo, int column) const {
       section(b);
     }
   }
+  if (card->kind == CardKind::Identification && card->problem != 0 &&
+      problems[card->problem - 1].line == lineNo)
+    section(problemText(problems[card->problem - 1]));
+  if (card->kind == CardKind::Subtotal || card->kind == CardKind::End) {
+    const auto t = std::lower_bound(totals.begin(), totals.end(), lineNo,
+                                    [](const Total& a, std::int64_t l) { return a.line < l; });
+    if (t != totals.end() && t->line == lineNo) section(totalText(*t));
+  }
+  if (card->kind == CardKind::Comment)
+    section("printed as a line of the bar table listing; the quantities report ignores it");
+  if (card->kind == CardKind::Skip)
+    section(
+        "read by the bar table listing only: the blank lines it leaves (a blank count leaves "
+        "one); the quantities report ignores it");
   for (const check::Diagnostic& d : diagnostics) {
     if (d.line != lineNo || d.severity != check::Severity::Error) continue;
     std::string b = "`" + d.message + "`";

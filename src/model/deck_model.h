@@ -67,8 +67,21 @@ struct Problem {
   float DEFCST = 0;
   bool ended = false;  // by its end card
   bool marked = false;
+  bool listed = false;  // the bar table listing lists it
   float GRDWT = 0, GRDCST = 0;
+  std::int32_t GRDLB = 0;  // as printed
   std::vector<std::size_t> units;
+};
+
+// A subtotal or grand total line as the pass printed it, by its card.
+struct Total {
+  std::int64_t line = 0;  // its T or Z card
+  bool grand = false;
+  std::array<char, 16> SUBNM{};
+  std::int32_t pounds = 0;  // SUBLB or GRDLB
+  float cost = 0;           // SUBCST or GRDCST
+  // The units it covers: indices [firstUnit, lastUnit) into `units`.
+  std::size_t firstUnit = 0, lastUnit = 0;
 };
 
 struct Card {
@@ -134,6 +147,7 @@ class DeckModel {
   }
   std::vector<Unit> units;
   std::vector<Problem> problems;
+  std::vector<Total> totals;  // in deck order
   std::vector<check::Diagnostic> diagnostics;  // as the check shows them
   int status = 0;       // a failure that ended the pass early, as the check reports it
   std::string failure;  // its diagnostic
@@ -176,6 +190,9 @@ class DeckModel {
   std::vector<TextEdit> formatting() const;
 
  private:
+  std::string problemText(const Problem& p) const;
+  std::string totalText(const Total& t) const;
+
   std::string text_;
   struct Line {
     std::size_t start, length;
@@ -213,6 +230,7 @@ class ModelBuilder final : public reports::Consumer<ModelBuilder> {
   std::uint32_t unit_ = 0;                  // the unit in force, 1-based
   std::uint32_t problem_ = 0;               // the problem in force, 1-based
   std::vector<std::int64_t> entryLine_{0};  // bar store entry -> its card's line
+  std::size_t totalFrom_ = 0;               // the first unit since the last subtotal
 };
 
 }  // namespace takeoff::model
