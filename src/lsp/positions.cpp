@@ -1,5 +1,6 @@
 #include "lsp/positions.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace takeoff::lsp {
@@ -29,19 +30,53 @@ std::size_t sequence(const unsigned char* p, std::size_t n) {
 
 void Lines::reset(std::string_view text) {
   start_.assign(1, 0);
+  card_.clear();
   const char* p = text.data();
   const char* end = p + text.size();
-  while (const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
-    p = static_cast<const char*>(lf) + 1;
-    start_.push_back(static_cast<std::size_t>(p - text.data()));
+  auto byLf = [&](std::vector<std::size_t>& out) {
+    for (const char* q = p;;) {
+      const void* lf = std::memchr(q, '\n', static_cast<std::size_t>(end - q));
+      if (lf == nullptr) break;
+      q = static_cast<const char*>(lf) + 1;
+      out.push_back(static_cast<std::size_t>(q - p));
+    }
+  };
+  if (std::memchr(p, '\r', text.size()) == nullptr) {
+    byLf(start_);
+    return;
+  }
+  bool lone = false;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (text[k] == '\n') {
+      start_.push_back(k + 1);
+    } else if (text[k] == '\r' && (k + 1 == text.size() || text[k + 1] != '\n')) {
+      start_.push_back(k + 1);
+      lone = true;
+    }
+  }
+  if (lone) {
+    card_.assign(1, 0);
+    byLf(card_);
   }
 }
 
 std::string_view Lines::line(std::string_view text, std::int64_t k) const {
   if (k < 0 || k >= count()) return {};
   const std::size_t from = start_[static_cast<std::size_t>(k)];
-  std::size_t to = k + 1 < count() ? start_[static_cast<std::size_t>(k + 1)] - 1 : text.size();
-  if (to > from && k + 1 < count() && text[to - 1] == '\r') --to;
+  if (k + 1 == count()) return text.substr(from);
+  std::size_t to = start_[static_cast<std::size_t>(k + 1)] - 1;
+  if (text[to] == '\n' && to > from && text[to - 1] == '\r') --to;
+  return text.substr(from, to - from);
+}
+
+std::string_view Lines::card(std::string_view text, std::int64_t k) const {
+  const std::vector<std::size_t>& cs = cards();
+  const auto n = static_cast<std::int64_t>(cs.size());
+  if (k < 0 || k >= n) return {};
+  const std::size_t from = cs[static_cast<std::size_t>(k)];
+  if (k + 1 == n) return text.substr(from);
+  std::size_t to = cs[static_cast<std::size_t>(k + 1)] - 1;
+  if (to > from && text[to - 1] == '\r') --to;
   return text.substr(from, to - from);
 }
 
@@ -51,6 +86,43 @@ std::size_t Lines::offset(std::string_view text, std::int64_t line, std::int64_t
   if (line >= count()) return text.size();
   const std::string_view l = this->line(text, line);
   return start_[static_cast<std::size_t>(line)] + byteAt(l, character < 0 ? 0 : character, e);
+}
+
+std::int64_t Lines::clientLineOf(std::size_t offset) const {
+  return static_cast<std::int64_t>(std::upper_bound(start_.begin(), start_.end(), offset) -
+                                   start_.begin()) -
+         1;
+}
+
+ProtocolPosition Lines::at(std::string_view text, std::size_t offset, Encoding e,
+                           std::int64_t past) const {
+  if (offset > text.size()) offset = text.size();
+  const std::int64_t k = clientLineOf(offset);
+  const std::string_view l = line(text, k);
+  // An offset within the line end stands for the line's end.
+  const std::size_t byte = std::min(offset - start_[static_cast<std::size_t>(k)], l.size());
+  return {k, unitsTo(l, byte, e) + past};
+}
+
+ProtocolPosition Lines::atCard(std::string_view text, std::int64_t line, std::size_t byte,
+                               Encoding e) const {
+  const std::vector<std::size_t>& cs = cards();
+  const auto n = static_cast<std::int64_t>(cs.size());
+  if (line < 0 || line >= n)
+    return {same() ? line : line - n + count(), static_cast<std::int64_t>(byte)};
+  const std::string_view c = card(text, line);
+  const std::int64_t past = byte > c.size() ? static_cast<std::int64_t>(byte - c.size()) : 0;
+  const std::size_t b = std::min(byte, c.size());
+  if (same()) return {line, unitsTo(c, b, e) + past};
+  return at(text, cs[static_cast<std::size_t>(line)] + b, e, past);
+}
+
+std::pair<std::int64_t, std::size_t> Lines::cardOf(std::size_t offset) const {
+  const std::vector<std::size_t>& cs = cards();
+  const auto k = static_cast<std::size_t>(std::upper_bound(cs.begin(), cs.end(), offset) -
+                                          cs.begin()) -
+                 1;
+  return {static_cast<std::int64_t>(k), offset - cs[k]};
 }
 
 std::int64_t unitsTo(std::string_view line, std::size_t byte, Encoding e) {

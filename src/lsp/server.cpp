@@ -111,39 +111,53 @@ struct Server::Impl {
 
   // Protocol positions of a deck line (1-based) and card column (1-based).
   // A column past the line's end stays past it, a byte a unit, as the
-  // check counts it: a client takes it as the line's end.
+  // check counts it: a client takes it as the line's end. A lone CR inside
+  // a card ends a line for the client: the positions after it are on the
+  // client's next line.
+  static json pos(const ProtocolPosition& p) {
+    return {{"line", p.line}, {"character", p.character}};
+  }
   json at(Document& d, std::int64_t line, int column) {
-    const std::string_view l = d.lines.line(d.text, line - 1);
-    const auto byte = static_cast<std::size_t>(std::max(column - 1, 0));
-    const std::int64_t past = byte > l.size() ? static_cast<std::int64_t>(byte - l.size()) : 0;
-    return {{"line", line - 1}, {"character", unitsTo(l, byte, encoding) + past}};
+    return pos(d.lines.atCard(d.text, line - 1, static_cast<std::size_t>(std::max(column - 1, 0)),
+                              encoding));
   }
   json columns(Document& d, std::int64_t line, int first, int last) {
     return {{"start", at(d, line, first)}, {"end", at(d, line, last + 1)}};
   }
+  ProtocolPosition cardEnd(Document& d, std::int64_t line) {
+    return d.lines.atCard(d.text, line - 1, d.lines.card(d.text, line - 1).size(), encoding);
+  }
   json wholeLine(Document& d, std::int64_t line) {
-    const std::string_view l = d.lines.line(d.text, line - 1);
-    return {{"start", {{"line", line - 1}, {"character", 0}}},
-            {"end", {{"line", line - 1}, {"character", unitsTo(l, l.size(), encoding)}}}};
+    return {{"start", pos(d.lines.atCard(d.text, line - 1, 0, encoding))},
+            {"end", pos(cardEnd(d, line))}};
   }
   json position(Document& d, const model::Position& p) {
-    const std::string_view l = d.lines.line(d.text, p.line);
-    return {{"line", p.line}, {"character", unitsTo(l, p.byte, encoding)}};
+    return pos(d.lines.atCard(d.text, p.line, p.byte, encoding));
   }
   json edit(Document& d, const model::TextEdit& e) {
     return {{"range", {{"start", position(d, e.from)}, {"end", position(d, e.to)}}},
             {"newText", e.text}};
   }
-  // The deck line and card column under a protocol position.
-  std::pair<std::int64_t, int> cardPosition(Document& d, const json& pos) {
-    const std::int64_t line = pos.at("line").get<std::int64_t>();
-    const std::string_view l = d.lines.line(d.text, line);
-    const std::size_t byte = byteAt(l, pos.at("character").get<std::int64_t>(), encoding);
-    return {line + 1, static_cast<int>(std::min<std::size_t>(byte, 1 << 20)) + 1};
+  std::size_t offsetOf(Document& d, const json& p) {
+    return d.lines.offset(d.text, p.at("line").get<std::int64_t>(),
+                          p.at("character").get<std::int64_t>(), encoding);
   }
-  std::pair<std::int64_t, std::int64_t> lineRange(const json& range) {
-    return {range.at("start").at("line").get<std::int64_t>() + 1,
-            range.at("end").at("line").get<std::int64_t>() + 1};
+  // The deck line and card column under a protocol position.
+  std::pair<std::int64_t, int> cardPosition(Document& d, const json& p) {
+    const auto [line, byte] = d.lines.cardOf(offsetOf(d, p));
+    const std::size_t inCard = std::min(byte, d.lines.card(d.text, line).size());
+    return {line + 1, static_cast<int>(std::min<std::size_t>(inCard, 1 << 20)) + 1};
+  }
+  // The deck lines (1-based) a protocol range touches.
+  std::pair<std::int64_t, std::int64_t> lineRange(Document& d, const json& range) {
+    const json& a = range.at("start");
+    const json& b = range.at("end");
+    if (d.lines.same())
+      return {a.at("line").get<std::int64_t>() + 1, b.at("line").get<std::int64_t>() + 1};
+    return {d.lines.cardOf(d.lines.offset(d.text, a.at("line").get<std::int64_t>(), 0, encoding))
+                    .first +
+                1,
+            d.lines.cardOf(offsetOf(d, b)).first + 1};
   }
 
   json diagnostic(Document& d, const check::Diagnostic& c) {
@@ -196,11 +210,8 @@ struct Server::Impl {
         // Positions past a line's end or past the last line stand for the
         // end, as the protocol says.
         const json& r = c.at("range");
-        std::size_t from =
-            d->lines.offset(d->text, r.at("start").at("line").get<std::int64_t>(),
-                            r.at("start").at("character").get<std::int64_t>(), encoding);
-        std::size_t to = d->lines.offset(d->text, r.at("end").at("line").get<std::int64_t>(),
-                                         r.at("end").at("character").get<std::int64_t>(), encoding);
+        std::size_t from = offsetOf(*d, r.at("start"));
+        std::size_t to = offsetOf(*d, r.at("end"));
         if (to < from) std::swap(from, to);
         d->text.replace(from, to - from, text);
       }
@@ -262,7 +273,7 @@ struct Server::Impl {
   }
 
   json inlayHints(Document& d, const json& p) {
-    const auto [first, last] = lineRange(p.at("range"));
+    const auto [first, last] = lineRange(d, p.at("range"));
     const model::DeckModel& m = modelOf(d);
     json out = json::array();
     for (std::int64_t l = std::max<std::int64_t>(first, 1); l <= last; ++l) {
@@ -273,11 +284,7 @@ struct Server::Impl {
       }
       const std::string label = m.inlay(*c);
       if (label.empty()) continue;
-      const std::string_view text = d.lines.line(d.text, l - 1);
-      out.push_back(
-          {{"position", {{"line", l - 1}, {"character", unitsTo(text, text.size(), encoding)}}},
-           {"label", label},
-           {"paddingLeft", true}});
+      out.push_back({{"position", pos(cardEnd(d, l))}, {"label", label}, {"paddingLeft", true}});
     }
     return out;
   }
@@ -299,33 +306,31 @@ struct Server::Impl {
     last = std::min<std::int64_t>(last, static_cast<std::int64_t>(m.cards.size()));
     for (std::int64_t l = std::max<std::int64_t>(first, 1); l <= last; ++l) {
       const model::Card* c = m.cardAt(l);
-      const std::string_view text = d.lines.line(d.text, l - 1);
+      const std::size_t size = d.lines.card(d.text, l - 1).size();
       for (const model::Token& t : m.layout(*c).tokens) {
         const auto a = static_cast<std::size_t>(t.first - 1);
-        if (a >= text.size()) break;
-        const std::size_t b = std::min(static_cast<std::size_t>(t.last), text.size());
-        const std::int64_t ua = unitsTo(text, a, encoding);
-        put(l - 1, ua, unitsTo(text, b, encoding) - ua, static_cast<std::size_t>(t.kind));
+        if (a >= size) break;
+        d.lines.pieces(d.text, l - 1, a, static_cast<std::size_t>(t.last), encoding,
+                       [&](std::int64_t line, std::int64_t start, std::int64_t length) {
+                         put(line, start, length, static_cast<std::size_t>(t.kind));
+                       });
       }
-      if (text.size() > 80) {
-        const std::int64_t ua = unitsTo(text, 80, encoding);
-        put(l - 1, ua, unitsTo(text, text.size(), encoding) - ua,
-            static_cast<std::size_t>(model::TokenKind::Unread));
-      }
+      if (size > 80)
+        d.lines.pieces(d.text, l - 1, 80, size, encoding,
+                       [&](std::int64_t line, std::int64_t start, std::int64_t length) {
+                         put(line, start, length, static_cast<std::size_t>(model::TokenKind::Unread));
+                       });
     }
     return {{"data", data}};
   }
 
   json symbol(Document& d, const model::Symbol& s) {
     static constexpr int kKinds[] = {kNamespace, kClass, kField};
-    const std::string_view lastText = d.lines.line(d.text, s.lastLine - 1);
     json out = {{"name", s.name},
                 {"kind", kKinds[static_cast<int>(s.kind)]},
                 {"range",
-                 {{"start", {{"line", s.line - 1}, {"character", 0}}},
-                  {"end",
-                   {{"line", s.lastLine - 1},
-                    {"character", unitsTo(lastText, lastText.size(), encoding)}}}}},
+                 {{"start", pos(d.lines.atCard(d.text, s.line - 1, 0, encoding))},
+                  {"end", pos(cardEnd(d, s.lastLine))}}},
                 {"selectionRange", wholeLine(d, s.line)}};
     if (!s.detail.empty()) out["detail"] = s.detail;
     if (!s.children.empty()) {
@@ -336,7 +341,7 @@ struct Server::Impl {
   }
 
   json codeActions(Document& d, const json& p) {
-    const auto [first, last] = lineRange(p.at("range"));
+    const auto [first, last] = lineRange(d, p.at("range"));
     const model::DeckModel& m = modelOf(d);
     json out = json::array();
     for (const model::CodeAction& a : m.codeActions(first, last)) {
@@ -363,7 +368,7 @@ struct Server::Impl {
     if (method == "textDocument/inlayHint") return inlayHints(d, p);
     if (method == "textDocument/semanticTokens/full") return tokens(d, 1, INT64_MAX);
     if (method == "textDocument/semanticTokens/range") {
-      const auto [first, last] = lineRange(p.at("range"));
+      const auto [first, last] = lineRange(d, p.at("range"));
       return tokens(d, first, last);
     }
     if (method == "textDocument/documentSymbol") {
@@ -374,7 +379,9 @@ struct Server::Impl {
     if (method == "textDocument/foldingRange") {
       json out = json::array();
       for (const model::Fold& f : modelOf(d).folds())
-        out.push_back({{"startLine", f.line - 1}, {"endLine", f.lastLine - 1}, {"kind", "region"}});
+        out.push_back({{"startLine", d.lines.atCard(d.text, f.line - 1, 0, encoding).line},
+                       {"endLine", cardEnd(d, f.lastLine).line},
+                       {"kind", "region"}});
       return out;
     }
     if (method == "textDocument/definition") {

@@ -236,11 +236,21 @@ class Requests(unittest.TestCase):
         self.assertEqual([h["label"] for h in hooks], ["1", "2", "3", "4", "5", "6"])
 
 
-def apply(text, edits):
-    lines = text.split("\n")
+def line_starts(text):
+    """Where the client's lines start: after CR LF, LF or a lone CR."""
     starts = [0]
-    for l in lines[:-1]:
-        starts.append(starts[-1] + len(l) + 1)
+    k = 0
+    while k < len(text):
+        if text[k] == "\r" and text[k + 1:k + 2] == "\n":
+            k += 1
+        if text[k] in "\r\n":
+            starts.append(k + 1)
+        k += 1
+    return starts
+
+
+def apply(text, edits):
+    starts = line_starts(text)
 
     def off(p):
         if p["line"] >= len(starts):
@@ -305,6 +315,79 @@ class Encodings(unittest.TestCase):
             # Bytes 0xC3 0xA9 in columns 2-3: one UTF-16 unit, two bytes.
             self.assertEqual(d["range"], rng(2, 1, 2, 2) if want == "utf-16" else rng(2, 1, 2, 3))
             self.assertEqual(s.end(), 0)
+
+
+class LoneCarriageReturns(unittest.TestCase):
+    """A CR not before an LF is a character of the card but ends a line for
+    the client: every position after one is on the client's next line."""
+    # Client lines: 0 *B06..., 1 UFOOTIN\u00e9, 2 "        2", 3 "  5A01 1014   4",
+    # 4 "C NOTE", 5 "MORE", 6 "  5A02 10 0  ", 7 " 2", 8 "Z".
+    DECK = ("*B06P1010520BRIDGE\nUFOOTIN\u00e9\r        2\n  5A01 1014   4\n"
+            "C NOTE\rMORE\n  5A02 10 0  \r 2\nZ\n")
+
+    def test_positions_agree_with_the_clients_lines(self):
+        for encodings in [None, ["utf-8"]]:
+            u8 = encodings is not None
+            s = Session(self.DECK, encodings=encodings)
+            got = [(d.get("code"), d["range"]) for d in s.published["diagnostics"]]
+            # Deck line 2: bytes 0xC3 0xA9 in columns 8-9, its CR in column 10,
+            # the count in 18-19 after it (client line 2 from column 11).
+            self.assertEqual(got, [
+                ("non-ascii", rng(1, 7, 1, 9 if u8 else 8)),
+                ("control-char", rng(1, 9 if u8 else 8, 2, 0)),
+                ("inches", rng(3, 9, 3, 11)),
+                ("control-char", rng(4, 6, 5, 0)),
+                (18, rng(6, 13, 7, 0)),
+                ("control-char", rng(6, 13, 7, 0)),
+                ("unread-columns", rng(7, 1, 7, 2)),
+            ], encodings)
+            h = s.ask("textDocument/hover", position=pos(2, 8))
+            self.assertIn("**number of units**, columns 18-19: 2", h["contents"]["value"])
+            self.assertEqual(h["range"], rng(2, 7, 2, 9))
+            hints = s.ask("textDocument/inlayHint", range=rng(0, 0, 9, 0))
+            self.assertEqual([(h["position"]["line"], h["position"]["character"]) for h in hints],
+                             [(2, 9), (3, 15)])
+            toks = s.ask("textDocument/semanticTokens/range", range=rng(1, 0, 2, 9))["data"]
+            # Code; the unit name in two pieces, the CR left out; the count.
+            self.assertEqual(toks, [1, 0, 1, 0, 0, 0, 1, 8 if u8 else 7, 11, 0,
+                                    1, 0, 7, 11, 0, 0, 7, 2, 3, 0])
+            folds = s.ask("textDocument/foldingRange")
+            self.assertEqual([(f["startLine"], f["endLine"]) for f in folds], [(0, 8), (1, 7)])
+            syms = s.ask("textDocument/documentSymbol")
+            self.assertEqual(syms[0]["range"], rng(0, 0, 8, 1))
+            self.assertEqual(syms[0]["children"][0]["selectionRange"], rng(1, 0, 2, 9))
+            # A change after the CR lands where the client put it.
+            d = s.change([{"range": rng(2, 8, 2, 9), "text": "3"}])
+            self.assertEqual(len(d["diagnostics"]), 7)
+            h = s.ask("textDocument/hover", position=pos(2, 8))
+            self.assertIn("columns 18-19: 3", h["contents"]["value"])
+            self.assertEqual(s.end(), 0)
+
+    def test_mends_and_formatting_edit_the_right_bytes(self):
+        s = Session(self.DECK)
+        text = self.DECK
+        mended = set()
+        for d in s.published["diagnostics"]:
+            line = d["range"]["start"]["line"]
+            for a in s.ask("textDocument/codeAction", range=d["range"], context={"diagnostics": [d]}):
+                if key(a["diagnostics"][0]) != key(d):
+                    continue
+                mended_text = apply(text, a["edit"]["changes"][URI])
+                # Only the card of the slip changes.
+                changed = [k for k, (x, y) in enumerate(zip(text.split("\n"),
+                                                            mended_text.split("\n"))) if x != y]
+                self.assertEqual(len(changed), 1, mended_text)
+                self.assertEqual(len(mended_text.split("\n")), len(text.split("\n")))
+                if d.get("code") == "inches":
+                    self.assertEqual(mended_text.split("\n")[2], "  5A01 11 2   4")
+                after = Session(mended_text)
+                self.assertNotIn((d.get("code"), d["message"]),
+                                 [(x.get("code"), x["message"]) for x in after.published["diagnostics"]],
+                                 a["title"])
+                self.assertEqual(after.end(), 0)
+                mended.add(d.get("code"))
+        self.assertTrue({"inches", "unread-columns"} <= mended, mended)
+        self.assertEqual(s.end(), 0)
 
 
 class Robustness(unittest.TestCase):
