@@ -24,9 +24,12 @@
 ;;;###autoload
 (add-to-list 'auto-mode-alist '("\\.\\(deck\\|dck\\)\\'" . takeoff-deck-mode))
 
+(defun takeoff-deck--server (&optional _interactive)
+  "The server's command line, as `takeoff-deck-command' says when eglot starts."
+  (list takeoff-deck-command "--lsp"))
+
 (with-eval-after-load 'eglot
-  (add-to-list 'eglot-server-programs
-               `(takeoff-deck-mode . (,takeoff-deck-command "--lsp"))))
+  (add-to-list 'eglot-server-programs '(takeoff-deck-mode . takeoff-deck--server)))
 
 (provide 'takeoff-deck)
 ;;; takeoff-deck.el ends here

@@ -14,8 +14,13 @@ class Client:
         self.buf = b""
         self.next_id = 0
         self.notes = []  # notifications the server sent, in order
+        # TAKEOFF_LSP_RECORD=DIR keeps what each client sent, a session a
+        # file, as seeds for the message fuzzer (tools/fuzz).
+        self.record = [] if os.environ.get("TAKEOFF_LSP_RECORD") else None
 
     def send_raw(self, data):
+        if self.record is not None:
+            self.record.append(data)
         self.p.stdin.write(data)
         self.p.stdin.flush()
 
@@ -85,6 +90,11 @@ class Client:
             self.notes.append(m)
 
     def close(self, timeout=20):
+        if self.record is not None:
+            d = os.environ["TAKEOFF_LSP_RECORD"]
+            os.makedirs(d, exist_ok=True)
+            with open(os.path.join(d, "session-%d-%d.bin" % (os.getpid(), id(self))), "wb") as f:
+                f.write(b"".join(self.record))
         self.p.stdin.close()
         try:
             return self.p.wait(timeout)
