@@ -28,19 +28,23 @@ void legsInTurn(ShapeBuilder& b, std::initializer_list<int> dims) {
   }
 }
 
-// The angle's own label inside the last arc, where the angle is not 0.
-void angleInside(ShapeBuilder& b, double degrees, const std::string& text, int sweepSign) {
-  if (degrees != 0 && !text.empty()) b.note(text, b.arcMidA, b.arcMidB, sweepSign);
+// A leg, an arc of radius `radius` and a leg, the arc turning through
+// 180 - `degrees` (left when `way` is +1): `degrees` is the angle between
+// the legs (0 folds them back, a hairpin), labelled inside the bend where
+// it is not 0.
+void bendBetweenLegs(ShapeBuilder& b, int leg1, int radius, int leg2, double degrees,
+                     const std::string& text, int way) {
+  if (leg1 != 0) b.leg(leg1);
+  const int before = b.lastBarPart();
+  b.arc(b.dim(radius), way * (180 - degrees), b.radiusLabel(radius));
+  b.leg(leg2);
+  if (degrees != 0) b.angleOfBend(text, before, b.lastBarPart());
 }
 
-// Two straight legs joined by an arc of radius D2 through 180 - ANGLE:
-// ANGLE is the angle between the legs (0 folds them back, a hairpin).
+// Two straight legs joined by an arc of radius D2 through 180 - ANGLE.
 void legsAboutArc(ShapeBuilder& b) {
   const SketchInput& in = b.input();
-  b.leg(1);
-  b.arc(b.dim(2), 180 - in.angle, b.radiusLabel(2));
-  angleInside(b, in.angle, in.angleText, +1);
-  b.leg(3);
+  bendBetweenLegs(b, 1, 2, 3, in.angle, in.angleText, +1);
 }
 
 // A series of bends (types 42 to 44). Types 42 and 43: N - 1 periods of an
@@ -160,14 +164,20 @@ void taperedBar(ShapeBuilder& b) {
   b.lineBy({q, -h6});
   b.lineBy({o4, -o8});
   b.lineBy({0, -l5});
-  // Widths across, heights and offsets beside the left side.
-  b.dimensionLine(b48, {b48.x + w1, b48.y}, b.labelOf(1, 'W'), -1);
-  b.dimensionLine(b6, {b6.x + w2, b6.y}, b.labelOf(2, 'W'), -1);
-  b.dimensionLine(b7, {b7.x + w3, b7.y}, b.labelOf(3, 'W'), -1);
-  b.dimensionLine({b48.x, b48.y}, {b48.x, b6.y}, b.labelOf(6, 'V'), +1);
-  b.dimensionLine({b6.x, b6.y}, {b6.x, b7.y}, b.labelOf(7, 'V'), +1);
+  // The widths below the feet (D1, then D2) and over the top (D3); the heights in a column beside the right side, clear of the bar,
+  // where their labels have room.
+  const double top = b7.y + w3 / 2;
+  const double gap = 0.1 * std::max(top, w1);
+  const double right = std::max({2 * o4 + w1, o4 + q + w2, o4 + q + p + w3});
+  b.dimensionLine({b48.x, -gap}, {b48.x + w1, -gap}, b.labelOf(1, 'W'), -1);
+  const double under = gap + 0.28 * std::max(top, w1);
+  b.dimensionLine({b6.x, -under}, {b6.x + w2, -under}, b.labelOf(2, 'W'), -1);
+  b.dimensionLine({b7.x, top + gap}, {b7.x + w3, top + gap}, b.labelOf(3, 'W'), +1);
+  const double column = right + gap;
+  b.dimensionLine({column, a48.y}, {column, b48.y}, b.labelOf(8, 'V'), -1);
+  b.dimensionLine({column, b48.y}, {column, b6.y}, b.labelOf(6, 'V'), -1);
+  b.dimensionLine({column, b6.y}, {column, b7.y}, b.labelOf(7, 'V'), -1);
   b.dimensionLine(a48, {a48.x + o4, a48.y}, b.labelOf(4, 'H'), -1);
-  b.dimensionLine({a48.x + o4, a48.y}, b48, b.labelOf(8, 'V'), -1);
 }
 
 // A symmetric parabolic arch of span D2 and rise D3 from the turtle's
@@ -265,13 +275,8 @@ void walkShape(int type, ShapeBuilder& b) {
     case 18:
       // Two arcs turning opposite ways: D2 through 180 - ANGLE, D4 through
       // 180 - N.
-      b.leg(1);
-      b.arc(b.dim(2), 180 - in.angle, b.radiusLabel(2));
-      angleInside(b, in.angle, in.angleText, +1);
-      b.leg(3);
-      b.arc(b.dim(4), -(180 - in.N), b.radiusLabel(4));
-      angleInside(b, in.N, in.nText, -1);
-      b.leg(5);
+      bendBetweenLegs(b, 1, 2, 3, in.angle, in.angleText, +1);
+      bendBetweenLegs(b, 0, 4, 5, in.N, in.nText, -1);
       return;
     case 19: {
       // Legs D1 and D3 joined by a half circle of radius D4, across D2.
@@ -438,7 +443,8 @@ void walkShape(int type, ShapeBuilder& b) {
         b.turn(90);
         b.leg(8);
       }
-      const double drop = b.drawn(b.dim(1)) * 0.45;
+      // Low enough below the series that a bottom leg's label fits between.
+      const double drop = std::max(b.drawn(b.dim(1)) * 0.45, (end.x - start.x) * 0.08);
       overall(b, start, end, std::min(start.y, end.y) - drop);
       return;
     }

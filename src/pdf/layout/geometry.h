@@ -94,4 +94,31 @@ inline bool polylineCrosses(const Polyline& line, const Box& box) {
   return line.size() == 1 && box.contains(Box::around(line[0], 0, 0));
 }
 
+// The distance from p to the segment a-b.
+inline double pointSegmentDistance(Point p, Point a, Point b) {
+  const Point d = b - a;
+  const double len2 = dot(d, d);
+  const double t = len2 > 0 ? std::clamp(dot(p - a, d) / len2, 0.0, 1.0) : 0.0;
+  return norm(p - (a + d * t));
+}
+
+// The distance from `box` to the line, 0 where the line passes through it.
+inline double polylineDistance(const Polyline& line, const Box& box) {
+  if (box.empty() || line.empty()) return std::numeric_limits<double>::infinity();
+  auto toBox = [&](Point p) {
+    const double dx = std::max({box.x0 - p.x, 0.0, p.x - box.x1});
+    const double dy = std::max({box.y0 - p.y, 0.0, p.y - box.y1});
+    return std::hypot(dx, dy);
+  };
+  double best = toBox(line[0]);
+  const Point corners[4] = {{box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}};
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    const Point a = line[i - 1], b = line[i];
+    if (segmentCrosses(a, b, box)) return 0;
+    best = std::min(best, toBox(b));
+    for (const Point& c : corners) best = std::min(best, pointSegmentDistance(c, a, b));
+  }
+  return best;
+}
+
 }  // namespace takeoff::pdf

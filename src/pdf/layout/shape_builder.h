@@ -23,6 +23,14 @@ struct LabelWish {
   int side = 0;
   double t = 0.5;
   bool notToScale = false;  // it labels a length drawn longer than in proportion
+  int part = -1;            // the part it names (ShapeBuilder::parts); -1 a note
+  // An angle: its vertex, the directions of its legs from there, and the
+  // parts of its bend.
+  bool angle = false;
+  Point vertex{}, leg1{}, leg2{};
+  std::vector<int> bend{};
+  // Where the angle's label may start out from the vertex: past the arc.
+  double clearOfVertex = 0;
 };
 
 // A hook at an end (first or second): the side it turns to (+1 left of the
@@ -34,6 +42,7 @@ struct HookWish {
   double bend = 180;
   std::string text;
   bool intoTie = false;
+  double length = 0;  // the extension, inches; 0 when not known
 };
 
 class ShapeBuilder {
@@ -96,9 +105,21 @@ class ShapeBuilder {
   // The angle (degrees) at which a half parabola of this run and rise,
   // as drawn, leaves the heading of its vertex.
   double vertexSlope(double run, double rise);
-  // The last arc's middle, along its tangent: where its angle is labelled
-  // (inside, side +1 for a left turn) or its radius (outside).
+  // The last arc's middle, along its tangent: where its radius is
+  // labelled (outside).
   Point arcMidA, arcMidB;
+  // The last bend made by arc(): where it starts and ends, the headings in
+  // and out and its part (-1 for a bend of no radius).
+  struct Bend {
+    Point from, to;
+    double in = 0, out = 0;
+    int part = -1;
+  } lastBend;
+  // The angle between the leg before the last bend (part `before`) and the
+  // leg after it (part `after`), labelled inside the bend.
+  void angleOfBend(const std::string& text, int before, int after);
+  // The last part of the bar drawn, -1 before the first.
+  int lastBarPart() const { return lastBarPart_; }
 
   // A dashed dimension line from a to b (bar coordinates) with its label.
   void dimensionLine(Point a, Point b, const std::string& label, int side,
@@ -125,6 +146,9 @@ class ShapeBuilder {
   std::vector<Stroke> helpers;  // dimension lines
   std::vector<LabelWish> labels;
   std::vector<HookWish> hooks;
+  // Every leg, arc, parabola and dimension line on its own, as drawn.
+  std::vector<Polyline> parts;
+  std::vector<bool> barParts;
   double longestSeen = 0;  // the measuring walk's result
 
  private:
@@ -132,6 +156,16 @@ class ShapeBuilder {
   void lineTo(Point q);
   void arcFrom(double r, double sweep, const std::string& radiusText);
   void see(double raw);
+  // What the bar drew since `mark` (its last stroke's piece count then, or
+  // the stroke it began) as one part.
+  struct Mark {
+    Point from;
+    std::size_t strokes, pieces;
+  };
+  Mark mark() const;
+  int barPart(const Mark& m);
+  int helperPart(Point a, Point b);
+  int lastBarPart_ = -1;
 
   const SketchInput& in_;
   double longest_;

@@ -107,7 +107,10 @@ void Sketch::shift(Point d) {
   for (Label& l : labels) {
     l.baseline = l.baseline + d;
     l.box = l.box.shifted(d);
+    l.vertex = l.vertex + d;
   }
+  for (Polyline& p : parts)
+    for (Point& q : p) q = q + d;
 }
 
 // ---------------------------------------------------------------------------
@@ -155,12 +158,37 @@ void ShapeBuilder::lineTo(Point q) {
   p_ = q;
 }
 
+ShapeBuilder::Mark ShapeBuilder::mark() const {
+  return {p_, bar.size(), penDown_ && !bar.empty() ? bar.back().pieces.size() : 0};
+}
+
+int ShapeBuilder::barPart(const Mark& m) {
+  if (measuring_ || bar.empty()) return -1;
+  const Stroke& last = bar.back();
+  // A stroke begun since the mark starts at its first piece.
+  const std::size_t first = bar.size() > m.strokes ? 0 : m.pieces;
+  if (first >= last.pieces.size()) return -1;
+  Stroke piece{m.from, {last.pieces.begin() + static_cast<std::ptrdiff_t>(first), last.pieces.end()}};
+  parts.push_back(flatten(piece));
+  barParts.push_back(true);
+  lastBarPart_ = static_cast<int>(parts.size() - 1);
+  return lastBarPart_;
+}
+
+int ShapeBuilder::helperPart(Point a, Point b) {
+  parts.push_back({a, b});
+  barParts.push_back(false);
+  return static_cast<int>(parts.size() - 1);
+}
+
 void ShapeBuilder::legOf(double raw, const std::string& label, int side) {
   const double len = drawn(raw);
   if (len == 0) return;
   const Point a = p_;
+  const Mark m = mark();
   lineTo(p_ + dirOf(heading_) * len);
-  if (!label.empty()) labels.push_back({label, a, p_, side, 0.5, notToScale(raw)});
+  const int part = barPart(m);
+  if (!label.empty()) labels.push_back({label, a, p_, side, 0.5, notToScale(raw), part});
 }
 
 void ShapeBuilder::incline(int run, int rise, int side, bool withLabels) {
@@ -175,7 +203,9 @@ void ShapeBuilder::inclineOf(double run, double rise, int side, const std::strin
   const Point u = dirOf(heading_);
   const Point a = p_;
   const Point corner = a + u * h;
+  const Mark m = mark();
   lineTo(a + u * h + leftOf(u) * (side * v));
+  barPart(m);
   // The offsets as the two legs of the incline's right triangle.
   if (!runText.empty() && h != 0) dimensionLine(a, corner, runText, -side, notToScale(run));
   if (!riseText.empty() && v != 0)
@@ -189,13 +219,26 @@ void ShapeBuilder::slopedRun(int run, double degrees, const std::string& angleTe
   const Point a = p_;
   // Steep angles are drawn at most three times as high as the run.
   const double v = h * std::clamp(std::tan(degrees * kPi / 180), -3.0, 3.0);
+  const int before = lastBarPart_;
+  const Mark m = mark();
   lineTo(a + u * h + leftOf(u) * v);
+  const int incline = barPart(m);
   if (!label) return;
   const std::string t = labelOf(run, 'H');
   const int side = v > 0 ? -1 : 1;
-  if (!t.empty()) dimensionLine(a, a + u * h, t, side, notToScale(dim(run)));
-  // The angle beside the leg, on the side away from its run.
-  if (!angleText.empty()) note(angleText, a, p_, -side, 0.4);
+  // The run below (or above) the leg; the angle between the two, at the
+  // foot of the leg.
+  const std::size_t runLine = helpers.size();
+  dimensionLine(a, a + u * h, t, side, notToScale(dim(run)));
+  if (angleText.empty() || measuring_ || v == 0) return;
+  LabelWish w{angleText, a, p_, 0, 0.5};
+  w.angle = true;
+  w.vertex = a;
+  w.leg1 = u;
+  w.leg2 = unit(p_ - a);
+  w.bend = {incline, before};
+  if (runLine < helpers.size()) w.bend.push_back(static_cast<int>(parts.size() - 1));
+  labels.push_back(w);
 }
 
 void ShapeBuilder::arc(double raw, double sweep, const std::string& radiusText) {
@@ -207,10 +250,12 @@ void ShapeBuilder::arcOfDrawn(double radius, double sweep, const std::string& ra
 }
 
 void ShapeBuilder::arcFrom(double r, double sweep, const std::string& radiusText) {
+  lastBend = {p_, p_, heading_, heading_ + sweep, -1};
   if (r == 0 || sweep == 0) {
     turn(sweep);
     return;
   }
+  const Mark m = mark();
   const double sign = sweep > 0 ? 1 : -1;
   const Point centre = p_ + leftOf(dirOf(heading_)) * (sign * r);
   const double half = std::fabs(sweep) / 2;
@@ -233,22 +278,47 @@ void ShapeBuilder::arcFrom(double r, double sweep, const std::string& radiusText
     p_ = p1;
     left -= step;
   }
+  lastBend.to = p_;
+  lastBend.part = barPart(m);
   // The radius is labelled outside the bend.
   if (!radiusText.empty())
-    labels.push_back({radiusText, arcMidA, arcMidB, static_cast<int>(-sign)});
+    labels.push_back(
+        {radiusText, arcMidA, arcMidB, static_cast<int>(-sign), 0.5, false, lastBend.part});
+}
+
+void ShapeBuilder::angleOfBend(const std::string& text, int before, int after) {
+  const Bend& b = lastBend;
+  const double turned = std::fabs(b.out - b.in);
+  if (measuring_ || text.empty() || turned >= 180 - 1e-9) return;
+  // The legs' lines meet where a bend of no radius would stand: as far
+  // from the arc's ends as the tangent of half its turn.
+  const Point d1 = dirOf(b.in), d2 = dirOf(b.out);
+  const double reach = norm(b.to - b.from) / 2 / std::max(std::cos(turned / 2 * kPi / 180), 1e-9);
+  LabelWish w{text, b.from, b.to, 0, 0.5};
+  w.angle = true;
+  w.vertex = b.from + d1 * reach;
+  w.leg1 = d1 * -1.0;
+  w.leg2 = d2;
+  w.bend = {before, b.part, after};
+  // Past the arc's middle, seen from the vertex.
+  w.clearOfVertex = b.part < 0 ? 0 : norm(arcMidA - w.vertex);
+  labels.push_back(w);
 }
 
 void ShapeBuilder::lineBy(Point delta, const std::string& label, int side) {
   if (measuring_ || (delta.x == 0 && delta.y == 0)) return;
   const Point a = p_;
+  const Mark m = mark();
   lineTo(p_ + delta);
+  const int part = barPart(m);
   heading_ = std::atan2(delta.y, delta.x) * 180 / kPi;
-  if (!label.empty()) labels.push_back({label, a, p_, side});
+  if (!label.empty()) labels.push_back({label, a, p_, side, 0.5, false, part});
 }
 
 void ShapeBuilder::curveThrough(const std::vector<Point>& points) {
   if (measuring_ || points.size() < 2) return;
   // Catmull-Rom through the points, as cubic pieces.
+  const Mark m = mark();
   Stroke& s = current();
   for (std::size_t i = 0; i + 1 < points.size(); ++i) {
     const Point p0 = points[i == 0 ? 0 : i - 1], p1 = points[i], p2 = points[i + 1];
@@ -258,6 +328,7 @@ void ShapeBuilder::curveThrough(const std::vector<Point>& points) {
   const Point d = points.back() - points[points.size() - 2];
   heading_ = std::atan2(d.y, d.x) * 180 / kPi;
   p_ = points.back();
+  barPart(m);
 }
 
 double ShapeBuilder::vertexSlope(double run, double rise) {
@@ -282,8 +353,10 @@ void ShapeBuilder::fromVertexOf(double run, double rise, int bend, const std::st
   const Point u = dirOf(heading_), v = leftOf(u);
   const Point vertex = p_;
   const Point end = vertex + u * s + v * (bend * h);
+  const Mark m = mark();
   current().pieces.push_back(quadratic(vertex, vertex + u * (s / 2), end));
   p_ = end;
+  barPart(m);
   heading_ += bend * std::atan2(2 * h, s) * 180 / kPi;
   if (!runText.empty()) dimensionLine(vertex, vertex + u * s, runText, -bend);
   if (!riseText.empty() && h != 0) dimensionLine(vertex + u * s, end, riseText, bend > 0 ? -1 : 1);
@@ -297,8 +370,10 @@ void ShapeBuilder::toVertexOf(double run, double rise, int bend, const std::stri
   const Point u = dirOf(heading_), v = leftOf(u);
   const Point start = p_;
   const Point vertex = start + u * s - v * (bend * h);
+  const Mark m = mark();
   current().pieces.push_back(quadratic(start, vertex - u * (s / 2), vertex));
   p_ = vertex;
+  barPart(m);
   if (!runText.empty()) dimensionLine(vertex - u * s, vertex, runText, bend);
   if (!riseText.empty() && h != 0)
     dimensionLine(start, vertex - u * s, riseText, bend > 0 ? 1 : -1);
@@ -313,7 +388,8 @@ void ShapeBuilder::dimensionLine(Point a, Point b, const std::string& label, int
                                  bool notToScale) {
   if (measuring_) return;
   helpers.push_back(Stroke{a, {straight(a, b)}, true});
-  if (!label.empty()) labels.push_back({label, a, b, side, 0.5, notToScale});
+  const int part = helperPart(a, b);
+  if (!label.empty()) labels.push_back({label, a, b, side, 0.5, notToScale, part});
 }
 
 void ShapeBuilder::note(const std::string& label, Point a, Point b, int side, double t) {
@@ -321,16 +397,16 @@ void ShapeBuilder::note(const std::string& label, Point a, Point b, int side, do
 }
 
 void ShapeBuilder::hookAtStart(int side, double bend) {
-  if (in_.hook1) hooks.push_back({true, side, bend, in_.hook1Text});
+  if (in_.hook1) hooks.push_back({true, side, bend, in_.hook1Text, false, in_.hook1Length});
 }
 
 void ShapeBuilder::hookAtEnd(int side, double bend) {
-  if (in_.hook2) hooks.push_back({false, side, bend, in_.hook2Text});
+  if (in_.hook2) hooks.push_back({false, side, bend, in_.hook2Text, false, in_.hook2Length});
 }
 
 void ShapeBuilder::tieHooks() {
-  if (in_.hook1) hooks.push_back({true, 0, 135, in_.hook1Text, true});
-  if (in_.hook2) hooks.push_back({false, 0, 135, in_.hook2Text, true});
+  if (in_.hook1) hooks.push_back({true, 0, 135, in_.hook1Text, true, in_.hook1Length});
+  if (in_.hook2) hooks.push_back({false, 0, 135, in_.hook2Text, true, in_.hook2Length});
 }
 
 // ---------------------------------------------------------------------------
@@ -338,10 +414,20 @@ void ShapeBuilder::tieHooks() {
 
 namespace {
 
+// A hook's bend radius and tail in proportion: the shape a hook has where
+// it is drawn to scale, and its size where it is not (the smallest that
+// can still be read as a hook).
 constexpr double kHookRadius = 2.6;  // points
 constexpr double kHookTail = 4.5;
 constexpr double kTieHookTail = 10;
 constexpr double kLabelClear = 1.0;  // between a label and anything else
+
+// The bend radius, in points, of a hook of `extension` drawn at `scale`
+// points an inch: its bend and tail take the extension in the proportion
+// of the hook's shape.
+double hookRadiusAtScale(double extension, double bend, double tail, double scale) {
+  return extension * scale / (bend * kPi / 180 + tail / kHookRadius);
+}
 
 struct Transform {
   Point centre;  // of the cell
@@ -361,11 +447,11 @@ Stroke transformed(const Stroke& s, const Transform& tf) {
   return t;
 }
 
-// A hook in page coordinates: the bend from the end point toward `n`, then
-// its tail.
-Stroke hookStroke(Point at, Point out, Point n, double bend, double tail) {
+// A hook in page coordinates: the bend of `radius` from the end point
+// toward `n`, then its tail.
+Stroke hookStroke(Point at, Point out, Point n, double bend, double radius, double tail) {
   Stroke s{at, {}, false};
-  const Point centre = at + n * kHookRadius;
+  const Point centre = at + n * radius;
   // Angles measured in page coordinates with the usual orientation maths:
   // the arc runs from `at` around `centre`, turning toward n.
   const Point r0 = at - centre;
@@ -377,9 +463,8 @@ Stroke hookStroke(Point at, Point out, Point n, double bend, double tail) {
   while (left > 1e-9) {
     const double step = std::min(left, 90.0);
     const double a1 = a0 + turnSign * step;
-    const Point p1 =
-        centre + Point{std::cos(a1 * kPi / 180), std::sin(a1 * kPi / 180)} * kHookRadius;
-    const double k = 4.0 / 3 * std::tan(step * kPi / 180 / 4) * kHookRadius;
+    const Point p1 = centre + Point{std::cos(a1 * kPi / 180), std::sin(a1 * kPi / 180)} * radius;
+    const double k = 4.0 / 3 * std::tan(step * kPi / 180 / 4) * radius;
     const double c = std::cos(turnSign * step * kPi / 180),
                  sn = std::sin(turnSign * step * kPi / 180);
     const Point dir1{dir.x * c - dir.y * sn, dir.x * sn + dir.y * c};
@@ -397,11 +482,25 @@ struct Obstacles {
   std::vector<Polyline> lines;
   std::vector<double> halfWidths;
   std::vector<Box> labels;
+  const std::vector<Polyline>* parts = nullptr;
   bool clear(const Box& b) const {
     for (const Box& l : labels)
       if (l.overlaps(b.grown(kLabelClear))) return false;
     for (std::size_t i = 0; i < lines.size(); ++i)
       if (polylineCrosses(lines[i], b.grown(halfWidths[i] + kLabelClear))) return false;
+    return true;
+  }
+  // True when no part of the drawing is nearer to `b` than part `k` (or
+  // than the nearest of the parts `ks`): a label there is read as naming it.
+  bool nearest(const Box& b, const std::vector<int>& ks) const {
+    if (parts == nullptr || ks.empty()) return true;
+    double named = std::numeric_limits<double>::infinity();
+    for (int k : ks)
+      if (k >= 0) named = std::min(named, polylineDistance((*parts)[static_cast<std::size_t>(k)], b));
+    for (std::size_t j = 0; j < parts->size(); ++j) {
+      if (std::find(ks.begin(), ks.end(), static_cast<int>(j)) != ks.end()) continue;
+      if (polylineDistance((*parts)[j], b) < named - 1e-6) return false;
+    }
     return true;
   }
 };
@@ -417,14 +516,17 @@ Label labelAt(const std::string& text, Point centre, const LabelFont& font) {
 
 // Places a label by the segment a-b (page coordinates) on the side whose
 // normal is `n`, or elsewhere along it, or failing that anywhere around
-// the segment's middle, nearest first; false when no place is clear.
+// the segment's middle, nearest first; a label that names parts of the
+// drawing stands nearer to them than to any other part. False when no
+// place is clear.
 bool place(const std::string& text, Point a, Point b, Point n, double tFirst, const LabelFont& font,
-           const Box& cell, Obstacles& obs, Label& out, int& strays) {
+           const Box& cell, Obstacles& obs, Label& out, int& strays,
+           const std::vector<int>& named = {}) {
   const double w = font.width(glyphCount(text)), h = font.height();
   const Box inside = cell.grown(-0.5);
   auto tryAt = [&](Point centre) {
     const Label l = labelAt(text, centre, font);
-    if (!inside.contains(l.box) || !obs.clear(l.box)) return false;
+    if (!inside.contains(l.box) || !obs.clear(l.box) || !obs.nearest(l.box, named)) return false;
     out = l;
     obs.labels.push_back(l.box);
     return true;
@@ -454,10 +556,50 @@ bool place(const std::string& text, Point a, Point b, Point n, double tFirst, co
   return false;
 }
 
+// True when every corner of `b` lies within the angle at `v` between the
+// directions d1 and d2 (less than a half turn apart).
+bool insideAngle(const Box& b, Point v, Point d1, Point d2) {
+  const double s = cross(d1, d2) >= 0 ? 1 : -1;
+  for (const Point c : {Point{b.x0, b.y0}, Point{b.x1, b.y0}, Point{b.x1, b.y1}, Point{b.x0, b.y1}})
+    if (s * cross(d1, c - v) < 0 || s * cross(c - v, d2) < 0) return false;
+  return true;
+}
+
+// Places an angle's label inside it: out from the vertex along the middle
+// of the angle (past `from`, the arc of the bend), or to either side of
+// it, the nearest place first; its box nearer to the bend's parts than to
+// any other part of the bar.
+bool placeAngle(const std::string& text, Point v, Point d1, Point d2, double from,
+                const std::vector<int>& bend, const LabelFont& font, const Box& cell,
+                Obstacles& obs, Label& out) {
+  const double w = font.width(glyphCount(text)), h = font.height();
+  const Box inside = cell.grown(-0.5);
+  const Point mid = unit(d1 + d2);
+  const double half = std::acos(std::clamp(dot(d1, d2), -1.0, 1.0)) / 2;
+  const double longest = norm(Point{cell.width(), cell.height()});
+  for (double r = from + 1.0; r < from + longest; r += 1.0) {
+    // Across the angle at this distance, the middle first.
+    for (const double f : {0.0, 0.3, -0.3, 0.6, -0.6, 0.85, -0.85}) {
+      const double a = f * half;
+      const Point d{mid.x * std::cos(a) - mid.y * std::sin(a), mid.x * std::sin(a) + mid.y * std::cos(a)};
+      const Label l = labelAt(text, v + d * (r + std::hypot(w, h) / 2), font);
+      if (!inside.contains(l.box) || !insideAngle(l.box, v, d1, d2) || !obs.clear(l.box) ||
+          !obs.nearest(l.box, bend))
+        continue;
+      out = l;
+      obs.labels.push_back(l.box);
+      return true;
+    }
+  }
+  return false;
+}
+
 struct Walk {
   std::vector<Stroke> bar, helpers;
   std::vector<LabelWish> labels;
   std::vector<HookWish> hooks;
+  std::vector<Polyline> parts;
+  std::vector<bool> barParts;
   Box box;         // of the bar and its dimension lines
   Point centroid;  // of the bar's points
 };
@@ -468,7 +610,8 @@ Walk walk(const SketchInput& in) {
   walkShape(type, measure);
   ShapeBuilder b(in, measure.longestSeen, false);
   walkShape(type, b);
-  Walk w{std::move(b.bar), std::move(b.helpers), std::move(b.labels), std::move(b.hooks), {}, {}};
+  Walk w{std::move(b.bar),   std::move(b.helpers), std::move(b.labels), std::move(b.hooks),
+         std::move(b.parts), std::move(b.barParts), {}, {}};
   double n = 0;
   for (const Stroke& s : w.bar) {
     w.box.add(strokeBounds(s));
@@ -479,6 +622,15 @@ Walk walk(const SketchInput& in) {
   }
   for (const Stroke& s : w.helpers) w.box.add(strokeBounds(s));
   if (n > 0) w.centroid = w.centroid * (1 / n);
+  // A hook drawn to scale reaches out from its end by about its bend's
+  // diameter.
+  if (!w.bar.empty() && !w.bar.front().pieces.empty()) {
+    for (const HookWish& h : w.hooks) {
+      const Point end = h.first ? w.bar.front().from : w.bar.back().pieces.back().to;
+      const double r = hookRadiusAtScale(h.length, h.bend, h.intoTie ? kTieHookTail : kHookTail, 1);
+      if (r > 0) w.box.add(Box::around(end, 4 * r, 4 * r));
+    }
+  }
   return w;
 }
 
@@ -490,13 +642,22 @@ Sketch atScale(const Walk& w, double scale, const Box& cell, const LabelFont& fo
   Obstacles obs;
   for (const Stroke& s : w.bar) sk.strokes.push_back(transformed(s, tf));
   for (const Stroke& s : w.helpers) sk.strokes.push_back(transformed(s, tf));
+  for (const Polyline& part : w.parts) {
+    Polyline p;
+    for (const Point& q : part) p.push_back(tf.apply(q));
+    sk.parts.push_back(std::move(p));
+  }
+  sk.barParts = w.barParts;
   const Point centroid = tf.apply(w.centroid);
 
-  // Hooks, a fixed size whatever the scale.
+  // Hooks to scale where that is large enough to be read, else at the
+  // smallest size that is, their labels then marked as not to scale.
   struct PlacedHook {
     Point at, out;
     Box box;
     std::string text;
+    bool notToScale;
+    int part;
   };
   std::vector<PlacedHook> hooks;
   const std::size_t barStrokes = w.bar.size();
@@ -529,9 +690,16 @@ Sketch atScale(const Walk& w, double scale, const Box& cell, const LabelFont& fo
       // A straight bar has no inside: its hooks turn up the page.
       if (std::fabs(dot(unit(toBar), left)) < 1e-6) n = left.y <= 0 ? left : left * -1.0;
     }
-    Stroke hs = hookStroke(at, out, n, h.bend, h.intoTie ? kTieHookTail : kHookTail);
+    const double tail = h.intoTie ? kTieHookTail : kHookTail;
+    const double r = hookRadiusAtScale(h.length, h.bend, tail, scale);
+    const bool toScale = r >= kHookRadius;
+    Stroke hs = toScale ? hookStroke(at, out, n, h.bend, r, tail * r / kHookRadius)
+                        : hookStroke(at, out, n, h.bend, kHookRadius, tail);
     hs.hookAt = h.first ? 1 : 2;
-    hooks.push_back({at, out, strokeBounds(hs), h.text});
+    sk.parts.push_back(flatten(hs));
+    sk.barParts.push_back(true);
+    hooks.push_back({at, out, strokeBounds(hs), h.text, !toScale && h.length > 0,
+                     static_cast<int>(sk.parts.size() - 1)});
     sk.strokes.push_back(std::move(hs));
   }
 
@@ -539,22 +707,43 @@ Sketch atScale(const Walk& w, double scale, const Box& cell, const LabelFont& fo
     obs.lines.push_back(flatten(s));
     obs.halfWidths.push_back((s.helper ? sk.helperWidth : sk.barWidth) / 2);
   }
+  obs.parts = &sk.parts;
 
   // Hook labels first: they have the least room.
   for (const PlacedHook& h : hooks) {
     if (h.text.empty()) continue;
     Label l;
     const Point c = h.box.center();
-    if (!place(h.text, c, c + h.out, h.out, 0.0, font, cell, obs, l, sk.strays) &&
+    const std::vector<int> named{h.part};
+    if (!place(h.text, c, c + h.out, h.out, 0.0, font, cell, obs, l, sk.strays, named) &&
         !place(h.text, c, c + Point{h.out.y, -h.out.x}, Point{h.out.y, -h.out.x}, 0.0, font, cell,
-               obs, l, sk.strays)) {
+               obs, l, sk.strays, named)) {
       sk.fits = false;
       continue;
     }
+    l.notToScale = h.notToScale;
+    l.names = Names::Part;
+    l.part = h.part;
     sk.labels.push_back(l);
   }
   for (const LabelWish& lw : w.labels) {
     const Point a = tf.apply(lw.a), b = tf.apply(lw.b);
+    Label l;
+    if (lw.angle) {
+      const Point v = tf.apply(lw.vertex);
+      const Point d1 = unit(Transform::direction(lw.leg1)), d2 = unit(Transform::direction(lw.leg2));
+      if (!placeAngle(lw.text, v, d1, d2, lw.clearOfVertex * scale, lw.bend, font, cell, obs, l)) {
+        sk.fits = false;
+        continue;
+      }
+      l.names = Names::Angle;
+      l.vertex = v;
+      l.leg1 = d1;
+      l.leg2 = d2;
+      l.bend = lw.bend;
+      sk.labels.push_back(l);
+      continue;
+    }
     const Point d = unit(b - a);
     // Left of a-b in the bar's coordinates, as a page direction.
     const Point left{d.y, -d.x};
@@ -568,12 +757,17 @@ Sketch atScale(const Walk& w, double scale, const Box& cell, const LabelFont& fo
       else
         n = left.y < 0 || (left.y == 0 && left.x > 0) ? left : left * -1.0;
     }
-    Label l;
-    if (!place(lw.text, a, b, n, lw.t, font, cell, obs, l, sk.strays)) {
+    std::vector<int> named;
+    if (lw.part >= 0) named.push_back(lw.part);
+    if (!place(lw.text, a, b, n, lw.t, font, cell, obs, l, sk.strays, named)) {
       sk.fits = false;
       continue;
     }
     l.notToScale = lw.notToScale;
+    if (lw.part >= 0) {
+      l.names = Names::Part;
+      l.part = lw.part;
+    }
     sk.labels.push_back(l);
   }
   if (!cell.contains(sk.bounds())) sk.fits = false;

@@ -21,6 +21,9 @@ struct SketchInput {
   bool hook1 = false;  // a hook drawn at the first end...
   bool hook2 = false;  // ...and at the second
   std::string hook1Text, hook2Text;
+  // The hooks' extensions as the pass worked them out, inches; 0 draws a
+  // hook schematic, at the size of one that cannot be drawn to scale.
+  double hook1Length = 0, hook2Length = 0;
   double N = 0;  // a count; a second angle for type 18; flat turns for type 45
   std::string nText;
   double angle = 0;  // degrees
@@ -53,13 +56,27 @@ struct Stroke {
   int hookAt = 0;       // 1 or 2: the hook at that end of the bar
 };
 
+// What a label names: a length or a radius one part of the drawing (a leg,
+// a dimension line, an arc, a hook), an angle the bend between two legs, a
+// note (a count, flat turns) nothing of its own.
+enum class Names { Part, Angle, Note };
+
 struct Label {
   std::string text;
   Point baseline;  // where the text starts
   Box box;         // its ink, as LabelFont measures it
   // Underlined, as drawings mark a dimension that is not to scale: its
-  // length is drawn longer than in proportion, so that it can be seen.
+  // length is drawn longer (or a hook larger) than in proportion, so that
+  // it can be seen.
   bool notToScale = false;
+  Names names = Names::Note;
+  int part = -1;  // Names::Part: the part of Sketch::parts it names
+  // Names::Angle: the legs' lines meet at `vertex`, and the angle lies
+  // between the directions `leg1` and `leg2` from it (unit vectors, less
+  // than a half turn apart); `bend` lists the parts of the bend, its two
+  // legs and the arc between them, nearest to the label of all the bar.
+  Point vertex, leg1, leg2;
+  std::vector<int> bend;
 };
 
 // The underline of a label not to scale, inside its box, in the descent.
@@ -69,6 +86,10 @@ inline constexpr double kUnderlineWidth = 0.4;
 struct Sketch {
   std::vector<Stroke> strokes;
   std::vector<Label> labels;
+  // The drawing piece by piece, each leg, arc, parabola, dimension line and
+  // hook on its own, as the labels name them.
+  std::vector<Polyline> parts;
+  std::vector<bool> barParts;  // true for a part of the bar or a hook
   double barWidth = 1.2;     // the bar's line, points
   double helperWidth = 0.4;  // dimension lines
   bool fits = true;          // every label found a place clear of the rest

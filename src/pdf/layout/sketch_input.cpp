@@ -68,6 +68,8 @@ SketchInput sketchInputOf(const bars::BarRecord& bar, Labels labels) {
   in.hook2 = hookAt(in.type, 2) && (letters || bar.HKEXT2 > 0);
   in.hook1Text = letters ? "H1" : feetInches(static_cast<double>(bar.HKEXT1));
   in.hook2Text = letters ? "H2" : feetInches(static_cast<double>(bar.HKEXT2));
+  in.hook1Length = bar.HKEXT1;
+  in.hook2Length = bar.HKEXT2;
   in.angle = bar.ANGLE;
   in.N = bar.N;
   switch (in.type) {
