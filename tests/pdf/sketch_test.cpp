@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -96,6 +99,62 @@ std::multiset<std::string> labelTexts(const Sketch& sk) {
   return texts;
 }
 
+// True when every corner of `b` lies between the rays from `v` along d1
+// and d2 (less than a half turn apart).
+bool betweenRays(const Box& b, pdf::Point v, pdf::Point d1, pdf::Point d2) {
+  const double turn = pdf::cross(d1, d2) >= 0 ? 1 : -1;
+  for (const pdf::Point c : {pdf::Point{b.x0, b.y0}, pdf::Point{b.x1, b.y0},
+                             pdf::Point{b.x1, b.y1}, pdf::Point{b.x0, b.y1}})
+    if (turn * pdf::cross(d1, c - v) < -1e-9 || turn * pdf::cross(c - v, d2) < -1e-9)
+      return false;
+  return true;
+}
+
+// The distance from the box to the nearest part of the drawing other than
+// those listed.
+double nearestOther(const Sketch& sk, const Box& box, const std::vector<int>& but, bool barOnly) {
+  double d = std::numeric_limits<double>::infinity();
+  for (std::size_t j = 0; j < sk.parts.size(); ++j) {
+    if (std::find(but.begin(), but.end(), static_cast<int>(j)) != but.end()) continue;
+    if (barOnly && !sk.barParts[j]) continue;
+    d = std::min(d, pdf::polylineDistance(sk.parts[j], box));
+  }
+  return d;
+}
+
+// The parts are what is drawn, each on a stroke; a label of a length, a
+// radius or a hook stands nearer to the part it names than to any other, so
+// it is read as naming it; an angle's label stands inside its angle, between
+// the two legs, nearer to the bend than to any other part of the bar.
+void expectLabelsByWhatTheyName(const Sketch& sk) {
+  ASSERT_EQ(sk.parts.size(), sk.barParts.size());
+  std::vector<pdf::Polyline> strokes;
+  for (const pdf::Stroke& s : sk.strokes) strokes.push_back(pdf::flatten(s));
+  for (std::size_t j = 0; j < sk.parts.size(); ++j)
+    for (const pdf::Point& p : sk.parts[j]) {
+      double d = std::numeric_limits<double>::infinity();
+      for (const pdf::Polyline& line : strokes)
+        d = std::min(d, pdf::polylineDistance(line, Box::around(p, 0, 0)));
+      ASSERT_LT(d, 0.3) << "part " << j << " is not drawn";
+    }
+  for (const pdf::Label& l : sk.labels) {
+    if (l.names == pdf::Names::Part) {
+      ASSERT_GE(l.part, 0) << l.text;
+      ASSERT_LT(static_cast<std::size_t>(l.part), sk.parts.size()) << l.text;
+      const double named = pdf::polylineDistance(sk.parts[static_cast<std::size_t>(l.part)], l.box);
+      EXPECT_LE(named, nearestOther(sk, l.box, {l.part}, false) + 1e-6)
+          << l.text << " stands nearer another part than its own";
+    } else if (l.names == pdf::Names::Angle) {
+      EXPECT_TRUE(betweenRays(l.box, l.vertex, l.leg1, l.leg2)) << l.text << " outside its angle";
+      ASSERT_FALSE(l.bend.empty());
+      double bend = std::numeric_limits<double>::infinity();
+      for (int k : l.bend)
+        if (k >= 0) bend = std::min(bend, pdf::polylineDistance(sk.parts[static_cast<std::size_t>(k)], l.box));
+      EXPECT_LE(bend, nearestOther(sk, l.box, l.bend, true) + 1e-6) << l.text << " away from its bend";
+    }
+  }
+}
+
 // What every sketch must be, whatever it draws.
 void expectSound(const Sketch& sk, const Box& cell, const SketchInput& in) {
   EXPECT_TRUE(sk.fits);
@@ -112,6 +171,7 @@ void expectSound(const Sketch& sk, const Box& cell, const SketchInput& in) {
       EXPECT_FALSE(pdf::polylineCrosses(pdf::flatten(s), l.box.grown(half))) << l.text;
     }
   }
+  expectLabelsByWhatTheyName(sk);
   // The bar's ends, and a hook at each end that has one, starting there.
   const pdf::Stroke* first = nullptr;
   const pdf::Stroke* last = nullptr;
@@ -214,6 +274,174 @@ TEST(Sketches, ShortTypicalAndLongBarsOfEveryTypeInTheSchedulesCell) {
     }
   }
   EXPECT_GE(types.size(), 57u);
+}
+
+// The length of a drawn part, and the radius of one drawn as an arc.
+double lengthOf(const pdf::Polyline& p) {
+  double n = 0;
+  for (std::size_t i = 1; i < p.size(); ++i) n += pdf::norm(p[i] - p[i - 1]);
+  return n;
+}
+double radiusOf(const pdf::Polyline& p) {
+  const pdf::Point a = p.front(), b = p[p.size() / 3], c = p[2 * p.size() / 3];
+  return pdf::norm(a - b) * pdf::norm(b - c) * pdf::norm(c - a) /
+         (2 * std::fabs(pdf::cross(b - a, c - a)));
+}
+
+// A label names the part drawn for its dimension: with the dimension
+// letters for labels, the straight part a label Dk names is dimension k
+// long at the drawing's scale where Dk is drawn to scale, an arc labelled
+// R Dk has radius Dk, and a hook's label names the hook at its end.
+TEST(Sketches, EachLabelNamesThePartDrawnForItsDimension) {
+  const pdf::LabelFont font;
+  const Box cell = Box::of(0, 0, 233, pdf::kSketchCellMax);
+  std::size_t checked = 0;
+  for (const Card& c : barCards(kTypesDeck)) {
+    if (givenLength(c.bar)) continue;
+    const SketchInput in = pdf::sketchInputOf(c.bar, Labels::Letters);
+    SCOPED_TRACE(pdf::cat({c.where, " type ", std::to_string(in.type)}));
+    const Sketch sk = pdf::layOutSketch(in, cell, font);
+    // The scale: points an inch, from the labelled part that is longest.
+    double scale = 0;
+    double longest = 0;
+    for (const pdf::Label& l : sk.labels) {
+      if (l.names != pdf::Names::Part || l.text.size() != 2 || l.text[0] != 'D') continue;
+      const double inches = in.dim[static_cast<std::size_t>(l.text[1] - '1')];
+      const pdf::Polyline& part = sk.parts[static_cast<std::size_t>(l.part)];
+      if (part.size() == 2 && inches > longest) {
+        longest = inches;
+        scale = lengthOf(part) / inches;
+      }
+    }
+    for (const pdf::Label& l : sk.labels) {
+      if (l.names != pdf::Names::Part) continue;
+      const pdf::Polyline& part = sk.parts[static_cast<std::size_t>(l.part)];
+      if (l.text == "H1" || l.text == "H2") {
+        const int end = l.text[1] - '0';
+        const auto hook = std::find_if(sk.strokes.begin(), sk.strokes.end(),
+                                       [&](const pdf::Stroke& s) { return s.hookAt == end; });
+        ASSERT_NE(hook, sk.strokes.end()) << l.text;
+        EXPECT_LT(pdf::norm(part.front() - hook->from), 1e-9) << l.text << " names another part";
+        ++checked;
+        continue;
+      }
+      const bool radius = l.text.rfind("R D", 0) == 0;
+      const std::string d = radius ? l.text.substr(2) : l.text;
+      ASSERT_EQ(d.size(), 2u) << l.text;
+      const double inches = in.dim[static_cast<std::size_t>(d[1] - '1')];
+      if (l.notToScale) continue;
+      if (radius) {
+        EXPECT_NEAR(radiusOf(part), inches * scale, 0.01 * inches * scale) << l.text;
+      } else {
+        ASSERT_EQ(part.size(), 2u) << l.text << " names no straight part";
+        EXPECT_NEAR(lengthOf(part), inches * scale, 0.01 * inches * scale) << l.text;
+      }
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 150u);
+}
+
+// Every angle inside its bend: between the two legs whose angle it is,
+// nearest to the bend, for bends of every angle a bar is made with and for
+// short, typical and long legs.
+TEST(Sketches, AnAngleIsLabelledInsideItsBend) {
+  const pdf::LabelFont font;
+  const double left = pdf::kMargin + 64 * pdf::LabelFont::kAdvance * 8;
+  const Box cell = Box::of(left, 50, 612 - pdf::kMargin, 50 + pdf::kSketchCellMax);
+  std::size_t angles = 0;
+  for (const Card& c : barCards(kTypesDeck)) {
+    const int type = c.bar.ITYPE;
+    const bool slope = type == 42 || type == 44;
+    if (givenLength(c.bar) || !(slope || type == 11 || type == 17 || type == 18)) continue;
+    const std::vector<float> range = slope ? std::vector<float>{5, 15, 30, 45, 60, 75, 89}
+                                           : std::vector<float>{5, 20, 45, 60, 90, 120, 150, 175};
+    for (const float degrees : range)
+      for (const double k : {0.25, 1.0, 4.0}) {
+        bars::BarRecord bar = scaled(c.bar, k);
+        bar.ANGLE = degrees;
+        if (type == 18) bar.N = 180 - degrees;
+        const SketchInput in = pdf::sketchInputOf(bar);
+        SCOPED_TRACE(pdf::cat({c.where, " type ", std::to_string(type), " at ", in.angleText,
+                               " times ", std::to_string(k)}));
+        const Sketch sk = pdf::layOutSketch(in, cell, font);
+        expectSound(sk, cell, in);
+        std::vector<std::string> seen;
+        for (const pdf::Label& l : sk.labels) {
+          if (l.names != pdf::Names::Angle) continue;
+          seen.push_back(l.text);
+          ++angles;
+          // The rays are the legs': each leg of the bend lies along its ray
+          // from the vertex, and the angle between them is the bar's, or
+          // for a slope steeper than three to one or shallower than 50
+          // degrees the nearest of those, marked as not to scale.
+          for (const auto& [part, ray] : {std::pair{l.bend.front(), l.leg1}, std::pair{l.bend.back(), l.leg2}}) {
+            ASSERT_GE(part, 0);
+            for (const pdf::Point& p : sk.parts[static_cast<std::size_t>(part)]) {
+              EXPECT_NEAR(pdf::cross(ray, p - l.vertex), 0, 0.05) << l.text;
+              EXPECT_GT(pdf::dot(ray, p - l.vertex), -0.05) << l.text;
+            }
+          }
+          const double drawn = std::acos(std::clamp(pdf::dot(l.leg1, l.leg2), -1.0, 1.0)) * 180 / 3.14159265358979323846;
+          const double meant = l.text == in.nText ? in.N : in.angle;
+          const double steepest = std::atan(3.0) * 180 / 3.14159265358979323846;
+          const double shown = slope ? std::clamp(meant, 50.0, steepest) : meant;
+          EXPECT_NEAR(drawn, shown, 1e-3) << l.text;
+          EXPECT_EQ(l.notToScale, std::fabs(shown - meant) > 1e-3) << l.text;
+        }
+        std::vector<std::string> wanted{in.angleText};
+        if (type == 18) wanted.push_back(in.nText);
+        EXPECT_EQ(seen, wanted);
+      }
+  }
+  // Types 11 and 17 eight angles, 18 eight of each of its two, 42 and 44
+  // seven slopes, each at three sizes.
+  EXPECT_EQ(angles, (2 * 8 + 2 * 8 + 2 * 7) * 3u);
+}
+
+// A hook is drawn to scale where that can be read: its bend and tail are
+// as long as the extension the pass worked out, at the scale of the bar;
+// a hook too small for that is drawn at the smallest size that reads as
+// a hook, and its label underlined as not to scale.
+TEST(Sketches, HooksToScaleWhereTheyCanBeRead) {
+  const pdf::LabelFont font;
+  const Box cell = Box::of(0, 0, 233, pdf::kSketchCellMax);
+  struct Case {
+    const char* card;  // a type 10 bar, hooks of style 1 and 3 on a number 8 bar
+    bool toScale;
+  };
+  for (const Case& c : {Case{"  8H01        2      1013 2 0", true},
+                        Case{"  8H01        2      101340 0", false}}) {
+    bars::BarRecord bar;
+    const std::string card(c.card);
+    ASSERT_TRUE(bars::measureBarCard(card + std::string(80 - card.size(), ' '), bar).passed());
+    // As the table of hook styles gives them for size 8: 11 and 16 inches.
+    ASSERT_EQ(bar.HKEXT1, 11);
+    ASSERT_EQ(bar.HKEXT2, 16);
+    const SketchInput in = pdf::sketchInputOf(bar);
+    SCOPED_TRACE(in.dimText[0]);
+    const Sketch sk = pdf::layOutSketch(in, cell, font);
+    expectSound(sk, cell, in);
+    const pdf::Stroke& leg = sk.strokes.front();
+    const double scale = pdf::norm(leg.pieces.back().to - leg.from) / in.dim[0];
+    for (const pdf::Stroke& s : sk.strokes) {
+      if (s.hookAt == 0) continue;
+      const double extension = s.hookAt == 1 ? bar.HKEXT1 : bar.HKEXT2;
+      const double drawn = lengthOf(pdf::flatten(s));
+      if (c.toScale) {
+        EXPECT_NEAR(drawn, extension * scale, 0.01 * extension * scale) << "hook " << s.hookAt;
+      } else {
+        EXPECT_GT(drawn, 1.5 * extension * scale) << "hook " << s.hookAt;
+      }
+    }
+    int hookLabels = 0;
+    for (const pdf::Label& l : sk.labels)
+      if (l.text == in.hook1Text || l.text == in.hook2Text) {
+        ++hookLabels;
+        EXPECT_EQ(l.notToScale, !c.toScale) << l.text;
+      }
+    EXPECT_EQ(hookLabels, 2);
+  }
 }
 
 // The sketch of a type with one set of dimensions for all, as the guide

@@ -89,8 +89,10 @@ void bentSeries(ShapeBuilder& b, bool endsHigh, Rise rise) {
 }
 
 // The overall horizontal length of a series, below its lowest leg.
+// It is to scale only where every part of it is.
 void overall(ShapeBuilder& b, Point from, Point to, double below) {
-  b.dimensionLine({from.x, below}, {to.x, below}, b.labelOf(6, 'W'), -1);
+  const bool drawnAsLong = std::fabs((to.x - from.x) - b.dim(6)) <= 0.005 * b.dim(6);
+  b.dimensionLine({from.x, below}, {to.x, below}, b.labelOf(6, 'W'), -1, !drawnAsLong);
 }
 
 void spiral(ShapeBuilder& b) {
@@ -134,7 +136,8 @@ void spiral(ShapeBuilder& b) {
   // The pitch, over the first turn of the coil.
   const std::string p = b.labelOf(2, 'H');
   if (!p.empty())
-    b.dimensionLine({coilFrom, top + r * 0.3}, {coilFrom + pitch, top + r * 0.3}, p, +1);
+    b.dimensionLine({coilFrom, top + r * 0.3}, {coilFrom + pitch, top + r * 0.3}, p, +1,
+                    std::fabs(pitch - b.dim(2)) > 0.005 * b.dim(2));
   if (!in.nText.empty() && flat > 0)
     b.note(in.nText, {coilTo, bottom}, {x + depth, bottom}, -1, 0.5);
 }
@@ -287,7 +290,9 @@ void walkShape(int type, ShapeBuilder& b) {
       b.arcOfDrawn(r, 180, ShapeBuilder::radiusText(b.labelOf(4, 'R')));
       const Point c = b.at();
       b.leg(3);
-      b.dimensionLine({a.x, a.y - r}, {c.x, c.y - r}, b.labelOf(2, 'W'), -1);
+      // As wide as the half circle is drawn.
+      b.dimensionLine({a.x, a.y - r}, {c.x, c.y - r}, b.labelOf(2, 'W'), -1,
+                      std::fabs(2 * r - b.dim(2)) > 0.005 * b.dim(2));
       return;
     }
     case 20:

@@ -60,6 +60,9 @@ class ShapeBuilder {
   double drawn(double raw);
   // True when `raw` is drawn longer than in proportion, to be seen.
   bool notToScale(double raw) const;
+  // True when the dimension a label shows is drawn longer than in
+  // proportion.
+  bool labelNotToScale(const std::string& label) const;
 
   // The turtle: where it stands and where it heads (degrees, 0 along +x).
   Point at() const { return p_; }

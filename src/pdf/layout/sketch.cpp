@@ -135,6 +135,13 @@ bool ShapeBuilder::notToScale(double raw) const {
   return !measuring_ && m != 0 && longest_ > 0 && m / longest_ < 0.25;
 }
 
+bool ShapeBuilder::labelNotToScale(const std::string& label) const {
+  const std::string t = label.rfind("R ", 0) == 0 ? label.substr(2) : label;
+  for (int d = 1; d <= 8; ++d)
+    if (dim(d) != 0 && text(d) == t) return notToScale(dim(d));
+  return false;
+}
+
 std::string ShapeBuilder::labelOf(int d, char role) {
   const std::string& t = text(d);
   if (t.empty() || dim(d) == 0) return {};
@@ -217,8 +224,13 @@ void ShapeBuilder::slopedRun(int run, double degrees, const std::string& angleTe
   if (h == 0) return;
   const Point u = dirOf(heading_);
   const Point a = p_;
-  // Steep angles are drawn at most three times as high as the run.
-  const double v = h * std::clamp(std::tan(degrees * kPi / 180), -3.0, 3.0);
+  // Steep angles are drawn at most three times as high as the run, and
+  // shallow ones as steep as 50 degrees, so that the angle's label has room
+  // between the leg and its run: either is then not to scale.
+  const double kShallowest = std::tan(50 * kPi / 180);
+  const double slope = std::tan(degrees * kPi / 180);
+  const bool angleToScale = std::fabs(slope) >= kShallowest && std::fabs(slope) <= 3;
+  const double v = slope == 0 ? 0 : h * std::copysign(std::clamp(std::fabs(slope), kShallowest, 3.0), slope);
   const int before = lastBarPart_;
   const Mark m = mark();
   lineTo(a + u * h + leftOf(u) * v);
@@ -228,16 +240,15 @@ void ShapeBuilder::slopedRun(int run, double degrees, const std::string& angleTe
   const int side = v > 0 ? -1 : 1;
   // The run below (or above) the leg; the angle between the two, at the
   // foot of the leg.
-  const std::size_t runLine = helpers.size();
   dimensionLine(a, a + u * h, t, side, notToScale(dim(run)));
   if (angleText.empty() || measuring_ || v == 0) return;
-  LabelWish w{angleText, a, p_, 0, 0.5};
+  const int runLine = static_cast<int>(parts.size() - 1);
+  LabelWish w{angleText, a, p_, 0, 0.5, !angleToScale};
   w.angle = true;
   w.vertex = a;
   w.leg1 = u;
   w.leg2 = unit(p_ - a);
-  w.bend = {incline, before};
-  if (runLine < helpers.size()) w.bend.push_back(static_cast<int>(parts.size() - 1));
+  w.bend = {runLine, before, incline};
   labels.push_back(w);
 }
 
@@ -282,8 +293,8 @@ void ShapeBuilder::arcFrom(double r, double sweep, const std::string& radiusText
   lastBend.part = barPart(m);
   // The radius is labelled outside the bend.
   if (!radiusText.empty())
-    labels.push_back(
-        {radiusText, arcMidA, arcMidB, static_cast<int>(-sign), 0.5, false, lastBend.part});
+    labels.push_back({radiusText, arcMidA, arcMidB, static_cast<int>(-sign), 0.5,
+                      labelNotToScale(radiusText), lastBend.part});
 }
 
 void ShapeBuilder::angleOfBend(const std::string& text, int before, int after) {
@@ -312,7 +323,7 @@ void ShapeBuilder::lineBy(Point delta, const std::string& label, int side) {
   lineTo(p_ + delta);
   const int part = barPart(m);
   heading_ = std::atan2(delta.y, delta.x) * 180 / kPi;
-  if (!label.empty()) labels.push_back({label, a, p_, side, 0.5, false, part});
+  if (!label.empty()) labels.push_back({label, a, p_, side, 0.5, labelNotToScale(label), part});
 }
 
 void ShapeBuilder::curveThrough(const std::vector<Point>& points) {
@@ -389,7 +400,8 @@ void ShapeBuilder::dimensionLine(Point a, Point b, const std::string& label, int
   if (measuring_) return;
   helpers.push_back(Stroke{a, {straight(a, b)}, true});
   const int part = helperPart(a, b);
-  if (!label.empty()) labels.push_back({label, a, b, side, 0.5, notToScale, part});
+  if (!label.empty())
+    labels.push_back({label, a, b, side, 0.5, notToScale || labelNotToScale(label), part});
 }
 
 void ShapeBuilder::note(const std::string& label, Point a, Point b, int side, double t) {
@@ -737,6 +749,7 @@ Sketch atScale(const Walk& w, double scale, const Box& cell, const LabelFont& fo
         continue;
       }
       l.names = Names::Angle;
+      l.notToScale = lw.notToScale;
       l.vertex = v;
       l.leg1 = d1;
       l.leg2 = d2;

@@ -73,8 +73,9 @@ struct Label {
   int part = -1;  // Names::Part: the part of Sketch::parts it names
   // Names::Angle: the legs' lines meet at `vertex`, and the angle lies
   // between the directions `leg1` and `leg2` from it (unit vectors, less
-  // than a half turn apart); `bend` lists the parts of the bend, its two
-  // legs and the arc between them, nearest to the label of all the bar.
+  // than a half turn apart); `bend` lists the parts of the bend, nearest to
+  // the label of all the bar: first the one along leg1, last the one along
+  // leg2, between them the arc (or the leg before an inclined one).
   Point vertex, leg1, leg2;
   std::vector<int> bend;
 };

@@ -113,7 +113,23 @@ void sketch(std::string& out, const Sketch& sk, const LabelFont& font) {
     if (s.helper) stroke(out, s, sk.helperWidth, true, "#595959");
   for (const Stroke& s : sk.strokes)
     if (!s.helper) stroke(out, s, sk.barWidth, false, "#000");
-  for (const Label& l : sk.labels) text(out, l.baseline, font.size, false, l.text);
+  for (const Label& l : sk.labels) {
+    text(out, l.baseline, font.size, false, l.text);
+    // Underlined where not to scale, as the printed page has it.
+    if (!l.notToScale) continue;
+    const double y = l.baseline.y + kUnderlineDrop;
+    out += "<line x1=\"";
+    number(out, l.box.x0);
+    out += "\" y1=\"";
+    number(out, y);
+    out += "\" x2=\"";
+    number(out, l.box.x1);
+    out += "\" y2=\"";
+    number(out, y);
+    out += "\" stroke=\"#000\" stroke-width=\"";
+    number(out, kUnderlineWidth);
+    out += "\"/>\n";
+  }
 }
 
 void open(std::string& out, const Box& view) {
