@@ -343,7 +343,6 @@ class FaultyCalls : public takeoff::records::FileCalls {
     }
     return 0;
   }
-  int duplicate(int) const override { return -1; }
   int truncate(int fd) const override {
     file(fd).truncated = true;
     return 0;

@@ -33,8 +33,6 @@ void closeAll(std::initializer_list<OutputChannel*> channels, Outcome& outcome) 
       if (!outcome.failedWrite()) outcome = RunEnd::outOfMemory();
     }
   }
-  for (OutputChannel* ch : channels)
-    if (ch != nullptr) ch->letGo();
 }
 
 void runPasses(records::Channels& ch, records::Clock& clock,

@@ -130,7 +130,6 @@ class ScriptedWrites : public FileCalls {
     return n;
   }
   int close(int) const override { return 0; }
-  int duplicate(int) const override { return -1; }
   const std::string& taken() const { return taken_; }
 
  private:
@@ -160,6 +159,72 @@ TEST(FdSink, AWriteIsCarriedOnUntilTheFileTakesNoMore) {
     EXPECT_EQ(sink.write("0123456789", 10), c.ok) << c.why;
     EXPECT_EQ(calls.taken(), c.taken) << c.why;
   }
+}
+
+// The calls a report's close makes, in order, each failing where the case
+// says: the file's sync, its close, the folder's open, sync and close.
+class ScriptedClose : public FileCalls {
+ public:
+  ScriptedClose(std::string failing, int err) : failing_(std::move(failing)), err_(err) {}
+  int sync(int fd) const override { return step(fd == kFolder ? "sync folder" : "sync file"); }
+  int close(int fd) const override { return step(fd == kFolder ? "close folder" : "close file"); }
+  int openFolder(const std::string& folder) const override {
+    this->folder = folder;
+    return step("open folder") == 0 ? kFolder : -1;
+  }
+  mutable std::string calls;
+  mutable std::string folder;
+  static constexpr int kFolder = 2002;
+
+ private:
+  int step(const char* call) const {
+    calls += std::string(call) + ";";
+    if (failing_ != call) return 0;
+    errno = err_;
+    return -1;
+  }
+  std::string failing_;
+  int err_;
+};
+
+TEST(FdSink, AReportIsCompleteOnceItAndItsFolderAreOnTheDisk) {
+  struct Case {
+    const char* failing;
+    int err;
+    bool ok;
+    const char* calls;
+  } cases[] = {
+      {"", 0, true, "sync file;close file;open folder;sync folder;close folder;"},
+      {"sync file", EIO, false, "sync file;close file;"},
+      {"sync file", ENOSPC, false, "sync file;close file;"},
+      // A file or folder that cannot be synchronised has nothing to wait for.
+      {"sync file", EINVAL, true, "sync file;close file;open folder;sync folder;close folder;"},
+      {"sync folder", EROFS, true, "sync file;close file;open folder;sync folder;close folder;"},
+      {"close file", EIO, false, "sync file;close file;"},
+      {"close file", EDQUOT, false, "sync file;close file;"},
+      {"close file", EINTR, true, "sync file;close file;open folder;sync folder;close folder;"},
+      {"open folder", EACCES, true, "sync file;close file;open folder;"},
+      {"sync folder", EIO, false, "sync file;close file;open folder;sync folder;close folder;"},
+  };
+  for (const Case& c : cases) {
+    ScriptedClose calls(c.failing, c.err);
+    FdSink sink(1001, true, false, calls);
+    sink.syncAtClose("reports/may");
+    errno = 0;
+    EXPECT_EQ(sink.close(), c.ok) << c.failing << " " << c.err;
+    if (!c.ok) {
+      EXPECT_EQ(errno, c.err) << c.failing;
+    }
+    EXPECT_EQ(calls.calls, c.calls) << c.failing << " " << c.err;
+    if (std::string(c.calls).find("folder") != std::string::npos) {
+      EXPECT_EQ(calls.folder, "reports/may");
+    }
+  }
+  // A device or a pipe is closed alone.
+  ScriptedClose calls("", 0);
+  FdSink device(1001, true, false, calls);
+  EXPECT_TRUE(device.close());
+  EXPECT_EQ(calls.calls, "close file;");
 }
 
 TEST(WriteAll, EveryWriterEndsOnTheSameError) {

@@ -413,11 +413,66 @@ bool canInject() {
 // The program under strace with `inject` for its renames, without the
 // sanitizers' leak check, which cannot stop a traced process's threads
 // and would fail the run's end instead.
-std::vector<std::string> underStrace(const std::string& inject) {
+// `calls` are the ones traced; with `path`, only those on that file.
+std::vector<std::string> underStrace(const std::string& inject, const std::string& calls = "rename",
+                                     const std::string& path = "") {
   std::vector<std::string> c = {"env", "LSAN_OPTIONS=detect_leaks=0", "strace", "-f", "-qq"};
-  for (const char* a : {"-o", "/dev/null", "-e", "trace=rename", "-e"}) c.emplace_back(a);
+  for (const char* a : {"-o", "/dev/null", "-e"}) c.emplace_back(a);
+  c.push_back("trace=" + calls);
+  if (!path.empty()) {
+    c.emplace_back("-P");
+    c.push_back(path);
+  }
+  c.emplace_back("-e");
   c.push_back(inject);
   return c;
+}
+
+TEST(ReportsDurable, AFailedSyncOrLastCloseIsTheReportsWriteError) {
+  if (!canInject()) GTEST_SKIP() << "strace cannot trace here";
+  // Each report is made durable, then its folder's entry, before the run
+  // goes on: the quantities report's file and folder first, then the
+  // listing's. A sync or a close that fails is that report's write error
+  // (38), and by the write order a failure of the quantities report leaves
+  // the listing's former file as it was.
+  struct Case {
+    const char* what;
+    std::string inject;
+    std::string calls;
+    std::string path;  // in the run's folder
+    int unit;
+  } cases[] = {
+      {"the quantities report's sync", "inject=fsync:error=EIO:when=1", "fsync", "", 2},
+      {"its folder's sync", "inject=fsync:error=EIO:when=2", "fsync", "", 2},
+      {"the listing's sync", "inject=fsync:error=ENOSPC:when=3", "fsync", "", 3},
+      {"the listing's folder's sync", "inject=fsync:error=EIO:when=4", "fsync", "", 3},
+      {"the quantities report's last close", "inject=close:error=EIO", "close", "q.qty", 2},
+      {"the listing's last close", "inject=close:error=EDQUOT", "close", "t.tbl", 3},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    writeFile(dir / "d.deck", joined(smallCards(), "\n"));
+    writeFile(dir / "q.qty", kFormer);
+    writeFile(dir / "t.tbl", kFormer);
+    const std::string path = c.path.empty() ? "" : (dir / c.path).string();
+    const Ended r = Started(dir.path, {}, "a", {}, underStrace(c.inject, c.calls, path))
+                        .finish("d.deck\nq.qty\ny\nt.tbl\ny\n");
+    EXPECT_EQ(r.status, 38) << c.what;
+    const std::string file = c.unit == 2 ? "q.qty" : "t.tbl";
+    EXPECT_EQ(r.err, "takeoff: error during write, unit " + std::to_string(c.unit) + ", file " +
+                         file + "\n")
+        << c.what;
+    auto files = contents(dir.path);
+    EXPECT_EQ(files.size(), 3u) << c.what;
+    EXPECT_EQ(atTestClock(files["q.qty"]), smallQty()) << c.what;
+    EXPECT_EQ(atTestClock(files["t.tbl"]), c.unit == 2 ? kFormer : smallTable()) << c.what;
+  }
+  // Without a fault the same run ends 0 with both reports.
+  TempDir dir;
+  writeFile(dir / "d.deck", joined(smallCards(), "\n"));
+  const Ended r = Started(dir.path, {}).finish("d.deck\nq.qty\nt.tbl\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(atTestClock(readFile(dir / "t.tbl")), smallTable());
 }
 
 TEST(ExportsInPlace, AFailedRenameLeavesEveryFormerExportAsItWas) {

@@ -25,7 +25,6 @@ class CopySink : public ByteSink {
   bool settle() override { return target_->settle(); }
   std::uint64_t formerBytes() const override { return target_->formerBytes(); }
   bool writeAfter(ByteSink& before) override { return target_->writeAfter(before); }
-  void letGo() override { target_->letGo(); }
 
  private:
   std::unique_ptr<ByteSink> target_;

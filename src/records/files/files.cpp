@@ -11,6 +11,7 @@
 
 #include "records/ends/interrupt.h"
 #include "records/ends/run_end.h"
+#include "records/files/paths.h"
 #include "records/files/write_all.h"
 #include "records/files/write_behind.h"
 
@@ -169,7 +170,30 @@ std::uint64_t FileCalls::size(int fd) const {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-int FileCalls::duplicate(int fd) const { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+int FileCalls::sync(int fd) const { return ::fsync(fd); }
+
+int FileCalls::openFolder(const std::string& folder) const {
+  return ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+int syncFile(const FileCalls& calls, int fd) {
+  while (calls.sync(fd) != 0) {
+    // EINVAL and EROFS: nothing of this file to synchronise.
+    if (errno == EINVAL || errno == EROFS) return 0;
+    // Interrupted by a signal that stops the run: it ends by the signal.
+    if (errno == EINTR && interruptedBy() == 0) continue;
+    return errno != 0 ? errno : EIO;
+  }
+  return 0;
+}
+
+int syncFolder(const FileCalls& calls, std::string_view folder) {
+  const int fd = calls.openFolder(std::string(folder));
+  if (fd < 0) return 0;
+  const int err = syncFile(calls, fd);
+  calls.close(fd);
+  return err;
+}
 
 const FileCalls& FileCalls::system() {
   static const FileCalls calls;
@@ -178,7 +202,6 @@ const FileCalls& FileCalls::system() {
 
 FdSink::~FdSink() {
   if (owned_ && fd_ >= 0) calls_.close(fd_);
-  if (kept_ >= 0) calls_.close(kept_);
 }
 
 bool FdSink::write(const char* data, std::size_t size) {
@@ -194,28 +217,23 @@ bool FdSink::write(const char* data, std::size_t size) {
   return err == 0;
 }
 
-void FdSink::letGo() {
-  if (kept_ >= 0) calls_.close(kept_);
-  kept_ = -1;
-}
-
 std::uint64_t FdSink::formerBytes() const { return truncate_ && fd_ >= 0 ? calls_.size(fd_) : 0; }
 
-// A file system reports what did not reach the file when a descriptor is
-// closed (NFS, CIFS and FUSE write back there), but lets the file go, with
-// work of its own, only when the file's last descriptor is closed: ext4 then
-// starts writing the pages of a report replaced in place to the disk, which
-// would contend with the listing being written. A second descriptor, kept
-// until the run's end (letGo), leaves that work to then, while this close
-// reports all a close can.
+// A file is complete once its bytes are on the disk, and the folder's entry
+// for it: after a power cut a report said to be written holds its bytes.
+// What did not reach the file is reported by the sync, or by the close
+// (NFS, CIFS and FUSE write back there).
 bool FdSink::close() {
   if (!owned_ || fd_ < 0) return true;
   const int fd = fd_;
   fd_ = -1;
-  if (keep_) kept_ = calls_.duplicate(fd);
+  int err = sync_ ? syncFile(calls_, fd) : 0;
   // Interrupted, the descriptor is released all the same and the run is
   // ending by its signal.
-  return calls_.close(fd) == 0 || errno == EINTR;
+  if (calls_.close(fd) != 0 && errno != EINTR && err == 0) err = errno != 0 ? errno : EIO;
+  if (err == 0 && sync_) err = syncFolder(calls_, folder_);
+  if (err != 0) errno = err;
+  return err == 0;
 }
 
 std::unique_ptr<ByteSource> openForReading(int unit, const std::string& name,
@@ -251,7 +269,7 @@ std::unique_ptr<ByteSink> openForWriting(int unit, const std::string& name, Open
     throw RunEnd::failure(openFailureOf(errno), unit, name);
   }
   auto sink = std::make_unique<FdSink>(fd, true, status == OpenStatus::Old);
-  if (!regular) sink->keepNothingAtClose();
+  if (regular) sink->syncAtClose(std::string(parentPath(name)));
   return std::make_unique<WriteBehindSink>(std::move(sink), WriteBehindPolicy::whereItGains());
 }
 

@@ -251,10 +251,21 @@ class FileCalls {
   virtual int truncate(int fd) const;
   // The bytes of a regular file; 0 for anything else.
   virtual std::uint64_t size(int fd) const;
-  // A second descriptor of the same open file, or -1.
-  virtual int duplicate(int fd) const;
+  // The file's bytes, or a folder's entries, on the disk (fsync).
+  virtual int sync(int fd) const;
+  // Opens a folder to sync it; -1 where it cannot be read.
+  virtual int openFolder(const std::string& folder) const;
   static const FileCalls& system();
 };
+
+// Makes the file open on `fd` durable: 0, or the error that says its bytes
+// may not have reached the disk. A file that cannot be synchronised (a
+// device, a file system without it) has nothing to wait for.
+int syncFile(const FileCalls& calls, int fd);
+// Makes a folder's entries durable, the names made or replaced in it; 0, or
+// the error. A folder that cannot be opened to be read is left as it is.
+int syncFolder(const FileCalls& calls, std::string_view folder);
+inline int syncFolder(std::string_view folder) { return syncFolder(FileCalls::system(), folder); }
 
 // Writes to a file descriptor; a report opened OLD is cut off at its first
 // write, so until then it keeps its former contents.
@@ -264,22 +275,25 @@ class FdSink : public ByteSink {
          const FileCalls& calls = FileCalls::system())
       : fd_(fd), owned_(owned), truncate_(truncateAtFirstWrite), calls_(calls) {}
   // A file not closed by close() is let go unchecked: a run's end that
-  // writes nothing more to it. So is the second descriptor close() keeps.
+  // writes nothing more to it.
   ~FdSink() override;
   bool write(const char* data, std::size_t size) override;
   bool close() override;
-  void letGo() override;
   std::uint64_t formerBytes() const override;
-  // A device or a pipe: close() keeps no second descriptor, as no file's
-  // pages are written back at its close.
-  void keepNothingAtClose() { keep_ = false; }
+  // A regular file: close() makes its bytes durable, then its entry in
+  // `folder` (empty: the working folder), before it says the file is
+  // complete.
+  void syncAtClose(std::string folder) {
+    sync_ = true;
+    folder_ = std::move(folder);
+  }
 
  private:
   int fd_;
   bool owned_;
   bool truncate_;
-  bool keep_ = true;
-  int kept_ = -1;  // see close()
+  bool sync_ = false;
+  std::string folder_;
   const FileCalls& calls_;
 };
 

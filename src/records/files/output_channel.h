@@ -63,9 +63,6 @@ class ByteSink {
   // Bytes of a former file that the first write cuts off, which costs the
   // system time of its own.
   virtual std::uint64_t formerBytes() const { return 0; }
-  // The run is over: a file closed already may let go of what it kept
-  // (FdSink::close), on the sink's own thread where it has one.
-  virtual void letGo() {}
   // Writes the next bytes handed over only once `before` has settled, and
   // none from then on if it failed, the waiting done on a thread of the
   // sink's own; false when the sink cannot, and the caller must wait.
@@ -161,8 +158,6 @@ class OutputChannel {
   // finish(), waited for: when it returns, the file is complete. A failed
   // write or close ends the run (status 38).
   void close();
-  // The run is over: the sink lets go of what it kept of a closed file.
-  void letGo() { sink_->letGo(); }
 
   int unit() const { return unit_; }
   const std::string& name() const { return name_; }

@@ -45,14 +45,6 @@ std::size_t longestNameIn(const std::string& folder) {
   throw end;
 }
 
-// The folder's own entry made durable, after a rename in it.
-void syncFolder(const std::string& folder) {
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 }  // namespace
 
 std::string temporaryLeaf(std::string_view leaf, std::string_view suffix, std::size_t longest) {

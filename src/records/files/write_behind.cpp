@@ -90,18 +90,6 @@ bool WriteBehindSink::writeAfter(ByteSink& before) {
   return true;
 }
 
-void WriteBehindSink::letGo() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (worker_.running()) {
-      letGo_ = true;
-      wake_.notify_one();
-      return;
-    }
-  }
-  target_->letGo();
-}
-
 bool WriteBehindSink::settle() {
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, [&] { return waiting_ == 0 && !busy_; });
@@ -111,14 +99,7 @@ bool WriteBehindSink::settle() {
 void WriteBehindSink::work() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [&] { return stop_ || letGo_ || waiting_ > 0; });
-    if (waiting_ == 0 && letGo_) {
-      letGo_ = false;
-      lock.unlock();
-      target_->letGo();
-      lock.lock();
-      continue;
-    }
+    wake_.wait(lock, [&] { return stop_ || waiting_ > 0; });
     if (waiting_ == 0) return;  // stopped, and everything written
     Job job = std::move(queue_[head_]);
     head_ = (head_ + 1) % kDepth;

@@ -56,9 +56,6 @@ class WriteBehindSink : public ByteSink {
   // Where the thread runs (or may start now): the next job waits for
   // `before` on it.
   bool writeAfter(ByteSink& before) override;
-  // On the thread, once everything is written, so that the two reports'
-  // files are let go side by side.
-  void letGo() override;
 
  private:
   struct Job {
@@ -93,7 +90,6 @@ class WriteBehindSink : public ByteSink {
   ByteSink* after_ = nullptr;  // for the next job
   bool closed_ = false;
   bool stop_ = false;
-  bool letGo_ = false;  // the run is over: the thread lets the file go when idle
   bool alone_ = false;  // no thread, ever: too few CPUs, or the system grants none
   Thread worker_;
 };
