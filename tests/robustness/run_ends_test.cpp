@@ -413,17 +413,30 @@ TEST(OutOfMemory, TheOutputsBesideTheReportsEndOnTheOneLineWithNoTemporaryLeft) 
   // left, whichever thread ran out (the PDF draws its pages on several).
   // A limit too small for the loader to map the libraries of the outputs'
   // sibling is the loader's failure (127), before the program starts.
+  // Below the least limit found, where the export's threads run out at
+  // one call or another of its library, a dozen limits more are tried: the
+  // workbook's library writes through a null pointer when an allocation
+  // fails, and did so there.
   const Deck d = lumpsAndComments(1000, 1000);
   std::vector<std::pair<std::string, std::string>> outputs = {{"--csv=x.csv", "x.csv"}};
+#if !defined(TAKEOFF_TEST_NO_XLSX)
+  outputs.push_back({"--xlsx=x.xlsx", "x.xlsx"});
+#endif
 #if !defined(TAKEOFF_TEST_NO_PDF)
   outputs.push_back({"--pdf=x.pdf", "x.pdf"});
 #endif
   for (const auto& [option, file] : outputs) {
     rlim_t low = 1 << 20, high = rlim_t{1} << 31;
-    int probes = 0, failures = 0;
-    while (high - low > (256 << 10)) {
+    int probes = 0, failures = 0, below = 0;
+    rlim_t least = 0;  // the least limit found, once the halving is done
+    while (high - low > (256 << 10) || below < 12) {
       Conditions limited;
-      limited.addressSpace = (low + high) / 2;
+      if (high - low > (256 << 10)) {
+        limited.addressSpace = (low + high) / 2;
+      } else {
+        if (least == 0) least = high;
+        limited.addressSpace = least - static_cast<rlim_t>(++below) * (128 << 10);
+      }
       TempDir dir;
       writeFile(dir / "d.deck", d.cards);
       writeFile(dir / file, kFormer);
@@ -431,10 +444,10 @@ TEST(OutOfMemory, TheOutputsBesideTheReportsEndOnTheOneLineWithNoTemporaryLeft) 
       const std::string why = option + " within " + std::to_string(limited.addressSpace);
       ++probes;
       if (r.status == 0) {
-        high = limited.addressSpace;
+        if (least == 0) high = limited.addressSpace;
         EXPECT_NE(readFile(dir / file), kFormer) << why;
       } else {
-        low = limited.addressSpace;
+        if (least == 0) low = limited.addressSpace;
         if (r.status == 127 && r.err.find("error while loading shared libraries") != std::string::npos)
           continue;
         ++failures;

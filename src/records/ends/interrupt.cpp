@@ -7,7 +7,10 @@
 #include <atomic>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
+
+#include "records/ends/run_end.h"
 
 namespace takeoff::records {
 
@@ -90,6 +93,18 @@ void catchInterrupts() {
 }
 
 int interruptedBy() { return pending.load(); }
+
+void endForWantOfMemory() {
+  for (auto& t : temporaries)
+    if (const char* path = t.exchange(nullptr); path != nullptr) ::unlink(path);
+  char line[64] = "takeoff: ";
+  std::size_t n = std::strlen(line);
+  std::memcpy(line + n, kOutOfMemoryMessage.data(), kOutOfMemoryMessage.size());
+  n += kOutOfMemoryMessage.size();
+  line[n++] = '\n';
+  [[maybe_unused]] const ssize_t written = ::write(2, line, n);
+  ::_exit(static_cast<int>(Failure::OutOfMemory));
+}
 
 void noteTemporary(const char* path) {
   for (auto& t : temporaries) {

@@ -29,6 +29,12 @@ void forgetTemporary(const char* path);
 // done or undone: the files go into place all or none.
 void holdSecondSignal(bool hold);
 
+// Memory ran out where the run cannot be ended in order (a library that
+// cannot be given back control): the temporary files are removed, the one
+// line of out of memory written, and the process ends with status 41 at
+// once, allocating nothing.
+[[noreturn]] void endForWantOfMemory();
+
 // Ends the process by `sig` with its default action, as if never caught.
 [[noreturn]] void endBySignal(int sig);
 

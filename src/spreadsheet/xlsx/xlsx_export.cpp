@@ -11,12 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <optional>
 
 #include "records/ends/run_end.h"
 #include "records/files/files.h"
 #include "records/files/replace_file.h"
 #include "spreadsheet/tables.h"
+#include "spreadsheet/xlsx/library_memory.h"
 #include "spreadsheet/xlsx/temporary_files.h"
 
 namespace takeoff::spreadsheet {
@@ -185,6 +187,7 @@ class XlsxExport : public TableExport {
   void finish(const reports::FinishedRun& run) override {
     handOnHeld();
     if (failed_) throw *failed_;
+    const LibraryCall call;
     const std::string title = documentTitle(run.deckName);
     for (std::size_t t = 0; t < sheets_.size(); ++t) {
       Sheet& s = sheets_[t];
@@ -215,6 +218,9 @@ class XlsxExport : public TableExport {
     // library itself does not see.
     if (const int lost = takeTemporaryFileError(); lost != 0)
       throw writeFailure(file_.name(), std::strerror(lost));
+    // Memory the library could not have, in its own code or zlib's.
+    if (closed == LXW_ERROR_MEMORY_MALLOC_FAILED || (closed != LXW_NO_ERROR && err == ENOMEM))
+      throw std::bad_alloc();
     if (closed != LXW_NO_ERROR) {
       std::string why = lxw_strerror(closed);
       if (err != 0) why.append(" (").append(std::strerror(err)).append(")");
@@ -231,6 +237,7 @@ class XlsxExport : public TableExport {
  protected:
   void row(Table table, const Row& row) override {
     if (failed_) return;
+    const LibraryCall call;
     Sheet& s = sheets_[static_cast<std::size_t>(table)];
     if (s.next >= LXW_ROW_MAX) {
       failed_ = writeFailure(
@@ -276,6 +283,7 @@ class XlsxExport : public TableExport {
         e = worksheet_write_string(s.sheet, s.next, col, scratch_.c_str(), nullptr);
         width = static_cast<double>(characters(v));
       }
+      if (e == LXW_ERROR_MEMORY_MALLOC_FAILED) throw std::bad_alloc();
       if (e != LXW_NO_ERROR) {
         failed_ = writeFailure(file_.name(), lxw_strerror(e));
         return;
@@ -289,6 +297,7 @@ class XlsxExport : public TableExport {
  private:
   // The workbook, its formats and its sheets with their header rows.
   void open(const std::string& name) {
+    const LibraryCall call;
     // A device or a pipe cannot take the workbook's zip archive, which is
     // written with seeks: the workbook is made in a temporary file first
     // and copied to it whole.
