@@ -244,6 +244,7 @@ class Pass {
         sv(s_.card.CARD), TextRun<4, 16>(u.UNITNM.data()), u.NUNITS, u.COSTLB,
         TextRun<14, kRemarkRun>(u.UNITRM.data()), Chars<4>(u.UNITRM.data() + kRemarkRun));
     u.UNITWT = 0;  // the card has set every other field of the unit
+    u.line = deck_.linesRead();
     ++s_.run.units;
     s_.problem.UNITOPEN = true;
     if (!(u.NUNITS > 0)) {  // the unit stays open
@@ -274,7 +275,8 @@ class Pass {
     const float TOTWT = static_cast<float>(static_cast<double>(u.UNITWT) * u.NUNITS);
     const float TOTCST = static_cast<float>(static_cast<double>(TOTWT) * u.COSTLB);
     events_.unitClosed({seen(), sv(u.UNITNM), weight, UNITLB, u.NUNITS, TOTWT, u.COSTLB, TOTCST,
-                        records::truncateToInt(u.NUNITS), records::truncateToInt(TOTWT)});
+                        records::truncateToInt(u.NUNITS), records::truncateToInt(TOTWT), u.line,
+                        sv(u.UNITRM).substr(0, 57)});
     p.GRDWT = p.GRDWT + TOTWT;
     p.GRDCST = p.GRDCST + TOTCST;
     p.sub.SUBWT = p.sub.SUBWT + TOTWT;
@@ -305,7 +307,7 @@ class Pass {
   // ---- steel: bar, recall, vary bar and lump weight cards
 
   ReadPoint barCard() {
-    if (const int c = firstNonNumericColumn(s_.card.CARD); c != 0)
+    if (const int c = bars::firstNonNumericColumn(s_.card.CARD); c != 0)
       return reject(error::AlphabeticData, records::column(static_cast<std::size_t>(c)));
     const bars::BarVerdict v = bars::measureBarCard(sv(s_.card.CARD), s_.card.bar);
     if (!v.passed()) return reject(reports::errorOf(v.fault), v.columns, &s_.card.bar);
@@ -378,6 +380,8 @@ class Pass {
     e.unit = s_.run.units;
     e.UNITNM = sv(u.UNITNM);
     e.NUNITS = u.NUNITS;
+    e.COSTLB = u.COSTLB;
+    e.unitLine = u.line;
     if (kind == CardKind::Bar) e.bar = &b;
     if (kind == CardKind::Recall) e.bar = recalled_;
     events_.weightAdded(e);
@@ -448,47 +452,6 @@ class Pass {
 };
 
 }  // namespace
-
-namespace {
-
-// 0x80 under each column a bar card must hold in digits or blanks: those
-// of its I and F fields (the code and the bar mark may hold anything).
-constexpr std::array<unsigned char, 80> kNumericColumns = [] {
-  std::array<unsigned char, 80> m{};
-  for (std::size_t k = 0; k < BarCard::End; ++k) {
-    const records::Field& f = BarCard::format.field(k);
-    if (f.op == records::Op::A) continue;
-    for (std::size_t c = f.inColumn; c < std::size_t{f.inColumn} + f.w; ++c) m[c] = 0x80;
-  }
-  return m;
-}();
-
-}  // namespace
-
-int firstNonNumericColumn(const std::array<char, 80>& card) {
-  // Eight columns at a time, as bytes of a word: a byte is bad when it is
-  // neither a digit nor a blank. Only a card with a bad column is searched
-  // column by column for the first.
-  constexpr std::uint64_t k01 = 0x0101010101010101ULL;
-  std::uint64_t bad = 0;
-  for (std::size_t k = 0; k < card.size(); k += 8) {
-    std::uint64_t x, mask;
-    std::memcpy(&x, card.data() + k, 8);
-    std::memcpy(&mask, kNumericColumns.data() + k, 8);
-    const std::uint64_t y = x ^ (k01 * 0x30);  // digits become 0-9, a blank 0x10
-    const std::uint64_t notDigit = ((y & (k01 * 0x7F)) + k01 * 0x76) | y;
-    const std::uint64_t z = y ^ (k01 * 0x10);  // a blank becomes 0
-    const std::uint64_t notBlank = ((z & (k01 * 0x7F)) + k01 * 0x7F) | z;
-    bad |= notDigit & notBlank & mask;
-  }
-  if (bad == 0) return 0;
-  for (std::size_t c = 0; c < card.size(); ++c) {
-    const char ch = card[c];
-    if (kNumericColumns[c] != 0 && ch != ' ' && !(ch >= '0' && ch <= '9'))
-      return static_cast<int>(c) + 1;
-  }
-  return 0;
-}
 
 void firstPass(records::LineReader& deck, records::Clock& clock, const reports::EventFanOut& events,
                FirstPassState& state) {

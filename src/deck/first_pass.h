@@ -19,9 +19,4 @@ namespace takeoff::deck {
 void firstPass(records::LineReader& deck, records::Clock& clock, const reports::EventFanOut& events,
                FirstPassState& state);
 
-// The numeric field check of bar cards: the first column (1-based) of 2 to 75,
-// the mark columns 4 to 6 aside, that holds neither a blank nor a digit; 0
-// when every column passes.
-int firstNonNumericColumn(const std::array<char, 80>& card);
-
 }  // namespace takeoff::deck

@@ -84,6 +84,7 @@ struct UnitState {
   float COSTLB = 0;
   std::array<char, 60> UNITRM{};  // 15 words, the last column 80 and three blanks
   float UNITWT = 0;
+  std::int64_t line = 0;  // of the unit card; 0 before the first
 };
 
 // The card being read and the values a card sets, which keep their values

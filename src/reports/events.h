@@ -131,6 +131,8 @@ struct WeightAdded {
   std::int32_t unit = 0;                 // the unit card in force, counted from 1 in the run
   std::string_view UNITNM{};             // its name, 16 characters
   float NUNITS = 0;                      // its number of units, as read
+  float COSTLB = 0;                      // its cost per pound (DEFCST for a blank one)
+  std::int64_t unitLine = 0;             // the line of its unit card; 0 before any
   // The bar as measured: a bar card's own record, or for a recall the
   // record of the stored bar it recalls; none for a vary bar or lump weight.
   const bars::BarRecord* bar = nullptr;
@@ -172,6 +174,8 @@ struct UnitClosed {
   float TOTCST = 0;
   std::int32_t units = 0;  // NUNITS and TOTWT as the unit line prints them
   std::int32_t TOTLB = 0;
+  std::int64_t unitLine = 0;  // the line of the unit's card; 0 for the unit before any
+  std::string_view UNITRM;    // its remark, 57 characters
 };
 
 struct SubtotalClosed {

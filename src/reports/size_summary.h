@@ -12,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "records/text/record_writer.h"
 #include "reports/events.h"
 
 namespace takeoff::reports {
@@ -63,8 +62,9 @@ class SizeSummary {
   static constexpr int kSizes = 19;
 
   // A weight the pass added to a unit of `units` units: the card's kind,
-  // size, number, length in inches and weight.
-  void weight(CardKind kind, int size, float number, float inches, float barwt, float units) {
+  // size, number, length in inches, weight, and weight in all the units.
+  void weight(CardKind kind, int size, float number, float inches, float barwt, float allUnits,
+              float units) {
     const std::size_t s = size > 0 && size < kSizes ? static_cast<std::size_t>(size) : 0;
     SizeSums& x = kind == CardKind::Lump ? lump_ : kind == CardKind::Vary ? vary_[s] : bars_[s];
     x.any = true;
@@ -74,17 +74,18 @@ class SizeSummary {
     x.length += feet;
     x.lengthAll += feet * units;
     x.weight += barwt;
-    x.weightAll += times(barwt, units);
+    x.weightAll += allUnits;
   }
   // A unit line as the report prints it: its weight of one unit and its
   // total weight.
-  void unitLine(std::int32_t UNITLB, float TOTWT) {
+  void unitLine(std::int32_t UNITLB, std::int32_t TOTLB) {
     pieceTotal_ += UNITLB;
-    unitsTotal_ += records::truncateToInt(TOTWT);
+    unitsTotal_ += TOTLB;
   }
-  // The grand total line; without one, the unit lines' total weights stand.
-  void grandTotal(float GRDWT) {
-    grandTotal_ = records::truncateToInt(GRDWT);
+  // The grand total line's weight as printed; without one, the unit lines'
+  // total weights stand.
+  void grandTotal(std::int32_t GRDLB) {
+    grandTotal_ = GRDLB;
     totalled_ = true;
   }
   // A problem's summary into the deck's.

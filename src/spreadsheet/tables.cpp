@@ -177,11 +177,7 @@ TableExport::Blanks TableExport::blanksOf(std::string_view card) {
   return b;
 }
 
-TableExport::TableExport() {
-  // Before any unit card the name is zero bytes and the count zero.
-  problem_.inForce.push_back(UnitInForce{{}, 0, 0});
-  problem_.serial = ++serial_;
-}
+TableExport::TableExport() { problem_.serial = ++serial_; }
 
 TableExport::~TableExport() { stopRows(); }
 
@@ -193,16 +189,6 @@ void TableExport::problemOpened(const reports::ProblemOpened& e) {
   problem_.date = e.date;
   problem_.time = e.time;
   problem_.opened = true;
-}
-
-void TableExport::unitOpened(const reports::UnitOpened& e) {
-  UnitInForce u;
-  copyText(u.UNITNM, e.UNITNM);
-  u.NUNITS = e.NUNITS;
-  u.COSTLB = e.COSTLB;
-  u.line = e.card.line;
-  copyText(u.UNITRM, e.UNITRM);
-  problem_.inForce.push_back(u);
 }
 
 void TableExport::weightAdded(const reports::WeightAdded& e) {
@@ -250,8 +236,21 @@ void TableExport::weightAdded(const reports::WeightAdded& e) {
     b.IHK2 = blanks.hook2 ? -1 : r.IHK2;
   }
   b.BARWT = e.BARWT;
+  b.allUnits = e.allUnits;
   b.countMissing = e.countMissing;
-  b.unit = static_cast<std::uint32_t>(problem_.inForce.size() - 1);
+  // The unit in force as the pass names it; the weights of one unit follow
+  // each other, so a new one is kept only where the unit changes.
+  std::vector<UnitInForce>& units = problem_.inForce;
+  if (units.empty() || units.back().number != e.unit) {
+    UnitInForce u;
+    u.number = e.unit;
+    copyText(u.UNITNM, e.UNITNM);
+    u.NUNITS = e.NUNITS;
+    u.COSTLB = e.COSTLB;
+    u.line = e.unitLine;
+    units.push_back(u);
+  }
+  b.unit = static_cast<std::uint32_t>(units.size() - 1);
   problem_.bars.push_back(b);
 }
 
@@ -259,13 +258,13 @@ void TableExport::unitClosed(const reports::UnitClosed& e) {
   HeldUnit u{};
   copyText(u.UNITNM, e.UNITNM);
   u.UNITLB = e.UNITLB;
-  u.NUNITS = e.NUNITS;
-  u.TOTWT = e.TOTWT;
+  u.units = e.units;
+  u.TOTLB = e.TOTLB;
   u.COSTLB = e.COSTLB;
   u.TOTCST = e.TOTCST;
   u.SUBNM.fill(' ');
-  u.line = problem_.inForce.back().line;
-  u.UNITRM = problem_.inForce.back().UNITRM;
+  u.line = e.unitLine;
+  copyText(u.UNITRM, e.UNITRM);
   problem_.units.push_back(u);
 }
 
@@ -280,7 +279,7 @@ void TableExport::subtotalClosed(const reports::SubtotalClosed& e) {
 
 void TableExport::grandTotal(const reports::GrandTotal& e) {
   problem_.totalled = true;
-  problem_.GRDWT = e.GRDWT;
+  problem_.GRDLB = e.GRDLB;
   problem_.GRDCST = e.GRDCST;
 }
 
@@ -316,12 +315,10 @@ void TableExport::capacityError(const reports::CapacityError& e) {
 void TableExport::handOnProblem() {
   Problem& p = problem_;
   const bool any = !p.bars.empty() || !p.units.empty() || p.totalled || !p.rejected.empty();
-  // The next problem starts with the unit in force, and with room for as
-  // many rows as this one had.
+  // The next problem starts with room for as many rows as this one had.
   Problem next;
   next.serial = ++serial_;
   next.inForce.reserve(p.inForce.size());
-  next.inForce.push_back(p.inForce.back());
   next.bars.reserve(p.bars.size());
   next.shapes.reserve(p.shapes.size());
   next.units.reserve(p.units.size());
@@ -454,11 +451,10 @@ void TableExport::barRow(Lane& lane, const Problem& p, const HeldBar& b) {
     r.real(kLengthIn, b.BARLEN);
   }
   r.real(kWeight, b.BARWT);
-  const float unitWeight = static_cast<float>(static_cast<double>(b.BARWT) * unit.NUNITS);
-  if (records::bitsOf(unitWeight) == records::bitsOf(b.BARWT))
+  if (records::bitsOf(b.allUnits) == records::bitsOf(b.BARWT))
     r.same(kUnitWeight, kWeight);  // one unit, or no weight
   else
-    r.real(kUnitWeight, unitWeight);
+    r.real(kUnitWeight, b.allUnits);
   if (b.countMissing) r.integer(kError, 14);
   r.plain(kMarked, yesNo(p.marked));
   if (b.shape >= 0) {
@@ -477,7 +473,7 @@ void TableExport::barRow(Lane& lane, const Problem& p, const HeldBar& b) {
   if (b.kind == CardKind::Lump) r.real(kLumpWeight, b.LUMPWT);
   r.printed(kCostPerLb, unit.COSTLB, kUnitLineCost.d);
   r.real(kCost, times(b.BARWT, unit.COSTLB));
-  r.real(kUnitsCost, times(unitWeight, unit.COSTLB));
+  r.real(kUnitsCost, times(b.allUnits, unit.COSTLB));
   if (unit.line > 0) r.integer(kUnitLine, unit.line);
   row(Table::Bars, r);
 }
@@ -517,7 +513,7 @@ void TableExport::problemRows(Lane& lane, const Problem& p) {
     r.plain(kTime, sv(p.time));
   }
   if (p.totalled) {
-    r.integer(kTotalWeight, records::truncateToInt(p.GRDWT));
+    r.integer(kTotalWeight, p.GRDLB);
     r.printed(kTotalCost, p.GRDCST, kGrandTotalCost.d);
   }
   r.plain(kMarked, yesNo(p.marked));
@@ -525,9 +521,10 @@ void TableExport::problemRows(Lane& lane, const Problem& p) {
 
   reports::SizeSummary summary;
   for (const HeldBar& b : p.bars)
-    summary.weight(b.kind, b.ISIZE, b.NUMBAR, b.BARLEN, b.BARWT, p.inForce[b.unit].NUNITS);
-  for (const HeldUnit& u : p.units) summary.unitLine(u.UNITLB, u.TOTWT);
-  if (p.totalled) summary.grandTotal(p.GRDWT);
+    summary.weight(b.kind, b.ISIZE, b.NUMBAR, b.BARLEN, b.BARWT, b.allUnits,
+                   p.inForce[b.unit].NUNITS);
+  for (const HeldUnit& u : p.units) summary.unitLine(u.UNITLB, u.TOTLB);
+  if (p.totalled) summary.grandTotal(p.GRDLB);
   sizeRows(r, Table::Sizes, p.PROBNO, summary);
   lane.deck.add(summary);
 }
@@ -540,8 +537,8 @@ void TableExport::otherRows(Lane& lane, const Problem& p) {
     r.plain(kProblem, p.PROBNO);
     r.text(kUnit, sv(u.UNITNM));
     r.integer(kWeight, u.UNITLB);
-    r.integer(kUnits, records::truncateToInt(u.NUNITS));
-    r.integer(kTotalWeight, records::truncateToInt(u.TOTWT));
+    r.integer(kUnits, u.units);
+    r.integer(kTotalWeight, u.TOTLB);
     r.printed(kCostPerLb, u.COSTLB, kUnitLineCost.d);
     r.printed(kTotalCost, u.TOTCST, kUnitLineTotal.d);
     r.text(kSubtotal, sv(u.SUBNM));

@@ -246,7 +246,6 @@ class TableExport : public reports::Consumer<TableExport, reports::SideOutput> {
   ~TableExport() override;
 
   void problemOpened(const reports::ProblemOpened& e) override;
-  void unitOpened(const reports::UnitOpened& e) override;
   void weightAdded(const reports::WeightAdded& e) override;
   void unitClosed(const reports::UnitClosed& e) override;
   void subtotalClosed(const reports::SubtotalClosed& e) override;
@@ -287,6 +286,7 @@ class TableExport : public reports::Consumer<TableExport, reports::SideOutput> {
     std::int32_t IHK1;
     std::int32_t IHK2;
     float BARWT;
+    float allUnits;  // BARWT in all the units in force
     float LUMPWT;
     std::uint32_t unit;  // index into the problem's units in force
     std::int32_t shape;  // bar and recall cards: index into the problem's shapes; -1
@@ -309,12 +309,13 @@ class TableExport : public reports::Consumer<TableExport, reports::SideOutput> {
     std::int32_t entry;
     Blanks blanks;
   };
+  // The unit a weight was added to, as the pass names it.
   struct UnitInForce {
+    std::int32_t number = 0;  // counted in the run, 0 before the first
     std::array<char, 16> UNITNM;
     float NUNITS;
     float COSTLB;
     std::int64_t line = 0;  // of its unit card; 0 before the first
-    std::array<char, 57> UNITRM{};
   };
   // A card error, premature end or capacity error.
   struct HeldRejected {
@@ -327,8 +328,8 @@ class TableExport : public reports::Consumer<TableExport, reports::SideOutput> {
   struct HeldUnit {
     std::array<char, 16> UNITNM;
     std::int32_t UNITLB;
-    float NUNITS;
-    float TOTWT;
+    std::int32_t units;  // NUNITS and TOTWT as printed
+    std::int32_t TOTLB;
     float COSTLB;
     float TOTCST;
     std::array<char, 16> SUBNM;  // its subtotal group, once a subtotal names it
@@ -346,7 +347,7 @@ class TableExport : public reports::Consumer<TableExport, reports::SideOutput> {
     records::TimeText time{};
     bool opened = false;  // by an identification card
     bool totalled = false;
-    float GRDWT = 0;
+    std::int32_t GRDLB = 0;  // the weight as printed
     float GRDCST = 0;
     bool marked = false;
     std::vector<HeldBar> bars;
@@ -354,8 +355,7 @@ class TableExport : public reports::Consumer<TableExport, reports::SideOutput> {
     std::vector<StoredBlanks> stored;
     std::vector<HeldUnit> units;
     std::vector<HeldRejected> rejected;
-    // The unit cards' names and counts, the one in force first; it carries
-    // over into the next problem, as the pass's own does.
+    // The units its weights were added to, in deck order.
     std::vector<UnitInForce> inForce;
   };
 

@@ -370,6 +370,25 @@ TEST(PdfRun, FootersFontsAndTheScheduleAsText) {
   EXPECT_NE(pages[6].find("UNIT FOOTING F1, 2 UNITS, 1485 LB EACH"), std::string::npos);
 }
 
+// A weight read after the end card is added to the unit still in force (its
+// units count, not none), and the schedule's summary sums it as the
+// export's sizes table does.
+TEST(PdfRun, AWeightAfterTheEndCardStandsInTheUnitInForce) {
+  SKIP_WITHOUT_PDF();
+  testing::TempDir dir;
+  testing::writeFile(dir / "late.deck", "*B06P0100500AFTER THE END\nUPIER             30450\n"
+                                        "  6P01  8 4   3\nZ\nW             1  7.70\n");
+  const auto r = testing::runTakeoff(dir.path, "", {"--no-reports", "--pdf", "l.pdf", "late.deck"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = run(cat({tool("pdftotext"), " -layout '", (dir / "l.pdf").string(), "' -"}));
+  // 7.70 lb in each of the 3 units of PIER.
+  EXPECT_NE(text.find("UNIT PIER, 3 UNITS\n"), std::string::npos) << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("LUMP WEIGHT +1 +3 +7\\.70 LB +7\\.70 +23\\.10")));
+  EXPECT_TRUE(std::regex_search(text, std::regex("LUMP WEIGHTS +7\\.70 +23\\.10")));
+  // The unit lines say 38 and 114 lb: the rest is the rounding.
+  EXPECT_TRUE(std::regex_search(text, std::regex("ROUNDING +-7\\.25 +-21\\.75")));
+}
+
 // On every page of the schedule of every bar type, no word of the PDF's
 // own text stands over another: labels, figures and headings alike, as
 // pdftotext finds them.

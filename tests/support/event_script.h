@@ -25,6 +25,8 @@ struct EventScript {
   std::string card = std::string(80, ' ');
   std::string probno, title, unitnm = std::string(16, '\0'), subnm, mark;
   std::int32_t unitNo = 0;  // the unit cards so far
+  std::int64_t unitLine = 0;  // the line of the unit card in force
+  std::string unitrm = std::string(57, '\0');
   bool marked = false;      // a card of the open problem refused
   float units = 0;
   bars::BarRecord bar;
@@ -61,12 +63,15 @@ struct EventScript {
   void unit(std::int64_t line, const std::string& name, float n) {
     unitnm = padded(name, 16);
     ++unitNo;
+    unitLine = line;
+    unitrm = std::string(57, ' ');
     units = n;
     reports::UnitOpened e;
     e.card = seen(line);
     e.UNITNM = unitnm;
     e.NUNITS = n;
     e.COSTLB = 0.45f;
+    e.UNITRM = unitrm;
     out.unitOpened(e);
   }
   void weight(std::int64_t line, reports::CardKind kind, char code, int size, const std::string& m,
@@ -93,6 +98,8 @@ struct EventScript {
     e.unit = unitNo;
     e.UNITNM = unitnm;
     e.NUNITS = units;
+    e.COSTLB = unitNo == 0 ? 0.0f : 0.45f;
+    e.unitLine = unitLine;
     e.allUnits = static_cast<float>(static_cast<double>(wt) * units);
     e.bar = kind == reports::CardKind::Bar || kind == reports::CardKind::Recall ? &bar : nullptr;
     out.weightAdded(e);
@@ -108,6 +115,8 @@ struct EventScript {
     e.TOTCST = totcst;
     e.units = static_cast<std::int32_t>(n);  // as printed: truncated
     e.TOTLB = static_cast<std::int32_t>(totwt);
+    e.unitLine = unitLine;
+    e.UNITRM = unitrm;
     out.unitClosed(e);
   }
   void subtotal(std::int64_t line, const std::string& name) {

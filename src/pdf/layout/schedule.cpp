@@ -35,9 +35,14 @@ void ScheduleBook::unitOpened(const reports::UnitOpened& e) {
   unitOpen_ = true;
 }
 
-ScheduleUnit& ScheduleBook::openUnit() {
+// Weights after a unit's line (an end card's, before the next problem) go
+// on in the unit in force, as the pass adds them, under a heading of their
+// own.
+ScheduleUnit& ScheduleBook::openUnit(const reports::WeightAdded& e) {
   if (!unitOpen_ || problems_.back().units.empty()) {
-    problems_.back().units.emplace_back();
+    ScheduleUnit& u = problems_.back().units.emplace_back();
+    u.UNITNM = std::string(e.UNITNM);
+    u.NUNITS = e.NUNITS;
     unitOpen_ = true;
   }
   return problems_.back().units.back();
@@ -60,11 +65,12 @@ void ScheduleBook::weightAdded(const reports::WeightAdded& e) {
   r.LENIN = e.LENIN;
   r.LUMPWT = e.LUMPWT;
   r.BARWT = e.BARWT;
+  r.allUnits = e.allUnits;
   if (e.bar != nullptr) {  // a bar card's, or the stored bar a recall takes
     r.hasShape = true;
     r.shape = *e.bar;
   }
-  openUnit().rows.push_back(std::move(r));
+  openUnit(e).rows.push_back(std::move(r));
 }
 
 void ScheduleBook::unitClosed(const reports::UnitClosed& e) {
@@ -73,6 +79,7 @@ void ScheduleBook::unitClosed(const reports::UnitClosed& e) {
   u.closed = true;
   u.UNITLB = e.UNITLB;
   u.TOTWT = e.TOTWT;
+  u.TOTLB = e.TOTLB;
   unitOpen_ = false;
 }
 
@@ -80,6 +87,7 @@ void ScheduleBook::grandTotal(const reports::GrandTotal& e) {
   if (ScheduleProblem* p = problem(e.problem)) {
     p->totalled = true;
     p->GRDWT = e.GRDWT;
+    p->GRDLB = e.GRDLB;
   }
 }
 

@@ -26,6 +26,7 @@ struct ScheduleRow {
   std::int32_t LENIN = 0;
   float LUMPWT = 0;
   float BARWT = 0;        // the weight added, every bar of the card
+  float allUnits = 0;     // BARWT in all the units in force
   bool listed = true;     // false: a refused count, whose weight stays added but is not listed
   bool hasShape = false;  // `shape` holds the bar as measured (a recall: the bar stored)
   bars::BarRecord shape;
@@ -39,6 +40,7 @@ struct ScheduleUnit {
   bool closed = false;  // its unit line was written: the totals below hold
   std::int32_t UNITLB = 0;
   float TOTWT = 0;
+  std::int32_t TOTLB = 0;  // TOTWT as the unit line prints it
 };
 
 struct ScheduleProblem {
@@ -51,6 +53,7 @@ struct ScheduleProblem {
   bool marked = false;  // a card of it was refused: the listing leaves it out
   bool totalled = false;
   float GRDWT = 0;
+  std::int32_t GRDLB = 0;  // as the grand total line prints it
 };
 
 class ScheduleBook : public reports::Consumer<ScheduleBook> {
@@ -66,7 +69,7 @@ class ScheduleBook : public reports::Consumer<ScheduleBook> {
 
  private:
   ScheduleProblem* problem(std::int32_t number);
-  ScheduleUnit& openUnit();
+  ScheduleUnit& openUnit(const reports::WeightAdded& e);
 
   std::vector<ScheduleProblem> problems_;
   bool unitOpen_ = false;

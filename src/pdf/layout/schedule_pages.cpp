@@ -245,7 +245,7 @@ class Layout {
         barsAll += times(r.NUMBAR, u.NUNITS);
       }
       weight += r.BARWT;
-      weightAll += times(r.BARWT, u.NUNITS);
+      weightAll += r.allUnits;
     }
     need(16, p);
     rule(y_, 0.4, true);
@@ -270,10 +270,10 @@ class Layout {
     for (const ScheduleUnit& u : p.units) {
       for (const ScheduleRow& r : u.rows)
         s.weight(r.kind, r.ISIZE, r.NUMBAR, r.kind == reports::CardKind::Lump ? 0.0f : r.BARLEN,
-                 r.BARWT, u.NUNITS);
-      if (u.closed) s.unitLine(u.UNITLB, u.TOTWT);
+                 r.BARWT, r.allUnits, u.NUNITS);
+      if (u.closed) s.unitLine(u.UNITLB, u.TOTLB);
     }
-    if (p.totalled) s.grandTotal(p.GRDWT);
+    if (p.totalled) s.grandTotal(p.GRDLB);
     return s;
   }
 
@@ -383,7 +383,7 @@ class Layout {
     const double base = top + h / 2 + kText * 0.35;
     // The figures as one line of text: one run for cairo to set, not six.
     RowText t;
-    const std::string total = realText(times(r.BARWT, u.NUNITS), 2);
+    const std::string total = realText(r.allUnits, 2);
     if (lump) {
       t.at(kMarkAt, "LUMP WEIGHT")
           .endingAt(kCountEnd, countText(r.NUMBAR))
