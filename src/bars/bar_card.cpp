@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "bars/bar_types.h"
 #include "bars/chkdim.h"
@@ -24,7 +25,44 @@ std::size_t inchesOverEleven(const BarRecord& b) {
   return Card::End;
 }
 
+// 0x80 under each column a bar card must hold in digits or blanks: those
+// of its I and F fields (the code and the bar mark may hold anything).
+constexpr std::array<unsigned char, 80> kNumericColumns = [] {
+  std::array<unsigned char, 80> m{};
+  for (std::size_t k = 0; k < BarCard::End; ++k) {
+    const records::Field& f = BarCard::format.field(k);
+    if (f.op == records::Op::A) continue;
+    for (std::size_t c = f.inColumn; c < std::size_t{f.inColumn} + f.w; ++c) m[c] = 0x80;
+  }
+  return m;
+}();
+
 }  // namespace
+
+int firstNonNumericColumn(const std::array<char, 80>& card) {
+  // Eight columns at a time, as bytes of a word: a byte is bad when it is
+  // neither a digit nor a blank. Only a card with a bad column is searched
+  // column by column for the first.
+  constexpr std::uint64_t k01 = 0x0101010101010101ULL;
+  std::uint64_t bad = 0;
+  for (std::size_t k = 0; k < card.size(); k += 8) {
+    std::uint64_t x, mask;
+    std::memcpy(&x, card.data() + k, 8);
+    std::memcpy(&mask, kNumericColumns.data() + k, 8);
+    const std::uint64_t y = x ^ (k01 * 0x30);  // digits become 0-9, a blank 0x10
+    const std::uint64_t notDigit = ((y & (k01 * 0x7F)) + k01 * 0x76) | y;
+    const std::uint64_t z = y ^ (k01 * 0x10);  // a blank becomes 0
+    const std::uint64_t notBlank = ((z & (k01 * 0x7F)) + k01 * 0x7F) | z;
+    bad |= notDigit & notBlank & mask;
+  }
+  if (bad == 0) return 0;
+  for (std::size_t c = 0; c < card.size(); ++c) {
+    const char ch = card[c];
+    if (kNumericColumns[c] != 0 && ch != ' ' && !(ch >= '0' && ch <= '9'))
+      return static_cast<int>(c) + 1;
+  }
+  return 0;
+}
 
 void decodeBarCard(std::string_view card, BarRecord& bar) {
   // The card code stays in the card image; a varying bar's length shares

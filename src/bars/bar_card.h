@@ -2,6 +2,7 @@
 // dimensions and size, and its length.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "bars/bar_fault.h"
@@ -9,6 +10,11 @@
 #include "bars/cards.h"
 
 namespace takeoff::bars {
+
+// The numeric field check of bar cards: the first column (1-based) of an I
+// or F field of the bar card's list (2 to 75, the mark columns 4 to 6
+// aside) that holds neither a blank nor a digit; 0 when every column passes.
+int firstNonNumericColumn(const std::array<char, 80>& card);
 
 // Reads columns 1 to 75 of the card into the record's card fields.
 void decodeBarCard(std::string_view card, BarRecord& bar);

@@ -1,9 +1,13 @@
 #include "check/card_lint.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
+#include <cstring>
 #include <cstdio>
 #include <string>
 
+#include "bars/bar_card.h"
 #include "check/columns.h"
 #include "check/layouts.h"
 #include "check/notes.h"
@@ -217,6 +221,14 @@ void numberField(std::int64_t number, std::string_view card, const NumberField& 
 
 // ---- bar cards
 
+// The card's 80 columns as the pass holds them.
+std::array<char, 80> cardImage(std::string_view card) {
+  assert(card.size() == 80);
+  std::array<char, 80> image;
+  std::memcpy(image.data(), card.data(), image.size());
+  return image;
+}
+
 int digitsValue(std::string_view text) {
   int v = 0;
   for (char c : text)
@@ -260,7 +272,7 @@ void barCard(std::int64_t number, std::string_view card, const CardMasks& masks,
   const BarColumns& at = barColumns();
   // A card that fails the numeric field check is refused before anything
   // of it is read.
-  if (((masks.nonblank() & ~masks.digit) & at.numeric).any()) return;
+  if (bars::firstNonNumericColumn(cardImage(card)) != 0) return;
   const Cols valued = masks.valued();
   const int type = digitsValue(field(card, at.typeFirst, at.typeLast));
 

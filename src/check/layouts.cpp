@@ -261,8 +261,6 @@ const BarColumns& barColumns() {
   static const BarColumns columns = [] {
     const FormatList& f = BarCard::format;
     BarColumns b{};
-    for (std::size_t k = 0; k < BarCard::End; ++k)
-      if (k != BarCard::Code && k != BarCard::Mark) b.numeric = b.numeric | columnsOf(f, k);
     const records::Columns feet = records::cardColumns(f, BarCard::GivenFeet);
     const records::Columns inches = records::cardColumns(f, BarCard::GivenInches);
     const records::Columns type = records::cardColumns(f, BarCard::Type);

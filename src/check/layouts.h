@@ -54,7 +54,6 @@ const std::array<BarFieldInfo, kBarFields>& barFields();
 
 // Bar card columns by what they hold.
 struct BarColumns {
-  Cols numeric;  // checked to hold digits and blanks only
   Cols given;    // the given length's feet and inches
   int givenFeetFirst, givenFeetLast, givenInchesFirst, givenInchesLast;
   int typeFirst, typeLast;

@@ -27,14 +27,9 @@ class RawLines {
     pos_ = 0;
   }
 
-  // The next line, as the line read takes it: up to its LF, without a CR
-  // right before the LF; a last line may lack its LF. Valid until the next
-  // call or append.
+  // The next line, as the line read takes it (records::nextLine). Valid
+  // until the next call or append.
   std::string_view next();
-
-  // The same split over text held whole: the line from `pos` on, and `pos`
-  // moved past its line end.
-  static std::string_view lineAt(std::string_view text, std::size_t& pos);
 
  private:
   std::string buf_;

@@ -32,19 +32,24 @@
 #include "pdf/layout/sketch_input.h"
 #include "pdf/pdf_document.h"
 #include "records/clock/clock.h"
+#include "records/files/files.h"
 
 namespace {
 
 using namespace takeoff;
 
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // The deck's bar cards as measured, each with its line; cards that are
 // refused are left out.
 std::vector<bars::BarRecord> barCards(const std::string& path) {
-  std::ifstream in(path);
+  const std::string deck = readAll(path);
   std::vector<bars::BarRecord> bars;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (std::size_t pos = 0; pos < deck.size();) {
+    std::string line(records::nextLine(deck, pos));
     line.resize(80, ' ');
     if (line[0] != ' ' && line[0] != '0' && line[0] != 'S') continue;
     bars::BarRecord bar;
@@ -59,11 +64,6 @@ bool fontsFound(const pdf::Fonts& fonts) {
   if (fonts.missing().empty()) return true;
   std::fprintf(stderr, "takeoff-sketches: font %s not found\n", fonts.missing().c_str());
   return false;
-}
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The schedule's first page, at 100 dots an inch.

@@ -6,7 +6,7 @@
 
 #include "bars/bar_tables.h"
 #include "check/notes.h"
-#include "check/raw_lines.h"
+#include "records/files/files.h"
 #include "records/text/edit_fields.h"
 #include "spreadsheet/row.h"
 
@@ -73,11 +73,11 @@ bool isSteel(CardKind k) {
 // ---- the document
 
 DeckModel::DeckModel(std::string text) : text_(std::move(text)) {
-  // The lines as the pass reads them (check::RawLines), each by its start
+  // The lines as the pass reads them (records::nextLine), each by its start
   // and length, without its line end.
   lines_.reserve(static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n')) + 1);
   for (std::size_t pos = 0; pos < text_.size();) {
-    const std::string_view l = check::RawLines::lineAt(text_, pos);
+    const std::string_view l = records::nextLine(text_, pos);
     lines_.push_back({static_cast<std::size_t>(l.data() - text_.data()), l.size()});
   }
 }

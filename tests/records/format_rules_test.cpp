@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "bars/bar_card.h"
 #include "bars/cards.h"
 #include "deck/first_pass.h"
 #include "records/text/field_reader.h"
@@ -506,7 +507,7 @@ TEST(FormatRules, WideFieldsAreBlankLeftOfTheNumber) {
 }  // namespace
 }  // namespace takeoff::records
 
-namespace takeoff::deck {
+namespace takeoff::bars {
 namespace {
 
 // The first column of 2-3 and 7-75 that is neither a digit nor a blank.
@@ -532,4 +533,4 @@ TEST(FormatRules, NumericColumnCheckFindsTheFirstBadColumn) {
 }
 
 }  // namespace
-}  // namespace takeoff::deck
+}  // namespace takeoff::bars

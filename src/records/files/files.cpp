@@ -86,15 +86,16 @@ bool LineReader::readLine(std::string& line) {
     const std::size_t len = lineEnd(start);
     if (len != kNoLineEnd) {
       begin_ += len + 1;
-      line.append(start, len);
-      if (!line.empty() && line.back() == '\r') line.pop_back();  // CR LF
+      line.append(start, lineLength(start, len));
       break;
     }
     const std::size_t avail = end_ - begin_;
-    if (avail == capacity_) {  // a line longer than the buffer
+    if (avail == capacity_) {
+      // A line longer than the buffer: keep its last byte back, a CR may
+      // belong to the CR LF that ends it.
       started = true;
-      line.append(start, avail);
-      begin_ += avail;
+      line.append(start, avail - 1);
+      begin_ += avail - 1;
       continue;
     }
     if (!fill()) {

@@ -59,9 +59,29 @@ class MemorySource : public ByteSource {
   std::size_t pos_ = 0;
 };
 
-// Reads lines into cells: LF ends a line, a CR directly before it is dropped,
-// a short line is padded with blanks and a long one cut. A last line without
-// its LF is still a line.
+// How the deck's lines are split, for every reader of them: LF ends a
+// line, and a CR directly before the LF belongs to the line end; a last
+// line without its LF is still a line, all of its bytes. The length of the
+// line of `lf` bytes at `start` before its LF:
+inline std::size_t lineLength(const char* start, std::size_t lf) {
+  return lf > 0 && start[lf - 1] == '\r' ? lf - 1 : lf;
+}
+// The line of text held whole that starts at `pos`, without its line end;
+// `pos` moves past the line end.
+inline std::string_view nextLine(std::string_view text, std::size_t& pos) {
+  const std::string_view rest = text.substr(pos);
+  const void* lf = std::memchr(rest.data(), '\n', rest.size());
+  if (lf == nullptr) {
+    pos = text.size();
+    return rest;
+  }
+  const auto at = static_cast<std::size_t>(static_cast<const char*>(lf) - rest.data());
+  pos += at + 1;
+  return rest.substr(0, lineLength(rest.data(), at));
+}
+
+// Reads lines into cells, split as above; a short line is padded with
+// blanks and a long one cut.
 class LineReader {
  public:
   LineReader(int unit, std::string name, std::unique_ptr<ByteSource> source);
@@ -77,8 +97,7 @@ class LineReader {
       std::size_t len = lineEnd(start);
       if (len != kNoLineEnd) {
         begin_ += len + 1;
-        if (len > 0 && start[len - 1] == '\r') --len;  // CR LF
-        lay(cells, n, start, len);
+        lay(cells, n, start, lineLength(start, len));
         ++lines_;
         return true;
       }
@@ -141,7 +160,7 @@ class LineReader {
       std::size_t len = lineEnd(start);
       if (len != kNoLineEnd) {
         begin_ += len + 1;
-        if (len > 0 && start[len - 1] == '\r') --len;  // CR LF
+        len = lineLength(start, len);
         if (started)
           take(cells, n, filled, start, len);
         else
