@@ -146,12 +146,7 @@ class SecondPass {
     ++NPROB;
     const auto p = static_cast<std::size_t>(NPROB);
     NBARS = marks_.STARTBARS[p];
-    if (marks_.PRBERR[p] == 1) {
-      // Past the marked problem's last entry; the next problem start sets
-      // NBARS again from its own recorded count.
-      NBARS = marks_.PRBEND[p];
-      return true;
-    }
+    if (marks_.PRBERR[p] == 1) return true;  // the next problem sets NBARS from its own count
     ++NLIST;
     if (NLIST > 1) emptyRecord();
     pageStarts();
@@ -422,17 +417,13 @@ ListingBook::ListingBook() {
 void ListingBook::accept(std::int64_t line) {
   ++marks.NPROB;
   marks.PRBERR.push_back(0);
-  marks.PRBEND.push_back(NBARS);
   marks.CARDLINE.push_back(line);
   marks.STARTBARS.push_back(NBARS);
 }
 
 void ListingBook::mark() {
   marks.PRBERR[static_cast<std::size_t>(marks.NPROB)] = 1;
-  marks.PRBEND[static_cast<std::size_t>(marks.NPROB)] = NBARS;
 }
-
-void ListingBook::endProblem() { marks.PRBEND[static_cast<std::size_t>(marks.NPROB)] = NBARS; }
 
 bool ListingBook::anyClean() const {
   for (std::int32_t p = 1; p <= marks.NPROB; ++p)

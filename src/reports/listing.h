@@ -28,7 +28,6 @@ inline constexpr std::size_t kBarLineLength = 2;
 struct ProblemMarks {
   std::int32_t NPROB = 0;
   std::vector<std::int32_t> PRBERR{0};
-  std::vector<std::int32_t> PRBEND{0};
   // Line number (1 = the deck's first line) of problem p's identification
   // card, and NBARS when it was accepted: the second pass opens a problem only
   // at that very card and resumes the bar store from there, so the passes
@@ -49,7 +48,6 @@ class ListingBook : public Consumer<ListingBook> {
   void problemSettled(const ProblemSettled& e) override {
     if (e.marked) mark();
   }
-  void grandTotal(const GrandTotal&) override { endProblem(); }
 
   // An identification card accepted at `line`.
   void accept(std::int64_t line);
@@ -61,8 +59,6 @@ class ListingBook : public Consumer<ListingBook> {
   }
   // The current problem is marked: the listing leaves it out.
   void mark();
-  // A grand total: the problem's entries end here.
-  void endProblem();
   // True when some accepted problem has no mark: the listing is made.
   bool anyClean() const;
 

@@ -173,7 +173,6 @@ TEST(FirstPassErrors, EveryCardErrorWithItsEcho) {
   EXPECT_EQ(r.store.entry[1].BARFT, 10);
   EXPECT_EQ(r.marks.NPROB, 1);
   EXPECT_EQ(r.marks.PRBERR[1], 1);
-  EXPECT_EQ(r.marks.PRBEND[1], 1);
 }
 
 TEST(FirstPassErrors, IdentificationErrorsAndValuesNotYetSet) {
@@ -447,7 +446,7 @@ TEST(FirstPassFrame, FiftyOneProblems) {
   EXPECT_EQ(r.marks.PRBERR[51], 0);
   EXPECT_EQ(r.marks.CARDLINE[51], 201);
   EXPECT_EQ(r.marks.STARTBARS[51], 50);
-  EXPECT_EQ(r.marks.PRBEND[51], 51);
+  EXPECT_EQ(r.store.NBARS, 51);
   EXPECT_NE(r.qty.find("PROB. NO. P051"), std::string::npos);
 }
 

@@ -70,10 +70,9 @@ class Deck {
     add(std::move(text));
     return *this;
   }
-  // An end card: its grand total records NBARS for the current problem.
+  // An end card.
   Deck& end() {
     add("Z");
-    book.endProblem();
     return *this;
   }
   // A card rejected with an error line and echoed: the current problem is marked.
