@@ -11,6 +11,7 @@
 #include "check/columns.h"
 #include "check/layouts.h"
 #include "check/notes.h"
+#include "records/base/text.h"
 #include "records/text/field_reader.h"
 
 namespace takeoff::check {
@@ -140,15 +141,13 @@ void lexical(std::int64_t number, std::string_view line, std::string_view card,
 
 // ---- numbers in their fields
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 // Digits with at most a leading sign and one point: a number that reads.
 bool plainNumber(std::string_view compact) {
   std::size_t i = 0;
   if (i < compact.size() && (compact[i] == '+' || compact[i] == '-')) ++i;
   bool digits = false, point = false;
   for (; i < compact.size(); ++i) {
-    if (isDigit(compact[i]))
+    if (records::isDigit(compact[i]))
       digits = true;
     else if (compact[i] == '.' && !point)
       point = true;
@@ -229,10 +228,11 @@ std::array<char, 80> cardImage(std::string_view card) {
   return image;
 }
 
+// A field of digits and blanks, which the numeric check has passed, as the
+// pass reads it.
 int digitsValue(std::string_view text) {
-  int v = 0;
-  for (char c : text)
-    if (isDigit(c)) v = v * 10 + (c - '0');
+  std::int32_t v = 0;
+  records::readInteger(text, v);
   return v;
 }
 

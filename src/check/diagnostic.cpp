@@ -7,6 +7,7 @@
 #include <charconv>
 
 #include "records/base/card_text.h"
+#include "records/base/text.h"
 #include "records/ends/run_end.h"
 #include "records/files/write_all.h"
 
@@ -29,39 +30,9 @@ void appendNumber(std::string& out, std::int64_t v) {
   out.append(digits, end);
 }
 
-std::string_view withoutTrailingBlanks(std::string_view s) {
-  const std::size_t last = s.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1);
-}
 
 }  // namespace
 
-void appendJsonString(std::string& out, std::string_view s) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (std::size_t at = 0; at < s.size();) {
-    const records::CardCharacter ch = records::cardCharacterAt(s, at);
-    const char32_t c = ch.code;
-    // Valid UTF-8 is the text itself; a byte that is not is its Latin-1
-    // character, escaped, as are the control characters.
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c < 0x20 || (c >= 0x7f && c < 0xa0) || !ch.utf8) {
-      out += "\\u00";
-      out += kHex[(c >> 4) & 15];
-      out += kHex[c & 15];
-    } else {
-      out.append(s.substr(at, ch.length));
-    }
-    at += ch.length;
-  }
-  out += '"';
-}
 
 // Text of a diagnostic as the terminal is to show it: as it is, or, where it
 // holds a byte a terminal would act on (ESC, BEL, NUL; a byte that is no
@@ -76,7 +47,7 @@ void appendShown(std::string& out, std::string_view s) {
 }
 
 std::string shownLine(std::string_view line) {
-  std::string shown(withoutTrailingBlanks(line));
+  std::string shown(records::withoutTrailing(line));
   for (char& ch : shown) {
     const auto c = static_cast<unsigned char>(ch);
     if (c < 0x20 || c >= 0x7f) ch = '?';
@@ -175,7 +146,7 @@ void DiagnosticWriter::text(const Diagnostic& d) {
 
 void DiagnosticWriter::json(const Diagnostic& d) {
   out_ += "{\"file\":";
-  appendJsonString(out_, file_);
+  records::appendJsonString(out_, file_);
   out_ += ",\"line\":";
   appendNumber(out_, d.line);
   out_ += ",\"column\":";
@@ -192,14 +163,14 @@ void DiagnosticWriter::json(const Diagnostic& d) {
   if (error)
     out_ += "null";
   else
-    appendJsonString(out_, ruleName(d.rule));
+    records::appendJsonString(out_, ruleName(d.rule));
   out_ += ",\"message\":";
-  appendJsonString(out_, d.message);
+  records::appendJsonString(out_, d.message);
   out_ += ",\"note\":";
   if (d.note.empty())
     out_ += "null";
   else
-    appendJsonString(out_, d.note);
+    records::appendJsonString(out_, d.note);
   out_ += "}\n";
 }
 

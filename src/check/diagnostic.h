@@ -28,10 +28,6 @@ struct Diagnostic {
 
 enum class Format : std::uint8_t { Text, Json };
 
-// Appends the bytes as a JSON string: one byte is one character, so a byte
-// outside 7-bit ASCII stands for the character of the same number.
-void appendJsonString(std::string& out, std::string_view s);
-
 // Lays diagnostics out into a buffer that the caller writes out. Text: the
 // compiler form `FILE:LINE:COLUMN: error: MESSAGE`, the line as read with a
 // caret line under the columns at fault, then `FILE:LINE:COLUMN: note: ...`.

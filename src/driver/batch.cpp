@@ -28,6 +28,7 @@
 #include "driver/file_roles.h"
 #include "driver/run.h"
 #include "driver/side_outputs.h"
+#include "records/base/text.h"
 #include "records/base/threads.h"
 #include "records/ends/interrupt.h"
 #include "records/ends/run_end.h"
@@ -490,7 +491,7 @@ std::string summaryLine(const std::string& deck, const std::string& report, cons
     failure = s.message;
   if (json) {
     std::string out = "{\"deck\":";
-    check::appendJsonString(out, deck);
+    records::appendJsonString(out, deck);
     out += ",\"status\":" + std::to_string(status);
     if (counts) {
       out += ",\"problems\":" + std::to_string(s.problems);
@@ -504,13 +505,13 @@ std::string summaryLine(const std::string& deck, const std::string& report, cons
       out += ",\"capacityError\":";
       out += s.capacityError != 0 ? std::to_string(s.capacityError) : "null";
       out += ",\"report\":";
-      check::appendJsonString(out, report);
+      records::appendJsonString(out, report);
       out += ",\"error\":null}\n";
     } else {
       out += ",\"problems\":null,\"units\":null,\"bars\":null,\"weight\":null,\"cost\":null,"
              "\"cardErrors\":null,\"prematureEnd\":null,\"capacityError\":null,\"report\":null,"
              "\"error\":";
-      check::appendJsonString(out, failure);
+      records::appendJsonString(out, failure);
       out += "}\n";
     }
     return out;

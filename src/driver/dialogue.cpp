@@ -22,6 +22,7 @@
 #include "driver/options.h"
 #include "driver/run.h"
 #include "driver/side_outputs.h"
+#include "records/base/text.h"
 #include "records/ends/interrupt.h"
 #include "records/ends/run_end.h"
 #include "records/files/copy_sink.h"
@@ -94,7 +95,7 @@ struct Arguments {
 // device, asked again while the answer is blank.
 std::string obtainName(int unit, Arguments& args, Console& console) {
   if (args.next < args.names.size()) {
-    std::string name = records::trimBlanks(args.names[args.next++]);
+    std::string name(records::trimmed(args.names[args.next++]));
     if (!name.empty()) return name;
   }
   const int tty = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
@@ -118,7 +119,7 @@ std::string obtainName(int unit, Arguments& args, Console& console) {
   for (;;) {
     out->emit(question, true);
     if (!in->readLine(line)) throw RunEnd::failure(Failure::EndOfFile, unit, "");
-    std::string name = records::trimBlanks(line);
+    std::string name(records::trimmed(line));
     if (!name.empty()) return name;
   }
 }
@@ -129,7 +130,7 @@ bool askName(Console& console, std::string& name) {
   records::write<Prompt>(console.out);
   std::string line;  // the whole answer, as at the question above
   if (!console.in.readLine(line)) return false;
-  name = records::trimBlanks(line);
+  name = records::trimmed(line);
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "pdf/layout/schedule_pages.h"
 #include "pdf/layout/svg.h"
 #include "model/deck_model.h"
+#include "records/base/text.h"
 #include "spreadsheet/csv_export.h"
 #include "spreadsheet/row.h"
 
@@ -40,7 +41,7 @@ void key(std::string& out, std::string_view name) {
 
 void jsonText(std::string& out, std::string_view name, std::string_view value) {
   key(out, name);
-  check::appendJsonString(out, value);
+  records::appendJsonString(out, value);
 }
 
 void jsonNumber(std::string& out, std::string_view name, std::int64_t value) {
@@ -80,9 +81,9 @@ std::string modelJson(const model::DeckModel& m) {
       const model::FieldInfo& f = l.fields[i];
       if (i != 0) out += ',';
       out += '[' + std::to_string(f.first) + ',' + std::to_string(f.last) + ',';
-      check::appendJsonString(out, f.name);
+      records::appendJsonString(out, f.name);
       out += ',';
-      check::appendJsonString(out, model::kTokenKindNames[static_cast<std::size_t>(f.kind)]);
+      records::appendJsonString(out, model::kTokenKindNames[static_cast<std::size_t>(f.kind)]);
       out += ']';
     }
     out += "],\"tokens\":[";
@@ -90,7 +91,7 @@ std::string modelJson(const model::DeckModel& m) {
       const model::Token& t = l.tokens[i];
       if (i != 0) out += ',';
       out += '[' + std::to_string(t.first) + ',' + std::to_string(t.last) + ',';
-      check::appendJsonString(out, model::kTokenKindNames[static_cast<std::size_t>(t.kind)]);
+      records::appendJsonString(out, model::kTokenKindNames[static_cast<std::size_t>(t.kind)]);
       out += ']';
     }
     out += "]}";
@@ -134,7 +135,7 @@ std::string modelJson(const model::DeckModel& m) {
         if (e != 0) out += ',';
         out += '[' + std::to_string(t.from.line) + ',' + std::to_string(t.from.byte) + ',' +
                std::to_string(t.to.line) + ',' + std::to_string(t.to.byte) + ',';
-        check::appendJsonString(out, t.text);
+        records::appendJsonString(out, t.text);
         out += ']';
       }
       out += "]}";

@@ -9,6 +9,7 @@
 
 #include "bars/bar_tables.h"
 #include "bars/cards.h"
+#include "records/base/text.h"
 #include "records/text/format_list.h"
 
 namespace takeoff::import {
@@ -22,10 +23,9 @@ using bars::UnitCard;
 using bars::VaryCard;
 using records::FormatList;
 
+// A cell's text without blanks and tabs around it, nor the CR of a line end.
 std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
+  return records::trimmed(records::withoutTrailing(s, " \t\r"), " \t");
 }
 
 // The number a cell holds: the whole text, trimmed, read as a decimal.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "records/base/text.h"
+
 namespace takeoff::lsp {
 
 namespace {
@@ -18,11 +20,7 @@ bool sameLetters(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
+std::string_view trimmed(std::string_view s) { return records::trimmed(s, " \t"); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "bars/bar_tables.h"
 #include "check/notes.h"
+#include "records/base/text.h"
 #include "records/files/files.h"
 #include "records/text/edit_fields.h"
 #include "spreadsheet/row.h"
@@ -42,12 +43,7 @@ std::string listed(std::int32_t feet, std::int32_t inches) {
   return std::string(text, 6);
 }
 
-std::string trimmed(std::string_view s) {
-  const std::size_t a = s.find_first_not_of(' ');
-  if (a == std::string_view::npos) return {};
-  const std::size_t b = s.find_last_not_of(' ');
-  return std::string(s.substr(a, b - a + 1));
-}
+std::string trimmed(std::string_view s) { return std::string(records::trimmed(s)); }
 
 // Card text shown in a hover: blanks kept, bytes that are not printable
 // 7-bit characters as '?'.

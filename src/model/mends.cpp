@@ -8,6 +8,7 @@
 
 #include "bars/cards.h"
 #include "model/deck_model.h"
+#include "records/base/text.h"
 #include "records/text/edit_fields.h"
 
 namespace takeoff::model {
@@ -22,8 +23,6 @@ using reports::CardKind;
 
 constexpr std::string_view kPrematureEnd = "PREMATURE END OF FILE";
 constexpr int kTabStop = 8;
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The bytes of columns first..last, blanks where the line is shorter.
 std::string columnsOf(std::string_view line, int first, int last) {
@@ -42,7 +41,7 @@ bool plainNumber(std::string_view compact, bool digitsOnly) {
   if (!digitsOnly && i < compact.size() && (compact[i] == '+' || compact[i] == '-')) ++i;
   bool digits = false, point = false;
   for (; i < compact.size(); ++i) {
-    if (isDigit(compact[i]))
+    if (records::isDigit(compact[i]))
       digits = true;
     else if (!digitsOnly && compact[i] == '.' && !point)
       point = true;

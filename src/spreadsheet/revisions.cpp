@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "records/base/text.h"
+
 namespace takeoff::spreadsheet {
 
 namespace {
@@ -343,22 +345,9 @@ std::string what(const Change& c) {
   return {};
 }
 
+// The cells' text is UTF-8 already; only what JSON requires is escaped.
 void appendJson(std::string& out, std::string_view s) {
-  out += '"';
-  for (const char ch : s) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += ch;
-    } else if (c < 0x20 || c == 0x7f) {
-      char u[8];
-      std::snprintf(u, sizeof u, "\\u%04x", c);
-      out += u;
-    } else {
-      out += ch;  // the cells are UTF-8 already
-    }
-  }
-  out += '"';
+  records::appendJsonString(out, s, records::JsonEscapes::Required);
 }
 
 void appendCsv(std::string& out, std::string_view s) {

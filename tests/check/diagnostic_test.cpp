@@ -1,6 +1,7 @@
 // The diagnostic as editors and tools read it: the compiler form with the
 // card and a caret line, JSON Lines, and colour.
 #include "check/diagnostic.h"
+#include "records/base/text.h"
 
 #include <gtest/gtest.h>
 
@@ -122,8 +123,19 @@ TEST(DiagnosticWriter, ControlBytesOfTheDeckAreShownEscaped) {
             "d:3:1: error: C:\\DECKS \xC3\xA9\n");
 
   std::string json;
-  check::appendJsonString(json, "caf\xC3\xA9 \xE9\x1b");
+  records::appendJsonString(json, "caf\xC3\xA9 \xE9\x1b");
   EXPECT_EQ(json, "\"caf\xC3\xA9 \\u00e9\\u001b\"");
+}
+
+// The check's strings escape a tab, a line end and the C1 controls
+// readably; the comparison's lines only what JSON requires.
+TEST(JsonStrings, ReadableAndRequiredEscapes) {
+  const std::string_view text = "a\tb\n\xC2\x85\"\\\x7f\x01";
+  std::string readable, required;
+  records::appendJsonString(readable, text);
+  records::appendJsonString(required, text, records::JsonEscapes::Required);
+  EXPECT_EQ(readable, "\"a\\tb\\n\\u0085\\\"\\\\\\u007f\\u0001\"");
+  EXPECT_EQ(required, "\"a\\u0009b\\u000a\xC2\x85\\\"\\\\\\u007f\\u0001\"");
 }
 
 TEST(DiagnosticWriter, JsonLines) {

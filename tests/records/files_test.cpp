@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "records/base/text.h"
 #include "records/clock/clock.h"
 #include "records/ends/run_end.h"
 #include "records/files/write_all.h"
@@ -259,10 +260,22 @@ TEST(WriteAll, EveryWriterEndsOnTheSameError) {
   }
 }
 
-TEST(Files, TrimBlanks) {
-  EXPECT_EQ(trimBlanks("  deck.txt   "), "deck.txt");
-  EXPECT_EQ(trimBlanks("    "), "");
-  EXPECT_EQ(trimBlanks("a b"), "a b");
+TEST(Text, Trimmed) {
+  EXPECT_EQ(trimmed("  deck.txt   "), "deck.txt");
+  EXPECT_EQ(trimmed("    "), "");
+  EXPECT_EQ(trimmed("a b"), "a b");
+  // Other bytes where a caller names them; the inner ones stay.
+  EXPECT_EQ(trimmed("\t a\tb \t", " \t"), "a\tb");
+  EXPECT_EQ(withoutTrailing(std::string_view(" x \0 \0", 6), std::string_view(" \0", 2)), " x");
+}
+
+// Lines split as the deck's reader splits them: a CR only before its LF
+// belongs to the line end.
+TEST(Text, NextLine) {
+  const std::string_view text = "a\r\n\r\nb\rc\n\nlast\r";
+  std::vector<std::string_view> lines;
+  for (std::size_t pos = 0; pos < text.size();) lines.push_back(nextLine(text, pos));
+  EXPECT_EQ(lines, (std::vector<std::string_view>{"a", "", "b\rc", "", "last\r"}));
 }
 
 }  // namespace

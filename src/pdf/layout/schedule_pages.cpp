@@ -7,6 +7,7 @@
 
 #include "pdf/layout/feet_inches.h"
 #include "pdf/layout/sketch_input.h"
+#include "records/base/text.h"
 #include "records/base/threads.h"
 #include "records/text/record_writer.h"
 #include "reports/size_summary.h"
@@ -73,11 +74,10 @@ class RowText {
   std::string text_;
 };
 
-std::string trimmed(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  std::size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  return s.substr(i);
+// Card text without the blanks around it, nor the zero bytes of a holder
+// no card has filled.
+std::string trimmed(std::string_view s) {
+  return std::string(records::trimmed(records::withoutTrailing(s, std::string_view(" \0", 2))));
 }
 
 // Text with what a report would not print (NUL and other control bytes)

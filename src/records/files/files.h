@@ -364,7 +364,4 @@ class HeldFile {
 // dialogue's prompts never reach a report or an export.
 void ensureStandardDescriptors();
 
-// The name used to open a file: the typed text without surrounding blanks.
-std::string trimBlanks(std::string_view text);
-
 }  // namespace takeoff::records

@@ -5,13 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "records/base/text.h"
 #include "records/text/short_copy.h"
 
 namespace takeoff::records {
 
 namespace {
-
-constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Copies the field without its blanks; returns the count kept.
 std::size_t squeeze(std::string_view field, char* out) {

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "records/base/text.h"
+
 namespace takeoff::records {
 
 enum class Op : std::uint8_t {
@@ -116,7 +118,6 @@ class FormatList {
  private:
   [[noreturn]] static void fail(const char* why) { throw std::invalid_argument(why); }
 
-  static constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
   static constexpr bool isSpace(char c) { return c == ' ' || c == '\t'; }
 
   static constexpr void skipSpaces(std::string_view t, std::size_t& pos) {
