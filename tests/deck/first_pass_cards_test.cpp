@@ -12,6 +12,7 @@
 #include "reports/listing.h"
 #include "reports/quantities.h"
 #include "support/deck_text.h"
+#include "support/laid_record.h"
 
 namespace takeoff {
 namespace {
@@ -88,13 +89,10 @@ Records barError(const std::string& text, const std::string& unit, const std::st
   return {line, echo(c)};
 }
 
-// A unit line by its columns: name 2-17, pounds 18-26, units 37-38, total
-// weight 42-50, cost per pound 59-64, cost 70-79.
-std::string unitLine(const char* name, int lb, int units, int total, double costlb, double cost) {
-  char buf[128];
-  std::snprintf(buf, sizeof buf, "0%-16s%9d LBS.  X  %2d  =%9d LBS. AT%6.3f  = $%10.2f", name, lb,
-                units, total, costlb, cost);
-  return buf;
+// A unit line, laid from its format list.
+std::string unitLine(const char* name, int lb, int units, int total, float costlb, float cost) {
+  const std::string unit = pad(name, 16);
+  return testing::laidRecord(reports::kUnitLine, {unit, lb, units, total, costlb, cost});
 }
 
 const std::string kZeroGrand =

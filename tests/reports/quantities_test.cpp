@@ -1,6 +1,6 @@
 // The unit, subtotal and grand total lines as the quantities report writes
-// them from the pass's events, against their columns laid out by hand: the
-// literals and each value's field edited on its own.
+// them from the pass's events, against the lines laid from their format
+// lists with each value's field edited on its own.
 #include "reports/quantities.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 
 #include "records/text/edit_fields.h"
 #include "records/text/record_writer.h"
+#include "support/laid_record.h"
 
 namespace takeoff::reports {
 namespace {
@@ -56,24 +57,7 @@ std::array<char, 16> name(std::mt19937& rng) {
 
 std::string_view sv(const std::array<char, 16>& a) { return {a.data(), a.size()}; }
 
-// A record from its parts, in order.
-template <typename... Parts>
-std::string line(const Parts&... parts) {
-  std::string s;
-  (s.append(parts), ...);
-  return s;
-}
-
-std::string editI(std::int32_t v, unsigned w) {
-  std::string s(w, '?');
-  records::edit::integerField(s.data(), w, v);
-  return s;
-}
-std::string editF(float v, unsigned w, unsigned d) {
-  std::string s(w, '?');
-  records::edit::realField(s.data(), w, d, v);
-  return s;
-}
+using testing::laidRecord;
 
 TEST(QuantityLines, RealsPrintedAsIntegersDropTheirFraction) {
   const struct {
@@ -114,11 +98,9 @@ TEST(QuantityLines, BuiltInPlaceAsTheWriteStatementLaysThem) {
       u.units = truncateToInt(u.NUNITS);  // as the pass hands them on
       u.TOTLB = truncateToInt(u.TOTWT);
       report.unitClosed(u);
-      p.generic->emit(
-          line("0", u.UNITNM, editI(u.UNITLB, 9), " LBS.  X  ", editI(truncateToInt(u.NUNITS), 2),
-               "  =", editI(truncateToInt(u.TOTWT), 9), " LBS. AT", editF(u.COSTLB, 6, 3), "  = $",
-               editF(u.TOTCST, 10, 2)),
-          false);
+      p.generic->emit(laidRecord(kUnitLine, {u.UNITNM, u.UNITLB, truncateToInt(u.NUNITS),
+                                             truncateToInt(u.TOTWT), u.COSTLB, u.TOTCST}),
+                      false);
 
       const std::array<char, 16> SUBNM = name(rng);
       SubtotalClosed sub;
@@ -127,20 +109,15 @@ TEST(QuantityLines, BuiltInPlaceAsTheWriteStatementLaysThem) {
       sub.SUBCST = pick(rng);
       sub.SUBLB = truncateToInt(sub.SUBWT);
       report.subtotalClosed(sub);
-      p.generic->emit(line("0", std::string(13, ' '), sub.SUBNM,
-                           " SUBTOTAL =", editI(truncateToInt(sub.SUBWT), 9), " LBS.",
-                           std::string(13, ' '), "$", editF(sub.SUBCST, 10, 2)),
-                      false);
+      p.generic->emit(
+          laidRecord(kSubtotalLine, {sub.SUBNM, truncateToInt(sub.SUBWT), sub.SUBCST}), false);
 
       GrandTotal g;
       g.GRDWT = pick(rng);
       g.GRDCST = pick(rng);
       g.GRDLB = truncateToInt(g.GRDWT);
       report.grandTotal(g);
-      p.generic->emit(
-          line("0", std::string(27, ' '), "GRAND TOTAL =", editI(truncateToInt(g.GRDWT), 9),
-               " LBS.", std::string(13, ' '), "$", editF(g.GRDCST, 10, 2)),
-          false);
+      p.generic->emit(laidRecord(kGrandTotalLine, {truncateToInt(g.GRDWT), g.GRDCST}), false);
     }
     p.flush();
     ASSERT_FALSE(p.genericBytes->bytes.empty());

@@ -1,5 +1,5 @@
-// Report records of the robustness decks, laid out by hand from their format
-// lists, the small deck that runs through both passes, and a deck of any
+// Report records of the robustness decks, laid from their format lists with
+// each field's worked text, the small deck that runs through both passes, and a deck of any
 // length with its reports.
 #pragma once
 
@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "reports/quantities.h"
 #include "support/deck_text.h"
+#include "support/laid_record.h"
 
 namespace takeoff::testing::reports {
 
@@ -29,19 +31,18 @@ inline std::string right(const std::string& s, std::size_t w) { return sp(w - s.
 
 inline std::string echo(const std::string& cardImage) { return str(" ") + padded(cardImage, 80); }
 
-// ('0', 4A4, I9, ' LBS.  X', 2X, I2, 2X, '=', I9, ' LBS. AT', F6.3, 2X, '= $', F10.2)
+// The unit and grand total lines from worked text of each field, laid
+// where their lists place the fields.
 inline std::string unitLine(const std::string& name, const std::string& pounds,
                             const std::string& units, const std::string& total,
                             const std::string& cost, const std::string& dollars) {
-  return str("0") + padded(name, 16) + right(pounds, 9) + " LBS.  X" + sp(2) + right(units, 2) +
-         sp(2) + "=" + right(total, 9) + " LBS. AT" + right(cost, 6) + sp(2) + "= $" +
-         right(dollars, 10);
+  const std::string unit = padded(name, 16);
+  return laidRecord(takeoff::reports::kUnitLine, {unit, Printed{pounds}, Printed{units},
+                                                  Printed{total}, Printed{cost}, Printed{dollars}});
 }
 
-// ('0', 27X, 'GRAND TOTAL =', I9, ' LBS.', 13X, '$', F10.2)
 inline std::string grandTotal(const std::string& pounds, const std::string& dollars) {
-  return str("0") + sp(27) + "GRAND TOTAL =" + right(pounds, 9) + " LBS." + sp(13) + "$" +
-         right(dollars, 10);
+  return laidRecord(takeoff::reports::kGrandTotalLine, {Printed{pounds}, Printed{dollars}});
 }
 
 // The listing's unit name line: name, the units text, remark columns blank.

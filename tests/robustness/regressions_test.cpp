@@ -55,9 +55,7 @@ TEST(Regressions, RealsWhoseScaledDigitsPassSixtyFourBits) {
   EXPECT_EQ(r.qty,
             testing::printerFile(pageStart("P105", "") +
                                  std::vector<std::string>{
-                                     str("0") + padded("FOOTING F1", 16) + right("0", 9) +
-                                         " LBS.  X" + sp(2) + " 2" + sp(2) + "=" + right("0", 9) +
-                                         " LBS. AT" + "******" + sp(2) + "= $" + right("0.00", 10),
+                                     unitLine("FOOTING F1", "0", "2", "0", "******", "0.00"),
                                      grandTotal("0", "0.00"),
                                  }));
   // The exact binary values around that edge, in fields wide enough for them:
