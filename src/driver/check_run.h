@@ -28,7 +28,7 @@ struct DeckChecked {
 DeckChecked checkDeck(const std::string& name, std::unique_ptr<records::ByteSource> source,
                       const check::RuleSet& rules, check::DiagnosticWriter& out,
                       reports::PassEvents* also = nullptr);
-// The same for a deck held in memory.
+// The same for a deck held in memory, read where it stands.
 DeckChecked checkDeck(const std::string& name, std::string_view bytes, const check::RuleSet& rules,
                       check::DiagnosticWriter& out, reports::PassEvents* also = nullptr);
 

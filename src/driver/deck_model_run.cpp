@@ -5,8 +5,9 @@
 
 namespace takeoff::driver {
 
-model::DeckModel modelDeck(std::string text, const check::RuleSet& rules) {
-  model::DeckModel m(std::move(text));
+namespace {
+
+void build(model::DeckModel& m, const check::RuleSet& rules) {
   model::ModelBuilder builder(m);
   // The check's diagnostics are kept as it shows them; their laid-out text
   // is not wanted.
@@ -16,7 +17,20 @@ model::DeckModel modelDeck(std::string text, const check::RuleSet& rules) {
   builder.finish();
   m.status = checked.status;
   m.failure = checked.message;
+}
+
+}  // namespace
+
+model::DeckModel modelDeck(std::string text, const check::RuleSet& rules) {
+  model::DeckModel m(std::move(text));
+  build(m, rules);
   return m;
+}
+
+void modelDeck(model::DeckModel& into, std::string_view text, const check::RuleSet& rules,
+               const std::vector<std::size_t>* lineStarts) {
+  into.reset(text, lineStarts);
+  build(into, rules);
 }
 
 }  // namespace takeoff::driver

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "check/rules.h"
 #include "model/deck_model.h"
@@ -10,5 +12,9 @@
 namespace takeoff::driver {
 
 model::DeckModel modelDeck(std::string text, const check::RuleSet& rules);
+// The same into a model made before, whose storage it keeps; `lineStarts`
+// as DeckModel::reset takes them.
+void modelDeck(model::DeckModel& into, std::string_view text, const check::RuleSet& rules,
+               const std::vector<std::size_t>* lineStarts = nullptr);
 
 }  // namespace takeoff::driver

@@ -1,7 +1,10 @@
 #include "lsp/positions.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+
+#include "records/files/files.h"
 
 namespace takeoff::lsp {
 
@@ -60,6 +63,23 @@ void Lines::reset(std::string_view text) {
   }
 }
 
+bool Lines::replaced(std::string_view before, std::size_t from, std::size_t to,
+                     std::string_view text) {
+  auto breaks = [](std::string_view s) { return s.find_first_of("\r\n") != s.npos; };
+  // Bytes taken from between a CR and what follows change whether that CR
+  // ends a line.
+  if (breaks(before.substr(from, to - from)) || breaks(text) ||
+      (from > 0 && before[from - 1] == '\r'))
+    return false;
+  const auto delta =
+      static_cast<std::ptrdiff_t>(text.size()) - static_cast<std::ptrdiff_t>(to - from);
+  if (delta == 0) return true;
+  for (std::vector<std::size_t>* v : {&start_, &card_})
+    for (auto it = std::upper_bound(v->begin(), v->end(), from); it != v->end(); ++it)
+      *it = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(*it) + delta);
+  return true;
+}
+
 std::string_view Lines::line(std::string_view text, std::int64_t k) const {
   if (k < 0 || k >= count()) return {};
   const std::size_t from = start_[static_cast<std::size_t>(k)];
@@ -75,9 +95,8 @@ std::string_view Lines::card(std::string_view text, std::int64_t k) const {
   if (k < 0 || k >= n) return {};
   const std::size_t from = cs[static_cast<std::size_t>(k)];
   if (k + 1 == n) return text.substr(from);
-  std::size_t to = cs[static_cast<std::size_t>(k + 1)] - 1;
-  if (to > from && text[to - 1] == '\r') --to;
-  return text.substr(from, to - from);
+  return text.substr(
+      from, records::lineLength(text.data() + from, cs[static_cast<std::size_t>(k + 1)] - 1 - from));
 }
 
 std::size_t Lines::offset(std::string_view text, std::int64_t line, std::int64_t character,

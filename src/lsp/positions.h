@@ -59,10 +59,17 @@ class Lines {
 
   // Whether every deck line is one client line (no lone CR).
   bool same() const { return card_.empty(); }
+  // Where the deck's lines start (one past the last LF too).
+  const std::vector<std::size_t>& cards() const { return card_.empty() ? start_ : card_; }
+
+  // The bytes [from, to) were replaced by `length` bytes. True when that
+  // changed no line end, and the lines have been moved along with it;
+  // false when they must be made again.
+  bool replaced(std::string_view before, std::size_t from, std::size_t to,
+                std::string_view text);
 
  private:
   std::int64_t clientLineOf(std::size_t offset) const;
-  const std::vector<std::size_t>& cards() const { return card_.empty() ? start_ : card_; }
 
   std::vector<std::size_t> start_;  // the client's lines
   std::vector<std::size_t> card_;   // the deck's, where they differ

@@ -44,6 +44,7 @@ struct Server::Document {
   std::int64_t version = 0;
   Lines lines;
   std::unique_ptr<model::DeckModel> model;  // made again when stale
+  bool stale = true;                        // `model` is not that of `text`
   bool published = false;                   // its diagnostics are those of `text`
 };
 
@@ -88,7 +89,7 @@ struct Server::Impl {
       one(v);
     rules = r;
     for (auto& [uri, d] : docs) {
-      d.model.reset();
+      d.stale = true;
       d.published = false;
     }
   }
@@ -105,7 +106,11 @@ struct Server::Impl {
     return it == docs.end() ? nullptr : &it->second;
   }
   const model::DeckModel& modelOf(Document& d) {
-    if (!d.model) d.model = std::make_unique<model::DeckModel>(driver::modelDeck(d.text, rules));
+    if (!d.model)
+      d.model = std::make_unique<model::DeckModel>(driver::modelDeck(d.text, rules));
+    else if (d.stale)
+      driver::modelDeck(*d.model, d.text, rules, &d.lines.cards());
+    d.stale = false;
     return *d.model;
   }
 
@@ -213,13 +218,17 @@ struct Server::Impl {
         std::size_t from = offsetOf(*d, r.at("start"));
         std::size_t to = offsetOf(*d, r.at("end"));
         if (to < from) std::swap(from, to);
+        // A change within a line (as typing makes it) moves the lines
+        // after it; one of line ends splits the text again.
+        const bool kept = d->lines.replaced(d->text, from, to, text);
         d->text.replace(from, to - from, text);
+        if (kept) continue;
       }
       d->lines.reset(d->text);
     }
     if (p.at("textDocument").contains("version"))
       d->version = p.at("textDocument").at("version").get<std::int64_t>();
-    d->model.reset();
+    d->stale = true;
     d->published = false;
   }
 

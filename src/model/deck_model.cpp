@@ -68,10 +68,39 @@ bool isSteel(CardKind k) {
 
 // ---- the document
 
-DeckModel::DeckModel(std::string text) : text_(std::move(text)) {
+DeckModel::DeckModel(std::string text) : text_(std::move(text)) { splitLines(nullptr); }
+
+void DeckModel::reset(std::string_view text, const std::vector<std::size_t>* lineStarts) {
+  cards.clear();
+  steel.clear();
+  records.clear();
+  units.clear();
+  problems.clear();
+  totals.clear();
+  diagnostics.clear();
+  status = 0;
+  failure.clear();
+  text_.assign(text);
+  splitLines(lineStarts);
+}
+
+void DeckModel::splitLines(const std::vector<std::size_t>* starts) {
   // The lines as the pass reads them (records::nextLine), each by its start
-  // and length, without its line end.
-  lines_.reserve(static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n')) + 1);
+  // and length, without its line end. A model made again keeps the room of
+  // the last one's lines.
+  lines_.clear();
+  if (starts != nullptr) {
+    lines_.reserve(starts->size());
+    for (std::size_t k = 0; k < starts->size() && (*starts)[k] < text_.size(); ++k) {
+      const std::size_t from = (*starts)[k];
+      const std::size_t length = k + 1 < starts->size()
+                                     ? records::lineLength(text_.data() + from, (*starts)[k + 1] - 1 - from)
+                                     : text_.size() - from;
+      lines_.push_back({from, length});
+    }
+    return;
+  }
+  if (lines_.capacity() == 0) lines_.reserve(text_.size() / 32 + 1);
   for (std::size_t pos = 0; pos < text_.size();) {
     const std::string_view l = records::nextLine(text_, pos);
     lines_.push_back({static_cast<std::size_t>(l.data() - text_.data()), l.size()});

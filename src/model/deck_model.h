@@ -137,6 +137,11 @@ class DeckModel {
  public:
   // The deck's bytes; lines as the pass takes them.
   explicit DeckModel(std::string text);
+  // The model of another text, made in the storage of this one: a model
+  // made again at every change keeps its arrays' room.
+  // `lineStarts`, where given, are where its lines start, as an editor's
+  // document has them (after each LF), so that they are not looked for again.
+  void reset(std::string_view text, const std::vector<std::size_t>* lineStarts = nullptr);
 
   // ---- what the pass said
   std::vector<Card> cards;  // cards[k] is line k + 1, for every line the pass read
@@ -190,6 +195,7 @@ class DeckModel {
   std::vector<TextEdit> formatting() const;
 
  private:
+  void splitLines(const std::vector<std::size_t>* starts);
   std::string problemText(const Problem& p) const;
   std::string totalText(const Total& t) const;
 

@@ -255,7 +255,12 @@ def apply(text, edits):
     def off(p):
         if p["line"] >= len(starts):
             return len(text)
-        return starts[p["line"]] + p["character"]
+        # A character past its line's end is that end.
+        end = len(text)
+        if p["line"] + 1 < len(starts):
+            end = starts[p["line"] + 1]
+            end -= 2 if text[end - 2:end] == "\r\n" else 1
+        return min(starts[p["line"]] + p["character"], end)
 
     for e in sorted(edits, key=lambda e: off(e["range"]["start"]), reverse=True):
         a, b = off(e["range"]["start"]), off(e["range"]["end"])
@@ -387,6 +392,42 @@ class LoneCarriageReturns(unittest.TestCase):
                 self.assertEqual(after.end(), 0)
                 mended.add(d.get("code"))
         self.assertTrue({"inches", "unread-columns"} <= mended, mended)
+        self.assertEqual(s.end(), 0)
+
+
+class ChangesAsAFreshOpen(unittest.TestCase):
+    """A document changed piece by piece answers as the same text opened
+    afresh: changes within a line (the lines moved along) and changes of
+    line ends (the lines split again), with CR LF, a lone CR, an empty line
+    and no LF at the end."""
+    DECK = ("*B06P1010520BRIDGE\r\nUFOOTING         2 \r\n  5A01 1014   4\n\n"
+            "C NOTE\rMORE\n  8A03        4      1071 4 0")
+
+    def answers(self, s, text):
+        lines = len(line_starts(text))
+        return (s.c.diagnostics(URI)["diagnostics"],
+                s.ask("textDocument/semanticTokens/full")["data"],
+                s.ask("textDocument/inlayHint", range=rng(0, 0, lines, 0)),
+                [s.ask("textDocument/hover", position=pos(l, 12)) for l in range(lines)])
+
+    def test_each_change(self):
+        s = Session(self.DECK)
+        text = self.DECK
+        for change in [rng(5, 0, 5, 4), rng(2, 3, 2, 3), rng(2, 3, 2, 4), rng(1, 19, 1, 19), rng(5, 0, 5, 0),
+                       rng(0, 5, 0, 6), rng(2, 2, 3, 0), rng(6, 40, 6, 40)]:
+            for new in ["X", "", "7\n", "\r"]:
+                s.version += 1
+                s.c.notify("textDocument/didChange", {
+                    "textDocument": {"uri": URI, "version": s.version},
+                    "contentChanges": [{"range": change, "text": new}]})
+                text = apply(text, [{"range": change, "newText": new}])
+                got = self.answers(s, text)
+                fresh = Session(text)
+                fresh.c.notes.append({"method": "textDocument/publishDiagnostics",
+                                      "params": {"uri": URI,
+                                                 "diagnostics": fresh.published["diagnostics"]}})
+                self.assertEqual(got, self.answers(fresh, text), repr(text))
+                self.assertEqual(fresh.end(), 0)
         self.assertEqual(s.end(), 0)
 
 

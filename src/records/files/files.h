@@ -47,7 +47,13 @@ class FdSource : public ByteSource {
 
 class MemorySource : public ByteSource {
  public:
-  explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
+  explicit MemorySource(std::string bytes) : owned_(std::move(bytes)), bytes_(owned_) {}
+  // Bytes that the caller keeps, unchanged, while the source is read: a
+  // deck held whole is read where it stands.
+  struct Borrowed {};
+  MemorySource(std::string_view bytes, Borrowed) : bytes_(bytes) {}
+  MemorySource(const MemorySource&) = delete;
+  MemorySource& operator=(const MemorySource&) = delete;
   long read(char* data, std::size_t size) override;
   bool rewind() override {
     pos_ = 0;
@@ -55,7 +61,8 @@ class MemorySource : public ByteSource {
   }
 
  private:
-  std::string bytes_;
+  std::string owned_;
+  std::string_view bytes_;
   std::size_t pos_ = 0;
 };
 
