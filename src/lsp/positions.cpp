@@ -95,8 +95,8 @@ std::string_view Lines::card(std::string_view text, std::int64_t k) const {
   if (k < 0 || k >= n) return {};
   const std::size_t from = cs[static_cast<std::size_t>(k)];
   if (k + 1 == n) return text.substr(from);
-  return text.substr(
-      from, records::lineLength(text.data() + from, cs[static_cast<std::size_t>(k + 1)] - 1 - from));
+  return text.substr(from, records::lineLength(text.data() + from,
+                                               cs[static_cast<std::size_t>(k + 1)] - 1 - from));
 }
 
 std::size_t Lines::offset(std::string_view text, std::int64_t line, std::int64_t character,

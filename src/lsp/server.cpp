@@ -327,7 +327,8 @@ struct Server::Impl {
       if (size > 80)
         d.lines.pieces(d.text, l - 1, 80, size, encoding,
                        [&](std::int64_t line, std::int64_t start, std::int64_t length) {
-                         put(line, start, length, static_cast<std::size_t>(model::TokenKind::Unread));
+                         put(line, start, length,
+                             static_cast<std::size_t>(model::TokenKind::Unread));
                        });
     }
     return {{"data", data}};

@@ -93,9 +93,10 @@ void DeckModel::splitLines(const std::vector<std::size_t>* starts) {
     lines_.reserve(starts->size());
     for (std::size_t k = 0; k < starts->size() && (*starts)[k] < text_.size(); ++k) {
       const std::size_t from = (*starts)[k];
-      const std::size_t length = k + 1 < starts->size()
-                                     ? records::lineLength(text_.data() + from, (*starts)[k + 1] - 1 - from)
-                                     : text_.size() - from;
+      const std::size_t length =
+          k + 1 < starts->size()
+              ? records::lineLength(text_.data() + from, (*starts)[k + 1] - 1 - from)
+              : text_.size() - from;
       lines_.push_back({from, length});
     }
     return;
