@@ -70,7 +70,7 @@ class Card {
   // Text left in its field's columns; false when it is longer than they are.
   bool text(const FormatList& f, std::size_t first, std::size_t last, std::string_view t) {
     const records::Columns c = records::cardColumns(f, first, last);
-    const std::size_t width = static_cast<std::size_t>(c.last - c.first + 1);
+    const std::size_t width = std::size_t{c.last} - c.first + 1u;
     image_.replace(c.first - 1u, std::min(width, t.size()), t.substr(0, width));
     return t.size() <= width;
   }

@@ -100,7 +100,7 @@ class PartWriter {
                        : job.schedule != nullptr ? job.schedule->height
                                                  : PageSize{}.height;
       cairo_pdf_surface_set_size(surface, w, h);
-      if (job.form != nullptr) {
+      if (job.sheet != nullptr) {  // a report's page: its form and the sheet it is on
         const FormSheet& sheet = *job.sheet;
         for (std::size_t i = 0; i < job.form->lines.size(); ++i)
           for (std::string_view strike : job.form->lines[i].strikes)

@@ -256,9 +256,12 @@ enum class Event : std::uint8_t {
   TAKEOFF_PASS_EVENTS(TAKEOFF_EVENT_KIND)
 #undef TAKEOFF_EVENT_KIND
 };
-#define TAKEOFF_EVENT_COUNT(kind, method, params, args) +1
-inline constexpr std::size_t kEventKinds = 0 TAKEOFF_PASS_EVENTS(TAKEOFF_EVENT_COUNT);
-#undef TAKEOFF_EVENT_COUNT
+inline constexpr Event kEvents[] = {
+#define TAKEOFF_EVENT_LISTED(kind, method, params, args) Event::kind,
+    TAKEOFF_PASS_EVENTS(TAKEOFF_EVENT_LISTED)
+#undef TAKEOFF_EVENT_LISTED
+};
+inline constexpr std::size_t kEventKinds = std::size(kEvents);
 using EventSet = std::uint32_t;
 static_assert(kEventKinds <= 32, "an event set holds one bit per kind");
 constexpr EventSet eventBit(Event e) { return EventSet{1} << static_cast<unsigned>(e); }

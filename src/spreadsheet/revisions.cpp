@@ -202,6 +202,7 @@ struct Comparer {
   }
 
   void bar(const std::string& problem, const std::string& unit, const Cells* a, const Cells* b) {
+    if (a == nullptr && b == nullptr) return;  // on neither side: nothing changed
     const Cells& any = b != nullptr ? *b : *a;
     Change c = base(a == nullptr   ? ChangeKind::Added
                     : b == nullptr ? ChangeKind::Removed
@@ -246,6 +247,7 @@ struct Comparer {
   }
 
   void unit(const std::string& problem, const UnitView* a, const UnitView* b) {
+    if (a == nullptr && b == nullptr) return;  // on neither side: nothing changed
     const UnitView& any = b != nullptr ? *b : *a;
     const std::size_t first = out.size();
     if (a == nullptr || b == nullptr) {
@@ -290,6 +292,7 @@ struct Comparer {
   }
 
   void problem(const TakeoffTables::Problem* a, const TakeoffTables::Problem* b) {
+    if (a == nullptr && b == nullptr) return;  // on neither side: nothing changed
     const TakeoffTables::Problem& any = b != nullptr ? *b : *a;
     const std::string& number = cell(any.total, "problem").empty() && !any.bars.empty()
                                     ? cell(any.bars.front(), "problem")
