@@ -1,6 +1,7 @@
 #include "records/files/files.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -315,8 +316,14 @@ void refuseInUse(int unit, const std::string& name) {
 }
 
 void ensureStandardDescriptors() {
+  // One call asks after all three, as every start pays for it: poll marks a
+  // descriptor that is not open POLLNVAL, and waits for nothing.
+  pollfd fds[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+  const bool polled = ::poll(fds, 3, 0) >= 0;
   for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const bool missing = polled ? (fds[fd].revents & POLLNVAL) != 0
+                                : ::fcntl(fd, F_GETFD) == -1 && errno == EBADF;
+    if (!missing) continue;
     // The lowest free descriptor is the one missing.
     const int null = ::open("/dev/null", O_RDWR);
     if (null >= 0 && null != fd) ::close(null);

@@ -53,7 +53,7 @@ struct TextRun {
 };
 
 // One placed field the whole way: numbers with signs, points or exponents,
-// fields past the card's end, holders of another width. Throws
+// fields and runs past the card's end, holders of another width. Throws
 // ConversionError for a malformed I or F field.
 void decodeField(const Field& f, std::string_view card, std::size_t limit, const detail::Target& target);
 
@@ -114,16 +114,14 @@ namespace detail {
 [[gnu::always_inline]] inline void readField(const Field& f, std::string_view card,
                                              std::size_t limit, const Target& target) {
   if (target.kind == Target::Kind::Run) {
-    const std::size_t from = f.inColumn;
-    char* to = static_cast<char*>(target.p);
-    if (from + target.len <= limit) {
-      std::memcpy(to, card.data() + from, target.len);
-    } else {
-      const std::size_t have = limit > from ? limit - from : 0;
-      std::memcpy(to, card.data() + from, have);
-      std::memset(to + have, ' ', target.len - have);
+    // A run that ends past the card's end is left to decodeField: inlined
+    // here with its columns constant, that path's length (a difference)
+    // reads to GCC at -Og as an impossible size, and it warns.
+    if (f.inColumn + target.len <= limit) {
+      std::memcpy(target.p, card.data() + f.inColumn, target.len);
+      return;
     }
-    return;
+    return decodeField(f, card, limit, target);
   }
   if (f.inColumn + f.w <= limit) {
     const char* p = card.data() + f.inColumn;
