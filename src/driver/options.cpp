@@ -235,7 +235,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args) {
       for (std::size_t k = 0; k < shorts.size(); ++k) {
         const char c = shorts[k];
         const auto* const row = std::find_if(kOptionTable.begin(), kOptionTable.end(),
-                                      [&](const OptionRow& r) { return r.shortName == c; });
+                                             [&](const OptionRow& r) { return r.shortName == c; });
         if (row == kOptionTable.end())
           return UsageError{"invalid option -- " + quoted(std::string(1, c))};
         if (row->arg == Arg::None) {

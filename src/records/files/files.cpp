@@ -321,8 +321,8 @@ void ensureStandardDescriptors() {
   pollfd fds[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
   const bool polled = ::poll(fds, 3, 0) >= 0;
   for (int fd = 0; fd <= 2; ++fd) {
-    const bool missing = polled ? (fds[fd].revents & POLLNVAL) != 0
-                                : ::fcntl(fd, F_GETFD) == -1 && errno == EBADF;
+    const bool missing =
+        polled ? (fds[fd].revents & POLLNVAL) != 0 : ::fcntl(fd, F_GETFD) == -1 && errno == EBADF;
     if (!missing) continue;
     // The lowest free descriptor is the one missing.
     const int null = ::open("/dev/null", O_RDWR);
