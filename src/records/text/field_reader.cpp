@@ -172,14 +172,6 @@ inline void store(const Field& f, std::string_view field, const detail::Target& 
 void decodeField(const Field& f, std::string_view card, std::size_t limit,
                  const detail::Target& target) {
   const std::size_t column = f.inColumn;
-  if (target.kind == detail::Target::Kind::Run) {
-    // The columns the card has, then blanks.
-    char* to = static_cast<char*>(target.p);
-    const std::size_t have = column < limit ? std::min(limit - column, target.len) : 0;
-    if (have != 0) std::memcpy(to, card.data() + column, have);
-    std::memset(to + have, ' ', target.len - have);
-    return;
-  }
   if (column + f.w <= limit) {
     store(f, card.substr(column, f.w), target);
     return;
@@ -190,6 +182,14 @@ void decodeField(const Field& f, std::string_view card, std::size_t limit,
   std::memset(blanks, ' ', w);
   if (column < limit) std::memcpy(blanks, card.data() + column, std::min(limit - column, w));
   store(f, std::string_view(blanks, w), target);
+}
+
+void decodeRunPastEnd(std::size_t from, std::string_view card, std::size_t limit,
+                      const detail::Target& target) {
+  char* to = static_cast<char*>(target.p);
+  const std::size_t have = from < limit ? std::min(limit - from, target.len) : 0;
+  if (have != 0) std::memcpy(to, card.data() + from, have);
+  std::memset(to + have, ' ', target.len - have);
 }
 
 }  // namespace takeoff::records

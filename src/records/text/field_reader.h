@@ -53,9 +53,13 @@ struct TextRun {
 };
 
 // One placed field the whole way: numbers with signs, points or exponents,
-// fields and runs past the card's end, holders of another width. Throws
+// fields past the card's end, holders of another width. Throws
 // ConversionError for a malformed I or F field.
 void decodeField(const Field& f, std::string_view card, std::size_t limit, const detail::Target& target);
+// A run of text fields from card column `from` (0-based) that ends past
+// the card's end: the columns the card has, then blanks.
+void decodeRunPastEnd(std::size_t from, std::string_view card, std::size_t limit,
+                      const detail::Target& target);
 
 // A numeric field of blanks and digits only, as most are punched: its digits
 // as an integer and the count of them from the first nonzero one. False for
@@ -114,14 +118,13 @@ namespace detail {
 [[gnu::always_inline]] inline void readField(const Field& f, std::string_view card,
                                              std::size_t limit, const Target& target) {
   if (target.kind == Target::Kind::Run) {
-    // A run that ends past the card's end is left to decodeField: inlined
-    // here with its columns constant, that path's length (a difference)
-    // reads to GCC at -Og as an impossible size, and it warns.
     if (f.inColumn + target.len <= limit) {
       std::memcpy(target.p, card.data() + f.inColumn, target.len);
       return;
     }
-    return decodeField(f, card, limit, target);
+    // Out of line: inlined here with its columns constant, that path's
+    // length (a difference) reads to GCC at -Og as an impossible size.
+    return decodeRunPastEnd(f.inColumn, card, limit, target);
   }
   if (f.inColumn + f.w <= limit) {
     const char* p = card.data() + f.inColumn;
