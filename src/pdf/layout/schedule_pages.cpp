@@ -489,7 +489,7 @@ class Layout {
     for (const std::string* t :
          {&in.hook1Text, &in.hook2Text, &in.nText, &in.angleText, &in.lengthText})
       key.append(*t).push_back('\0');
-    for (double v : {in.N, in.angle, in.length}) put(&v, sizeof v);
+    for (double v : {in.N, in.angle, in.length, in.hook1Length, in.hook2Length}) put(&v, sizeof v);
     return key;
   }
 
@@ -503,11 +503,8 @@ class Layout {
   }
 
   static SketchInput sketchOf(const ScheduleRow& r) {
-    if (r.hasShape) {
-      SketchInput in = sketchInputOf(r.shape);
-      // A recalled bar's length is its own store entry's.
-      return in;
-    }
+    // A recall's shape is the stored bar the pass says it recalls.
+    if (r.hasShape) return sketchInputOf(r.shape);
     SketchInput in;
     in.length = r.BARLEN;
     in.lengthText = lengthOf(r);
