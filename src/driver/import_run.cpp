@@ -42,6 +42,11 @@ std::string readWhole(const std::string& name) {
   return bytes;
 }
 
+std::string cardTextFileName(const std::string& csvName) {
+  return spreadsheet::besideFileName(csvName, spreadsheet::kBesideFiles.back().part);
+}
+static_assert(spreadsheet::kBesideFiles.back().part == "cards");
+
 int fail(const RunEnd& end) {
   std::fprintf(stderr, "takeoff: %s\n", end.message.c_str());
   return end.status;
@@ -58,6 +63,7 @@ int importRun(const Options& options, WorkbookReader readWorkbook) {
   import::ImportTables tables;
   std::vector<import::Table> sheets;
   import::Table units;
+  import::Table cards;
   try {
     if (importIsWorkbook(name)) {
       // The reader opens the file by name: the usual failures first.
@@ -83,6 +89,8 @@ int importRun(const Options& options, WorkbookReader readWorkbook) {
           tables.units = &t;
         } else if (s == "problems") {
           tables.problems = &t;
+        } else if (s == "cards") {
+          tables.cards = &t;
         }
       }
       if (bars == nullptr) {
@@ -92,7 +100,7 @@ int importRun(const Options& options, WorkbookReader readWorkbook) {
           return 1;
         }
         tables.bars = sheets.front();
-        tables.units = tables.problems = nullptr;
+        tables.units = tables.problems = tables.cards = nullptr;
       }
     } else {
       tables.bars = import::readCsvTable(name, readWhole(name));
@@ -101,6 +109,12 @@ int importRun(const Options& options, WorkbookReader readWorkbook) {
       if (unitsName != name && ::access(unitsName.c_str(), F_OK) == 0) {
         units = import::readCsvTable(unitsName, readWhole(unitsName));
         tables.units = tables.problems = &units;
+        // The card text no other table carries, where the export wrote it.
+        const std::string cardsName = cardTextFileName(name);
+        if (::access(cardsName.c_str(), F_OK) == 0) {
+          cards = import::readCsvTable(cardsName, readWhole(cardsName));
+          tables.cards = &cards;
+        }
       }
     }
   } catch (const RunEnd& end) {
@@ -120,7 +134,8 @@ int importRun(const Options& options, WorkbookReader readWorkbook) {
     } else {
       // The deck may not be written over the table it came from.
       const records::FileIdentity out = records::identify(options.output);
-      for (const std::string& source : {name, spreadsheet::unitsFileName(name)})
+      for (const std::string& source : {name, spreadsheet::unitsFileName(name),
+                                        cardTextFileName(name)})
         if (out.exists && records::sameFile(out, records::identify(source)))
           throw RunEnd::failure(Failure::CannotOverwrite, 4, options.output);
       records::ReplacementFile file(options.output, "deck");

@@ -104,12 +104,13 @@ inline constexpr std::array kOptionTable = {
               "from (default 60); a longer bar warns [-Wstock-length]"},
     OptionRow{"csv", 0, Arg::Required, "FILE", OptionId::Output, Mode::Takeoff,
               "also write the takeoff as CSV: FILE (bars) and FILE with\n"
-              ".units (units and problem totals), .sizes (bars by size)\n"
-              "and .rejected (cards with errors) before its extension",
+              ".units (units and problem totals), .sizes (bars by size),\n"
+              ".rejected (cards with errors) and .cards (card text no\n"
+              "other table carries) before its extension",
               "the CSV export", "CSV export", "CSV export"},
     OptionRow{"xlsx", 0, Arg::Required, "FILE", OptionId::Output, Mode::Takeoff,
               "also write the takeoff as an XLSX workbook (sheets Bars,\n"
-              "Units, Problems, Sizes, Deck sizes and Rejected); the\n"
+              "Units, Problems, Sizes, Deck sizes, Rejected and Cards); the\n"
               "exports are put in place once the reports are complete",
               "the XLSX export", "XLSX export", "XLSX export", true},
     OptionRow{"pdf", 0, Arg::Required, "FILE", OptionId::Output, Mode::Takeoff,

@@ -1,5 +1,6 @@
 #include "import/deck_import.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -471,12 +472,37 @@ struct UnitPlan {
   std::string subtotalLine;  // of the subtotal card that closed its group
 };
 
+// A comment or skip card, at its line in the deck exported.
+struct CommentPlan {
+  std::int64_t line = 0;
+  std::string card;
+};
+
+// Text put onto a card from its column `first`.
+struct CardText {
+  std::size_t first = 0;  // 0: none
+  std::string text;
+  void onto(std::string& card) const {
+    if (first == 0) return;
+    card.resize(std::max(card.size(), first - 1 + text.size()), ' ');
+    card.replace(first - 1, text.size(), text);
+  }
+};
+
 struct ProblemPlan {
   std::string number;
   const TableRow* row = nullptr;  // its Problems row
   const TableRow* firstBar = nullptr;
   std::vector<UnitPlan> units;
+  std::vector<CommentPlan> comments;  // in the order of their lines
+  CardText defaultCost;               // the identification card's, as punched
 };
+
+// A line number as the export writes it; 0 when the cell holds none.
+std::int64_t lineOf(std::string_view text) {
+  const auto v = numberOf(text);
+  return v && *v >= 1 && whole(*v) && *v < 9e15 ? static_cast<std::int64_t>(*v) : 0;
+}
 
 }  // namespace
 
@@ -508,7 +534,7 @@ ImportedDeck importDeck(const ImportTables& tables) {
     auto& list = problemsByNumber[std::string(number)];
     while (list.size() <= occurrence) {
       list.push_back(problems.size());
-      problems.push_back({std::string(number), nullptr, nullptr, {}});
+      problems.push_back({std::string(number), nullptr, nullptr, {}, {}, {}});
     }
     return problems[list[occurrence]];
   };
@@ -588,6 +614,66 @@ ImportedDeck importDeck(const ImportTables& tables) {
     }
   }
 
+  // The card text: comment and skip cards, each to its problem, by their
+  // lines; a vary bar card's columns after its length, to its card's line;
+  // an identification card's default cost, to its problem.
+  std::map<std::int64_t, CardText> varyTails;
+  if (tables.cards != nullptr) {
+    const Columns cc(*tables.cards);
+    for (const TableRow& r : tables.cards->rows) {
+      if (isTotalsRow(cc, r)) continue;
+      const Cell code = Importer::cellOf(cc, r, {"code"});
+      const std::string_view c = trimmed(code.text);
+      // The columns each kind of card takes from the table.
+      const records::Columns cost = records::cardColumns(IdentCard::format, IdentCard::DefCost);
+      const std::size_t least = c == "V"   ? VaryCard::columns + 1
+                                : c == "*" ? static_cast<std::size_t>(cost.first)
+                                           : 2;
+      const std::size_t most = c == "*" ? static_cast<std::size_t>(cost.last) : 80;
+      if (c != "C" && c != "K" && c != "V" && c != "*") {
+        im.error(code.place, "code '" + std::string(c) +
+                                 "' is no comment (C), skip (K), vary bar (V) or "
+                                 "identification (*) card");
+        continue;
+      }
+      const Cell at = Importer::cellOf(cc, r, {"first_column"});
+      const std::optional<double> given = numberOf(at.text);
+      std::size_t first = least;
+      if (at.given()) {
+        if (!given || !whole(*given) || *given < static_cast<double>(least) ||
+            *given > static_cast<double>(most)) {
+          im.error(at.place, "the first column '" + std::string(trimmed(at.text)) +
+                                 "' is not a column from " + std::to_string(least) + " to " +
+                                 std::to_string(most));
+          continue;
+        }
+        first = static_cast<std::size_t>(*given);
+      }
+      const Cell text = Importer::cellOf(cc, r, {"text"});
+      std::string_view t = text.text;
+      while (!t.empty() && (t.back() == ' ' || t.back() == '\r')) t.remove_suffix(1);
+      if (t.size() > most + 1 - first) {
+        im.warning(text.place, "the text is cut to the columns a card has for it (" +
+                                   std::to_string(first) + "-" + std::to_string(most) + ")");
+        t = t.substr(0, most + 1 - first);
+      }
+      const std::int64_t line = lineOf(textOf(cc, r, {"line"}));
+      ProblemPlan& p = problemNamed(textOf(cc, r, {"problem"}), 0);
+      if (c == "V") {
+        if (line > 0) varyTails[line] = {first, std::string(t)};
+      } else if (c == "*") {
+        p.defaultCost = {first, std::string(t)};
+      } else {
+        std::string card(first - 1, ' ');
+        card[0] = c.front();
+        p.comments.push_back({line, card.append(t)});
+      }
+    }
+    for (ProblemPlan& p : problems)
+      std::stable_sort(p.comments.begin(), p.comments.end(),
+                       [](const CommentPlan& a, const CommentPlan& b) { return a.line < b.line; });
+  }
+
   std::string deck;
   std::optional<Columns> pc, uc;
   if (tables.problems != nullptr) pc.emplace(*tables.problems);
@@ -606,7 +692,21 @@ ImportedDeck importDeck(const ImportTables& tables) {
     im.number(ident, IdentCard::format, IdentCard::DefCost,
               Importer::cellOf(where, row, {"default_cost", "default_cost_per_lb"}),
               "the default cost per pound", false);
-    deck += ident.line() + '\n';
+    std::string identCard = ident.line();
+    p.defaultCost.onto(identCard);
+    deck += identCard + '\n';
+    // A card that stood at `line` (0: not known), after the comments that
+    // stood before it.
+    std::size_t comment = 0;
+    auto put = [&](std::string_view line, std::string card) {
+      const std::int64_t at = lineOf(line);
+      for (; comment < p.comments.size() && at > 0 && p.comments[comment].line < at; ++comment)
+        deck += p.comments[comment].card + '\n';
+      if (const auto tail = varyTails.find(at);
+          at > 0 && tail != varyTails.end() && !card.empty() && card[0] == 'V')
+        tail->second.onto(card);
+      deck += card + '\n';
+    };
     std::string openSubtotal;
     for (std::size_t k = 0; k < p.units.size(); ++k) {
       const UnitPlan& u = p.units[k];
@@ -633,12 +733,9 @@ ImportedDeck importDeck(const ImportTables& tables) {
         while (!rm.empty() && (rm.back() == ' ' || rm.back() == '\r')) rm.remove_suffix(1);
         if (!unit.text(UnitCard::format, UnitCard::Remark, UnitCard::RemarkLast, rm))
           im.warning(remark.place, "the remark is cut to the columns a card has for it (24-80)");
-        deck += unit.line() + '\n';
+        put(u.line, unit.line());
       }
-      for (const TableRow* b : u.bars) {
-        const std::string card = im.barCard(bars, *b, ownExport);
-        deck += card + '\n';
-      }
+      for (const TableRow* b : u.bars) put(textOf(bars, *b, {"line"}), im.barCard(bars, *b, ownExport));
       // A subtotal card after the last unit of its group.
       const UnitPlan* next = k + 1 < p.units.size() ? &p.units[k + 1] : nullptr;
       const bool groupEnds =
@@ -649,9 +746,10 @@ ImportedDeck importDeck(const ImportTables& tables) {
         if (!t.text(UnitCard::format, UnitCard::Name, UnitCard::Count - 1, u.subtotal))
           im.error(Importer::cellOf(*uc, *u.row, {"subtotal"}).place,
                    "subtotal '" + u.subtotal + "' is longer than sixteen characters");
-        deck += t.line() + '\n';
+        put(u.subtotalLine, t.line());
       }
     }
+    for (; comment < p.comments.size(); ++comment) deck += p.comments[comment].card + '\n';
     deck += "Z\n";
   }
   if (!im.out.failed()) im.out.deck = std::move(deck);

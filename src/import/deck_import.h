@@ -32,10 +32,16 @@ struct ImportedDeck {
 // weight or recall card), and where the table is the program's own export
 // the units (`kind` unit rows, or a Units sheet) and the problems (`kind`
 // total rows, or a Problems sheet). The units and problems may be one table.
+// The card text no other table carries (the program's own export: `code`,
+// `line`, `first_column` and `text` rows by problem): comment and skip
+// cards are put back among their problem's cards by their lines, a vary
+// bar card's columns after its length and the identification card's
+// default cost onto their cards.
 struct ImportTables {
   Table bars;
   const Table* units = nullptr;
   const Table* problems = nullptr;
+  const Table* cards = nullptr;
 };
 
 // The deck the tables describe, or the diagnostics of every value that

@@ -120,6 +120,7 @@ CsvExport::CsvExport(const std::string& name) {
   put(parts_[1], headerOf(kUnitsFileColumns));
   put(parts_[2], headerOfColumns(kSizesColumns));
   put(parts_[3], headerOfColumns(kRejectedColumns));
+  put(parts_[4], headerOfColumns(kCardsColumns));
 }
 
 CsvExport::CsvExport() {
@@ -127,6 +128,7 @@ CsvExport::CsvExport() {
   put(parts_[1], headerOf(kUnitsFileColumns));
   put(parts_[2], headerOfColumns(kSizesColumns));
   put(parts_[3], headerOfColumns(kRejectedColumns));
+  put(parts_[4], headerOfColumns(kCardsColumns));
 }
 
 CsvExport::Part& CsvExport::partOf(Table table) {
@@ -141,6 +143,8 @@ CsvExport::Part& CsvExport::partOf(Table table) {
       return parts_[2];
     case Table::Rejected:
       return parts_[3];
+    case Table::Cards:
+      return parts_[4];
   }
   return parts_[0];
 }

@@ -16,7 +16,7 @@
 
 namespace takeoff::spreadsheet {
 
-// A file beside FILE: `.units`, `.sizes` or `.rejected` before the
+// A file beside FILE: `.units`, `.sizes`, `.rejected` or `.cards` before the
 // extension of its last part, or after that part when it has none
 // ("out/takeoff.csv" gives "out/takeoff.units.csv", "run.d/takeoff" gives
 // "run.d/takeoff.units").
@@ -25,16 +25,18 @@ inline std::string unitsFileName(const std::string& csvName) {
   return besideFileName(csvName, "units");
 }
 
-// The files beside FILE, after the units file: the sizes table and the
-// rejected cards, each with the table's columns.
+// The files beside FILE, after the units file: the sizes table, the
+// rejected cards and the card text no other table carries, each with the
+// table's columns.
 struct BesideFile {
   std::string_view part;  // of its name
   std::string_view what;  // its role, in a diagnostic
   std::string_view the;   // in the refusal of one file for two roles
 };
-inline constexpr std::array<BesideFile, 2> kBesideFiles = {{
+inline constexpr std::array<BesideFile, 3> kBesideFiles = {{
     {"sizes", "CSV sizes file", "the CSV sizes file"},
     {"rejected", "CSV rejected cards file", "the CSV rejected cards file"},
+    {"cards", "CSV card text file", "the CSV card text file"},
 }};
 
 // True when FILE is a device or a pipe (/dev/null, /dev/stdout, a FIFO):
@@ -69,8 +71,8 @@ class CsvExport : public TableExport {
   // written.
   explicit CsvExport(const std::string& name);
   // Every file kept in memory instead, each apart as beside a regular FILE
-  // (the page in the browser): FILE, then the units, sizes and rejected
-  // cards files, as heldFile(0) to heldFile(3) once finished.
+  // (the page in the browser): FILE, then the units, sizes, rejected cards
+  // and card text files, as heldFile(0) to heldFile(4) once finished.
   CsvExport();
   std::string_view heldFile(std::size_t k) const { return parts_[k].held; }
   ~CsvExport() override { stopRows(); }
@@ -94,7 +96,7 @@ class CsvExport : public TableExport {
   };
   void emit(Output& out, records::ReplacementFile& file, std::string_view bytes);
 
-  // FILE, then the units, sizes and rejected cards files, each with what
+  // FILE, then the units, sizes, rejected cards and card text files, each with what
   // its thread writes; a file beside FILE is not made when they all follow
   // the bars table in FILE.
   struct Part {

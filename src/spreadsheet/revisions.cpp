@@ -441,7 +441,8 @@ void TablesKept::row(Table table, const Row& row) {
     case Table::Sizes:
     case Table::DeckSizes:
     case Table::Rejected:
-      break;  // sums of the rows above, and the report's words: nothing to compare
+    case Table::Cards:
+      break;  // sums of the rows above, the report's words, the listing's: nothing to compare
   }
 }
 

@@ -155,6 +155,14 @@ constexpr std::size_t kRemark = columnIndex(kUnitsColumns, "remark");
 static_assert(kRemark + 1 == kUnitsColumns.size());
 }  // namespace units
 
+namespace cards {
+constexpr std::size_t kProblem = columnIndex(kCardsColumns, "problem");
+constexpr std::size_t kLine = columnIndex(kCardsColumns, "line");
+constexpr std::size_t kCode = columnIndex(kCardsColumns, "code");
+constexpr std::size_t kFirst = columnIndex(kCardsColumns, "first_column");
+constexpr std::size_t kText = columnIndex(kCardsColumns, "text");
+}  // namespace cards
+
 namespace problems {
 constexpr std::size_t kProblem = columnIndex(kProblemsColumns, "problem");
 constexpr std::size_t kTitle = columnIndex(kProblemsColumns, "title");
@@ -189,6 +197,10 @@ void TableExport::problemOpened(const reports::ProblemOpened& e) {
   problem_.date = e.date;
   problem_.time = e.time;
   problem_.opened = true;
+  const records::Columns cost = records::cardColumns(takeoff::bars::IdentCard::format,
+                                                     takeoff::bars::IdentCard::DefCost);
+  keepCardText(e.card, static_cast<std::size_t>(cost.first), static_cast<std::size_t>(cost.last),
+               false);
 }
 
 void TableExport::weightAdded(const reports::WeightAdded& e) {
@@ -281,6 +293,31 @@ void TableExport::grandTotal(const reports::GrandTotal& e) {
   problem_.totalled = true;
   problem_.GRDLB = e.GRDLB;
   problem_.GRDCST = e.GRDCST;
+}
+
+void TableExport::keepCardText(const reports::CardSeen& c, std::size_t first, std::size_t last,
+                               bool blankToo) {
+  // As punched: the blanks before the text stand in the listing too.
+  const std::string_view text = c.image.substr(std::min(first - 1, c.image.size()),
+                                               last - first + 1);
+  const std::size_t lead = text.find_first_not_of(' ');
+  if (!blankToo && lead == std::string_view::npos) return;
+  HeldCardText h{c.line, c.image.empty() ? ' ' : c.image.front(),
+                 static_cast<std::int32_t>(first), {}};
+  if (lead != std::string_view::npos) {
+    h.text.assign(lead, ' ');
+    appendCardText(h.text, text.substr(lead));
+  }
+  problem_.cardText.push_back(std::move(h));
+}
+
+void TableExport::cardRead(const reports::CardSeen& c, reports::CardKind kind,
+                           std::int32_t listing) {
+  if (listing == 0) return;
+  if (kind == reports::CardKind::Comment || kind == reports::CardKind::Skip)
+    keepCardText(c, 2, 80, true);
+  else if (kind == reports::CardKind::Vary)
+    keepCardText(c, takeoff::bars::VaryCard::columns + 1, 80, false);
 }
 
 void TableExport::rejected(const reports::CardSeen& card, int error, reports::Columns columns,
@@ -573,6 +610,15 @@ void TableExport::otherRows(Lane& lane, const Problem& p) {
     r.plain(refused::kMessage, x.message);
     r.plain(refused::kCard, x.card);
     row(Table::Rejected, r);
+  }
+  for (const HeldCardText& c : p.cardText) {
+    r.clear();
+    r.plain(cards::kProblem, p.PROBNO);
+    r.integer(cards::kLine, c.line);
+    r.plain(cards::kCode, std::string_view(&c.code, 1));
+    r.integer(cards::kFirst, c.first);
+    r.plain(cards::kText, c.text);
+    row(Table::Cards, r);
   }
 }
 

@@ -29,8 +29,8 @@
 namespace takeoff::spreadsheet {
 
 // Deck sizes is the whole deck's table of sizes, made once the run is over.
-enum class Table : std::uint8_t { Bars, Units, Problems, Sizes, DeckSizes, Rejected };
-inline constexpr std::size_t kTables = 6;
+enum class Table : std::uint8_t { Bars, Units, Problems, Sizes, DeckSizes, Rejected, Cards };
+inline constexpr std::size_t kTables = 7;
 
 // How a spreadsheet shows a column's numbers.
 enum class Shown : std::uint8_t {
@@ -177,6 +177,21 @@ inline constexpr std::array<Column, 7> kRejectedColumns = {{
     {"card", Shown::Text},
 }};
 
+// The card text no other table carries, so that the import gives the deck
+// and its listing back: each comment and skip card the listing reads, from
+// column 2; a vary bar card's columns after its length, from 22, which the
+// listing prints as a bar card's; the identification card's default cost,
+// columns 9 to 12. Each with its card's line, as punched: the blanks after
+// the text dropped, those before it kept; a vary bar card or default cost
+// all blank has no row.
+inline constexpr std::array<Column, 5> kCardsColumns = {{
+    {"problem", Shown::Text},
+    {"line", Shown::General},
+    {"code", Shown::Text},
+    {"first_column", Shown::General},
+    {"text", Shown::Text},
+}};
+
 constexpr std::span<const Column> columnsOf(Table t) {
   switch (t) {
     case Table::Bars:
@@ -190,6 +205,8 @@ constexpr std::span<const Column> columnsOf(Table t) {
       return kSizesColumns;
     case Table::Rejected:
       return kRejectedColumns;
+    case Table::Cards:
+      return kCardsColumns;
   }
   return {};
 }
@@ -208,6 +225,8 @@ constexpr std::string_view sheetName(Table t) {
       return "Deck sizes";
     case Table::Rejected:
       return "Rejected";
+    case Table::Cards:
+      return "Cards";
   }
   return {};
 }
@@ -231,7 +250,7 @@ inline constexpr std::size_t kShapeFields = 2 + 6 * 4 + 4 + 2;
 // final, which is when the next problem opens or the run ends (a card after
 // a problem's end card may still mark it), and then handed to row() in deck
 // order: its Bars rows, its Units rows, its Problems row, its Sizes rows and
-// its Rejected rows; the Deck sizes rows come last of all. The rows of cards
+// its Rejected rows, its Cards rows; the Deck sizes rows come last of all. The rows of cards
 // read before the first problem stand in a problem of their own with no
 // number, handed on only when it holds anything.
 //
@@ -245,6 +264,8 @@ class TableExport : public reports::Consumer<TableExport, reports::SideOutput> {
   TableExport();
   ~TableExport() override;
 
+  void cardRead(const reports::CardSeen& c, reports::CardKind kind,
+                std::int32_t listing) override;
   void problemOpened(const reports::ProblemOpened& e) override;
   void weightAdded(const reports::WeightAdded& e) override;
   void unitClosed(const reports::UnitClosed& e) override;
@@ -325,6 +346,13 @@ class TableExport : public reports::Consumer<TableExport, reports::SideOutput> {
     std::string message;
     std::string card;
   };
+  // Card text no other table carries.
+  struct HeldCardText {
+    std::int64_t line;
+    char code;
+    std::int32_t first;  // the card column the text begins in
+    std::string text;    // the blanks after it dropped
+  };
   struct HeldUnit {
     std::array<char, 16> UNITNM;
     std::int32_t UNITLB;
@@ -355,6 +383,7 @@ class TableExport : public reports::Consumer<TableExport, reports::SideOutput> {
     std::vector<StoredBlanks> stored;
     std::vector<HeldUnit> units;
     std::vector<HeldRejected> rejected;
+    std::vector<HeldCardText> cardText;
     // The units its weights were added to, in deck order.
     std::vector<UnitInForce> inForce;
   };
@@ -386,6 +415,8 @@ class TableExport : public reports::Consumer<TableExport, reports::SideOutput> {
   void sizeRows(Row& r, Table table, std::string_view problem, const reports::SizeSummary& s);
   void rejected(const reports::CardSeen& card, int error, reports::Columns columns,
                 std::string message);
+  void keepCardText(const reports::CardSeen& card, std::size_t first, std::size_t last,
+                    bool blankToo);
 
   Problem problem_;
   std::uint64_t serial_ = 0;

@@ -96,9 +96,10 @@ TEST(Batch, ExampleDecksGiveTheFilesOfTheirDialogueRuns) {
       EXPECT_EQ(atTestClock(readFile(out / (base + ".qty"))), example(base + ".qty.expected"));
       EXPECT_EQ(readFile(out / (base + ".tbl")), example(base + ".tbl.expected"));
       EXPECT_EQ(readFile(out / (base + ".csv")), example(base + ".csv"));
-      for (const char* ext : {".units.csv", ".sizes.csv", ".rejected.csv"})
+      for (const char* ext : {".units.csv", ".sizes.csv", ".rejected.csv", ".cards.csv"})
         EXPECT_EQ(atTestClock(readFile(out / (base + ext))), example(base + ext)) << ext;
-      for (const char* ext : {".qty", ".tbl", ".csv", ".units.csv", ".sizes.csv", ".rejected.csv"})
+      for (const char* ext :
+           {".qty", ".tbl", ".csv", ".units.csv", ".sizes.csv", ".rejected.csv", ".cards.csv"})
         expected.insert(base + ext);
       if (!json) expected.insert(base + ".deck");
     }

@@ -111,19 +111,27 @@ TEST_P(OwnExport, ComesBackToTheSameReports) {
   if (kind == "xlsx") GTEST_SKIP() << TAKEOFF_TEST_NO_WORKBOOK_READER;
 #endif
   testing::TempDir dir;
+  // With the card text no other table carries: comment and skip cards
+  // (blanks before their text), a vary bar card's columns after its length
+  // (the listing prints them) and the default cost.
   const std::string deck =
       "*B06F0010500FIRST DECK\n"
-      "UFOOTING A        2\n"
+      "C   FOOTINGS, SEE SHEET 4\n"
+      "UFOOTING A        2      TWO BLANKS BEFORE THE REMARK\n"
       "S 5A01 12 6  10\n"
+      "K 2\n"
       "R 5A01        3\n"
       "UFOOTING B        10450\n"
       "S 6B01  8 0   4\n"
       "R 6B01        2\n"
-      "V 5C04        6 10.75\n"
+      "V 5C04        6 10.75 3  VA 9  10 9\n"
       "W             2 36.40\n"
+      "C=AFTER THE LUMPS\n"
       "TFOOTINGS\n"
+      "K\n"
       "UWALL             3\n"
       "  4W01 20 0  12\n"
+      "CLAST\n"
       "Z\n";
   testing::writeFile(dir / "a.deck", deck);
   auto run = [&](const std::string& name, const std::vector<std::string>& args) {
@@ -145,8 +153,51 @@ TEST_P(OwnExport, ComesBackToTheSameReports) {
   EXPECT_EQ(masked(testing::readFile(dir / "b.deck.qty")), masked(testing::readFile(dir / "a.deck.qty")))
       << testing::readFile(dir / "b.deck");
   EXPECT_EQ(testing::readFile(dir / "b.deck.tbl"), testing::readFile(dir / "a.deck.tbl"));
+  // Those cards as punched, each in its place.
+  const std::string b = testing::readFile(dir / "b.deck");
+  for (const char* card :
+       {"*B06F0010500FIRST DECK\nC   FOOTINGS, SEE SHEET 4\nUFOOTING A        2",
+        "UFOOTING A        20500  TWO BLANKS BEFORE THE REMARK\n", "\nK 2\nR 5A01", " 3  VA 9  10 9\n",
+        "\nC=AFTER THE LUMPS\nTFOOTINGS\nK\nUWALL", "\nCLAST\nZ\n"})
+    EXPECT_NE(b.find(card), std::string::npos) << card << "\n" << b;
 }
 INSTANTIATE_TEST_SUITE_P(DeckImport, OwnExport, ::testing::Values("csv", "xlsx"));
+
+// The card text table read back: a comment goes before the first card that
+// stood after it, one after every card of its problem before the end card;
+// what a card cannot take is shown at its place.
+TEST(DeckImport, CardTextGoesBackToItsPlace) {
+  ImportTables t;
+  t.bars = readCsvTable("b.csv",
+                        "problem,unit,units,line,size,mark,number,given_ft,unit_line\n"
+                        "P1,WALL,1,3,5,A01,4,10,2\n"
+                        "P1,WALL,1,5,5,A02,4,12,2\n");
+  const Table cards = readCsvTable("b.cards.csv",
+                                   "problem,line,code,first_column,text\n"
+                                   "P1,6,C,2,AFTER A02\n"
+                                   "P1,4,K,2, 3\n"
+                                   "P1,1,*,9,0450\n");
+  t.cards = &cards;
+  const ImportedDeck d = importDeck(t);
+  EXPECT_EQ(messages(d), "");
+  EXPECT_EQ(d.deck,
+            "*B06P1  0450\n"
+            "UWALL             1\n"
+            "  5A01 10     4\n"
+            "K 3\n"
+            "  5A02 12     4\n"
+            "CAFTER A02\n"
+            "Z\n");
+  const Table bad = readCsvTable("b.cards.csv",
+                                 "problem,line,code,first_column,text\n"
+                                 "P1,4,X,2,WHAT\n"
+                                 "P1,1,*,13,0450\n");
+  t.cards = &bad;
+  EXPECT_EQ(messages(importDeck(t)),
+            "b.cards.csv:2:3: error: code 'X' is no comment (C), skip (K), vary bar (V) or "
+            "identification (*) card\n"
+            "b.cards.csv:3:4: error: the first column '13' is not a column from 9 to 12\n");
+}
 
 }  // namespace
 }  // namespace takeoff::import

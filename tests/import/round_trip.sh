@@ -1,18 +1,17 @@
 #!/usr/bin/env bash
-# Deck, export, import, on generated clean decks: the imported deck's
-# quantities report is the original's byte for byte but for the date and
-# time, and so is its listing where the deck has no card the export does not
-# carry (comments).
+# Deck, export, import, on generated clean decks with comment and skip
+# cards: the imported deck's quantities report is the original's byte for
+# byte but for the date and time, and so is its listing.
 #   round_trip.sh TAKEOFF SOURCE_DIR COUNT
 set -euo pipefail
 takeoff=$(realpath "$1") src=$(realpath "$2") count=${3:-1000}
 command -v python3 >/dev/null || { echo "round_trip: skipped: python3 (for tools/gen-corpus) not found"; exit 77; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/takeoff-round-trip-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-python3 "$src/tools/gen-corpus" --clean --seed 24 --count "$count" "$work/decks"
+python3 "$src/tools/gen-corpus" --clean --skips --seed 24 --count "$count" "$work/decks"
 cp "$src"/examples/*.deck "$work/decks/"
 clock='s/[0-9][0-9]-[A-Z][A-Z][A-Z]-[0-9][0-9]/dd-mmm-yy/; s/[0-9][0-9]:[0-9][0-9]:[0-9][0-9]/hh:mm:ss/'
-failed=0 listed=0 decks=0
+failed=0 with=0 decks=0
 cd "$work"
 for deck in decks/*.deck; do
   rm -f a.* b.*
@@ -33,14 +32,13 @@ for deck in decks/*.deck; do
     failed=$((failed + 1))
     continue
   fi
-  if ! grep -q '^C' a.deck; then
-    listed=$((listed + 1))
-    if ! cmp -s a.tbl b.tbl; then
-      echo "round_trip: $(basename "$deck"): the listings differ"
-      failed=$((failed + 1))
-    fi
+  grep -q '^[CK]' a.deck && with=$((with + 1))
+  if ! cmp -s a.tbl b.tbl; then
+    echo "round_trip: $(basename "$deck"): the listings differ"
+    failed=$((failed + 1))
   fi
 done
-echo "round_trip: $decks clean decks, $listed listings compared, $failed differ"
+echo "round_trip: $decks clean decks ($with with comment or skip cards), every listing compared, $failed differ"
 [ "$decks" -ge $((count / 2)) ] || { echo "round_trip: too few clean decks"; exit 1; }
+[ "$with" -ge $((decks / 4)) ] || { echo "round_trip: too few decks with comment or skip cards"; exit 1; }
 [ "$failed" -eq 0 ]

@@ -277,7 +277,7 @@ TEST(FoldingFileSystem, TwoSpellingsOfOneFileAreOneFile) {
       // is there, under its name, beside everything else.
       ASSERT_TRUE(got.contains("a.csv")) << c.what;
       EXPECT_TRUE(got["a.csv"].starts_with(kCsvHeader)) << c.what;
-      for (const char* beside : {"a.units.csv", "a.sizes.csv", "a.rejected.csv"}) {
+      for (const char* beside : {"a.units.csv", "a.sizes.csv", "a.rejected.csv", "a.cards.csv"}) {
         EXPECT_TRUE(got.contains(beside)) << c.what << ": " << beside;
         got.erase(beside);
       }
@@ -560,7 +560,7 @@ TEST(ExportsInPlace, NamesUpToTheFoldersLongestAndTheFormerOwner) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   const auto files = contents(dir.path);
-  EXPECT_EQ(files.size(), 5u);
+  EXPECT_EQ(files.size(), 6u);
   EXPECT_TRUE(files.contains(stem + ".rejected.csv"));
   ASSERT_TRUE(files.contains(units));
   EXPECT_TRUE(files.at(units).starts_with("kind,")) << files.at(units).substr(0, 40);

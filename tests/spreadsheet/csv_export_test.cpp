@@ -117,7 +117,7 @@ TEST(CsvExport, WritesEveryFileWhenTheRunIsOver) {
     (void)e;
     ++files;
   }
-  EXPECT_EQ(files, 4u);
+  EXPECT_EQ(files, 5u);
 }
 
 TEST(CsvExport, CardTextThatWouldOpenAFormulaIsWrittenAsText) {

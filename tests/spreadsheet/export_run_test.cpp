@@ -367,7 +367,7 @@ TEST_P(ExampleCsv, ProgramWritesItBesideTheReportsAndAlone) {
   EXPECT_EQ(alone.err, "");
   EXPECT_EQ(testing::readFile(dir / "alone.csv"), kept);
   EXPECT_EQ(maskClock(testing::readFile(dir / "alone.units.csv")), maskClock(keptUnits));
-  for (const char* part : {".sizes.csv", ".rejected.csv"}) {
+  for (const char* part : {".sizes.csv", ".rejected.csv", ".cards.csv"}) {
     const std::string keptPart = testing::readFile(kSource / "examples" / (base + part));
     EXPECT_EQ(testing::readFile(dir / ("out" + std::string(part))), keptPart) << part;
     EXPECT_EQ(testing::readFile(dir / ("alone" + std::string(part))), keptPart) << part;
@@ -377,7 +377,7 @@ TEST_P(ExampleCsv, ProgramWritesItBesideTheReportsAndAlone) {
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleCsv, ::testing::Values("first", "bridge", "errors"));
 
 // A device takes every table, each after an empty record: the bars, the
-// units, the sizes, the rejected cards.
+// units, the sizes, the rejected cards, the card text.
 TEST(CsvExportToADevice, EveryTableFollowsTheOneBeforeInIt) {
   testing::TempDir dir;
   testing::writeFile(dir / "in.deck", testing::readFile(kSource / "examples" / "errors.deck"));
@@ -391,11 +391,13 @@ TEST(CsvExportToADevice, EveryTableFollowsTheOneBeforeInIt) {
   const std::string units = kept(".units.csv");
   const std::string sizes = kept(".sizes.csv");
   const std::string rejected = kept(".rejected.csv");
-  ASSERT_EQ(r.out.size(), bars.size() + units.size() + sizes.size() + rejected.size() + 6)
+  const std::string cards = kept(".cards.csv");
+  ASSERT_EQ(r.out.size(),
+            bars.size() + units.size() + sizes.size() + rejected.size() + cards.size() + 8)
       << r.out;
   ASSERT_TRUE(r.out.starts_with(bars + "\r\n")) << r.out;
   EXPECT_EQ(maskClock(r.out.substr(bars.size() + 2, units.size())), maskClock(units));
-  EXPECT_TRUE(r.out.ends_with("\r\n" + sizes + "\r\n" + rejected));
+  EXPECT_TRUE(r.out.ends_with("\r\n" + sizes + "\r\n" + rejected + "\r\n" + cards));
   EXPECT_FALSE(fs::exists("/dev/stdout.units"));
 }
 

@@ -311,7 +311,7 @@ TEST(XlsxExportToAPipe, ArrivesWhole) {
   ASSERT_EQ(std::system(command.c_str()), 0);
   const auto parts = testing::zip::parts(testing::readFile(dir / "piped.xlsx"));
   ASSERT_TRUE(parts.has_value());
-  EXPECT_EQ(testing::sheetsByName(*parts).size(), 6u);
+  EXPECT_EQ(testing::sheetsByName(*parts).size(), 7u);
 }
 
 #else
