@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 #include <string_view>
 
 #if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
@@ -23,11 +23,110 @@ char* fixedDigits(char* first, char* last, double v, int decimals) {
 
 namespace {
 
-// Whether m x 10^e (m of `count` digits) reads back as v.
+// An unsigned integer of up to 640 bits, enough for a single's exact value
+// times any power of ten its digits need: the shortest digits worked out
+// exactly in integers, with no printf or strtof in the loop (the WebAssembly
+// build's C library works those in software quadruple precision).
+struct Big {
+  std::uint32_t limb[20] = {};
+  int n = 0;  // limbs in use; the top one is not zero
+
+  static Big of(std::uint64_t v) {
+    Big b;
+    while (v != 0) {
+      b.limb[b.n++] = static_cast<std::uint32_t>(v);
+      v >>= 32;
+    }
+    return b;
+  }
+  void times(std::uint32_t k) {
+    std::uint64_t carry = 0;
+    for (int i = 0; i < n; ++i) {
+      const std::uint64_t t = static_cast<std::uint64_t>(limb[i]) * k + carry;
+      limb[i] = static_cast<std::uint32_t>(t);
+      carry = t >> 32;
+    }
+    if (carry != 0) limb[n++] = static_cast<std::uint32_t>(carry);
+  }
+  void timesPow10(int e) {
+    for (; e >= 9; e -= 9) times(1000000000u);
+    for (; e > 0; --e) times(10);
+  }
+  void shiftLeft(int bits) {
+    if (n == 0) return;
+    const int whole = bits / 32, part = bits % 32;
+    if (part != 0) {
+      std::uint32_t carry = 0;
+      for (int i = 0; i < n; ++i) {
+        const std::uint32_t v = limb[i];
+        limb[i] = (v << part) | carry;
+        carry = v >> (32 - part);
+      }
+      if (carry != 0) limb[n++] = carry;
+    }
+    if (whole != 0) {
+      for (int i = n - 1; i >= 0; --i) limb[i + whole] = limb[i];
+      for (int i = 0; i < whole; ++i) limb[i] = 0;
+      n += whole;
+    }
+  }
+  // *this -= b, b <= *this.
+  void minus(const Big& b) {
+    std::int64_t borrow = 0;
+    for (int i = 0; i < n; ++i) {
+      std::int64_t t = static_cast<std::int64_t>(limb[i]) - borrow - (i < b.n ? b.limb[i] : 0);
+      borrow = t < 0 ? 1 : 0;
+      if (t < 0) t += std::int64_t{1} << 32;
+      limb[i] = static_cast<std::uint32_t>(t);
+    }
+    while (n > 0 && limb[n - 1] == 0) --n;
+  }
+  bool zero() const { return n == 0; }
+};
+
+int compare(const Big& a, const Big& b) {
+  if (a.n != b.n) return a.n < b.n ? -1 : 1;
+  for (int i = a.n - 1; i >= 0; --i)
+    if (a.limb[i] != b.limb[i]) return a.limb[i] < b.limb[i] ? -1 : 1;
+  return 0;
+}
+
+// A positive finite single as mantissa x 2^exponent, the mantissa of a
+// normal single from 2^23 up.
+struct Binary {
+  std::uint32_t mantissa;
+  int exponent;
+};
+Binary binaryOf(float v) {
+  const std::uint32_t bits = bitsOf(v) & 0x7fffffffu;
+  const auto biased = static_cast<int>(bits >> 23);
+  const std::uint32_t fraction = bits & 0x7fffffu;
+  if (biased == 0) return {fraction, -149};
+  return {fraction | 0x800000u, biased - 150};
+}
+
+// c x 2^twos against m x 10^tens, exactly.
+int compareScaled(std::uint64_t c, int twos, std::uint64_t m, int tens) {
+  Big a = Big::of(c), b = Big::of(m);
+  if (twos >= 0) a.shiftLeft(twos); else b.shiftLeft(-twos);
+  if (tens >= 0) b.timesPow10(tens); else a.timesPow10(-tens);
+  return compare(a, b);
+}
+
+// Whether m x 10^e reads back as v: it lies inside v's rounding interval,
+// or on its edge when v's mantissa is even (a tie rounds to even).
 bool readsBack(std::uint64_t m, int e, float v) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%llue%d", static_cast<unsigned long long>(m), e);
-  return std::strtof(text, nullptr) == std::fabs(v);
+  const Binary b = binaryOf(std::fabs(v));
+  const bool evenMantissa = b.mantissa % 2 == 0;
+  // The interval's ends, as (2M +- 1) x 2^(E-1); below a power of two the
+  // singles lie half as far apart.
+  const int low = b.mantissa == 0x800000u && b.exponent > -149
+                      ? compareScaled(4 * std::uint64_t{b.mantissa} - 1, b.exponent - 2, m, e)
+                      : compareScaled(2 * std::uint64_t{b.mantissa} - 1, b.exponent - 1, m, e);
+  const int high = compareScaled(2 * std::uint64_t{b.mantissa} + 1, b.exponent - 1, m, e);
+  const bool aboveLow = low < 0 || (low == 0 && evenMantissa);
+  const bool belowHigh = high > 0 || (high == 0 && evenMantissa);
+  return aboveLow && belowHigh;
 }
 
 std::uint64_t power10(int n) {
@@ -36,21 +135,75 @@ std::uint64_t power10(int n) {
   return p;
 }
 
+// The first ten significant digits of v's exact value, the power of ten of
+// the first, and whether anything is left after them.
+struct Expansion {
+  int digits[10];
+  int exponent;
+  bool rest;
+};
+Expansion expand(float v) {
+  const Binary b = binaryOf(std::fabs(v));
+  Big num = Big::of(b.mantissa), den = Big::of(1);
+  if (b.exponent >= 0) num.shiftLeft(b.exponent); else den.shiftLeft(-b.exponent);
+  // A first guess of the exponent, then made exact: den x 10^k <= num <
+  // den x 10^(k+1).
+  int k = static_cast<int>(std::floor(std::log10(static_cast<double>(std::fabs(v)))));
+  if (k >= 0) den.timesPow10(k); else num.timesPow10(-k);
+  while (compare(num, den) < 0) {
+    num.times(10);
+    --k;
+  }
+  for (;;) {
+    Big ten = den;
+    ten.times(10);
+    if (compare(num, ten) < 0) break;
+    den = ten;
+    ++k;
+  }
+  Expansion out{};
+  out.exponent = k;
+  for (int i = 0; i < 10; ++i) {
+    int d = 0;
+    while (compare(num, den) >= 0) {
+      num.minus(den);
+      ++d;
+    }
+    out.digits[i] = d;
+    num.times(10);
+  }
+  out.rest = !num.zero();
+  return out;
+}
+
 }  // namespace
 
+// The fewest digits that read back, as to_chars finds them: for each
+// length the nearest digit string (rounded half to even on the exact
+// value, as printf's %e rounds), or one step from it.
 ShortestDigits shortestDigits(float v) {
   ShortestDigits out{};
   out.negative = std::signbit(v);
   const float a = std::fabs(v);
+  if (a == 0 || !std::isfinite(a)) {
+    out.digits[0] = '0';
+    out.count = 1;
+    return out;
+  }
+  const Expansion x = expand(a);
   for (int precision = 0; precision <= 8; ++precision) {
     // The nearest digit string of this length, exact and rounded to even.
-    char sci[32];
-    std::snprintf(sci, sizeof sci, "%.*e", precision, static_cast<double>(a));
     std::uint64_t m = 0;
-    const char* p = sci;
-    for (; *p != 'e'; ++p)
-      if (*p >= '0' && *p <= '9') m = m * 10 + static_cast<std::uint64_t>(*p - '0');
-    const int exponent = std::atoi(p + 1);
+    for (int i = 0; i <= precision; ++i) m = m * 10 + static_cast<std::uint64_t>(x.digits[i]);
+    const int next = x.digits[precision + 1];
+    bool rest = x.rest;
+    for (int i = precision + 2; i < 10; ++i) rest = rest || x.digits[i] != 0;
+    int exponent = x.exponent;
+    if (next > 5 || (next == 5 && (rest || m % 2 == 1))) ++m;
+    if (m == power10(precision + 1)) {
+      m = power10(precision);
+      ++exponent;
+    }
     const int scale = exponent - precision;  // v is about m x 10^scale
     std::uint64_t found = 0;
     if (readsBack(m, scale, a)) {
