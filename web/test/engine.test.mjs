@@ -19,17 +19,6 @@ const require = createRequire(import.meta.url);
 
 const clock = [5, 3, 2026, 14, 7, 31];
 
-// The sketches' geometry takes sines, cosines and arctangents from the C
-// library, whose last bit may differ between glibc and the WebAssembly
-// build's: the same drawing then prints a coordinate one hundredth of a point
-// apart. Every other character must be the same.
-function sameDrawing(a, b) {
-  const num = /-?\d+(\.\d+)?/g;
-  if (a.replace(num, '#') !== b.replace(num, '#')) return false;
-  const x = a.match(num) || [];
-  const y = b.match(num) || [];
-  return x.length === y.length && x.every((v, i) => v === y[i] || Math.abs(Number(v) - Number(y[i])) <= 0.0100001);
-}
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'takeoff-engine-'));
 
 function corpus() {
@@ -78,8 +67,6 @@ test('the engine in WebAssembly writes what the program writes', async () => {
   const decks = corpus();
   assert.ok(decks.length >= corpusCount + 3, `only ${decks.length} decks`);
   let differ = [];
-  let nearly = 0;
-  const flipped = [];
   let statuses = new Map();
   decks.forEach((deck, i) => {
     const bytes = fs.readFileSync(deck);
@@ -92,11 +79,6 @@ test('the engine in WebAssembly writes what the program writes', async () => {
         const a = Buffer.from(s[name]).toString('latin1');
         const b = Buffer.from(n[name]).toString('latin1');
         if (a === b) continue;
-        if (name === 'schedule' && !deck.startsWith(path.join(root, 'examples'))) {
-          if (sameDrawing(a, b)) nearly++;
-          else flipped.push(deck);
-          continue;
-        }
         differ.push(`${deck}: ${name} of wasm and native differ`);
       }
     }
@@ -119,10 +101,7 @@ test('the engine in WebAssembly writes what the program writes', async () => {
       want('rejected CSV', masked(s['rejected.csv']), masked(p.rejected));
     }
   });
-  console.log(`engine: ${decks.length} decks, statuses ${JSON.stringify([...statuses])}, ${differ.length} differ, ${nearly} schedules a hundredth of a point apart, ${flipped.length} laid out otherwise`);
-  // Where a sine's last bit decides whether a label fits, the sketch is laid
-  // out otherwise: rare, and never on the example decks.
-  assert.ok(flipped.length <= decks.length / 100, flipped.join('\n'));
+  console.log(`engine: ${decks.length} decks, statuses ${JSON.stringify([...statuses])}, ${differ.length} differ`);
   assert.deepEqual(differ.slice(0, 20), []);
   fs.rmSync(work, { recursive: true, force: true });
 });

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "pdf/layout/angles.h"
 #include "pdf/layout/shape_builder.h"
 
 namespace takeoff::pdf {
@@ -116,7 +117,7 @@ void spiral(ShapeBuilder& b) {
     constexpr int kSteps = 12;
     for (int i = 0; i < kSteps; ++i) {
       const double f = 2 * kPi * i / kSteps;
-      pts.push_back({x + p * i / kSteps - depth * std::sin(f), r * std::cos(f)});
+      pts.push_back({x + p * i / kSteps - depth * sine(f), r * cosine(f)});
     }
     x += p;
   };
@@ -239,7 +240,7 @@ void walkShape(int type, ShapeBuilder& b) {
     case 13: {
       // A circular arc of chord D1 and radius D2, chord level.
       const double r = b.dim(2), c = b.dim(1);
-      const double sweep = r > 0 ? 2 * std::asin(std::clamp(c / (2 * r), 0.0, 1.0)) * 180 / kPi : 0;
+      const double sweep = r > 0 ? 2 * arcSine(std::clamp(c / (2 * r), 0.0, 1.0)) * 180 / kPi : 0;
       b.setHeading(sweep / 2);
       const Point a = b.at();
       b.arc(r, -sweep, b.radiusLabel(2));

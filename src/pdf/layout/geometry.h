@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "pdf/layout/angles.h"
+
 namespace takeoff::pdf {
 
 struct Point {
@@ -19,7 +21,7 @@ inline Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
 inline Point operator*(Point a, double k) { return {a.x * k, a.y * k}; }
 inline double dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
 inline double cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
-inline double norm(Point a) { return std::hypot(a.x, a.y); }
+inline double norm(Point a) { return hypotenuse(a.x, a.y); }
 inline Point unit(Point a) {
   const double n = norm(a);
   return n > 0 ? a * (1 / n) : Point{1, 0};
@@ -108,7 +110,7 @@ inline double polylineDistance(const Polyline& line, const Box& box) {
   auto toBox = [&](Point p) {
     const double dx = std::max({box.x0 - p.x, 0.0, p.x - box.x1});
     const double dy = std::max({box.y0 - p.y, 0.0, p.y - box.y1});
-    return std::hypot(dx, dy);
+    return hypotenuse(dx, dy);
   };
   double best = toBox(line[0]);
   const Point corners[4] = {{box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pdf/layout/angles.h"
 #include "pdf/layout/feet_inches.h"
 #include "pdf/layout/shape_builder.h"
 
@@ -14,7 +15,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 Point dirOf(double degrees) {
   const double r = degrees * kPi / 180;
-  return {std::cos(r), std::sin(r)};
+  return {cosine(r), sine(r)};
 }
 
 Cubic straight(Point a, Point b) { return {a + (b - a) * (1.0 / 3), a + (b - a) * (2.0 / 3), b}; }
@@ -227,8 +228,8 @@ void ShapeBuilder::slopedRun(int run, double degrees, const std::string& angleTe
   // Steep angles are drawn at most three times as high as the run, and
   // shallow ones as steep as 50 degrees, so that the angle's label has room
   // between the leg and its run: either is then not to scale.
-  const double kShallowest = std::tan(50 * kPi / 180);
-  const double slope = std::tan(degrees * kPi / 180);
+  const double kShallowest = tangent(50 * kPi / 180);
+  const double slope = tangent(degrees * kPi / 180);
   const bool angleToScale = std::fabs(slope) >= kShallowest && std::fabs(slope) <= 3;
   const double v = slope == 0 ? 0 : h * std::copysign(std::clamp(std::fabs(slope), kShallowest, 3.0), slope);
   const int before = lastBarPart_;
@@ -276,7 +277,7 @@ void ShapeBuilder::arcFrom(double r, double sweep, const std::string& radiusText
     const double step = std::min(left, 90.0);
     const double a0 = heading_ - sign * 90;  // the radius out to the turtle
     const Point p1 = centre + dirOf(a0 + sign * step) * r;
-    const double k = 4.0 / 3 * std::tan(step * kPi / 180 / 4) * r;
+    const double k = 4.0 / 3 * tangent(step * kPi / 180 / 4) * r;
     current().pieces.push_back(
         {p_ + dirOf(heading_) * k, p1 - dirOf(heading_ + sign * step) * k, p1});
     if (done <= half && done + step >= half) {
@@ -304,7 +305,7 @@ void ShapeBuilder::angleOfBend(const std::string& text, int before, int after) {
   // The legs' lines meet where a bend of no radius would stand: as far
   // from the arc's ends as the tangent of half its turn.
   const Point d1 = dirOf(b.in), d2 = dirOf(b.out);
-  const double reach = norm(b.to - b.from) / 2 / std::max(std::cos(turned / 2 * kPi / 180), 1e-9);
+  const double reach = norm(b.to - b.from) / 2 / std::max(cosine(turned / 2 * kPi / 180), 1e-9);
   LabelWish w{text, b.from, b.to, 0, 0.5};
   w.angle = true;
   w.vertex = b.from + d1 * reach;
@@ -322,7 +323,7 @@ void ShapeBuilder::lineBy(Point delta, const std::string& label, int side) {
   const Mark m = mark();
   lineTo(p_ + delta);
   const int part = barPart(m);
-  heading_ = std::atan2(delta.y, delta.x) * 180 / kPi;
+  heading_ = arcTangent2(delta.y, delta.x) * 180 / kPi;
   if (!label.empty()) labels.push_back({label, a, p_, side, 0.5, labelNotToScale(label), part});
 }
 
@@ -337,14 +338,14 @@ void ShapeBuilder::curveThrough(const std::vector<Point>& points) {
     s.pieces.push_back({p1 + (p2 - p0) * (1.0 / 6), p2 - (p3 - p1) * (1.0 / 6), p2});
   }
   const Point d = points.back() - points[points.size() - 2];
-  heading_ = std::atan2(d.y, d.x) * 180 / kPi;
+  heading_ = arcTangent2(d.y, d.x) * 180 / kPi;
   p_ = points.back();
   barPart(m);
 }
 
 double ShapeBuilder::vertexSlope(double run, double rise) {
   const double s = drawn(run), h = drawn(rise);
-  return s == 0 ? 0 : std::atan2(2 * h, s) * 180 / kPi;
+  return s == 0 ? 0 : arcTangent2(2 * h, s) * 180 / kPi;
 }
 
 void ShapeBuilder::fromVertex(int run, int rise, int bend, bool withLabels) {
@@ -368,7 +369,7 @@ void ShapeBuilder::fromVertexOf(double run, double rise, int bend, const std::st
   current().pieces.push_back(quadratic(vertex, vertex + u * (s / 2), end));
   p_ = end;
   barPart(m);
-  heading_ += bend * std::atan2(2 * h, s) * 180 / kPi;
+  heading_ += bend * arcTangent2(2 * h, s) * 180 / kPi;
   if (!runText.empty()) dimensionLine(vertex, vertex + u * s, runText, -bend);
   if (!riseText.empty() && h != 0) dimensionLine(vertex + u * s, end, riseText, bend > 0 ? -1 : 1);
 }
@@ -469,16 +470,16 @@ Stroke hookStroke(Point at, Point out, Point n, double bend, double radius, doub
   const Point r0 = at - centre;
   const double turnSign = cross(out, n) > 0 ? 1 : -1;
   double left = bend;
-  double a0 = std::atan2(r0.y, r0.x) * 180 / kPi;
+  double a0 = arcTangent2(r0.y, r0.x) * 180 / kPi;
   Point p = at;
   Point dir = out;
   while (left > 1e-9) {
     const double step = std::min(left, 90.0);
     const double a1 = a0 + turnSign * step;
-    const Point p1 = centre + Point{std::cos(a1 * kPi / 180), std::sin(a1 * kPi / 180)} * radius;
-    const double k = 4.0 / 3 * std::tan(step * kPi / 180 / 4) * radius;
-    const double c = std::cos(turnSign * step * kPi / 180),
-                 sn = std::sin(turnSign * step * kPi / 180);
+    const Point p1 = centre + Point{cosine(a1 * kPi / 180), sine(a1 * kPi / 180)} * radius;
+    const double k = 4.0 / 3 * tangent(step * kPi / 180 / 4) * radius;
+    const double c = cosine(turnSign * step * kPi / 180),
+                 sn = sine(turnSign * step * kPi / 180);
     const Point dir1{dir.x * c - dir.y * sn, dir.x * sn + dir.y * c};
     s.pieces.push_back({p + dir * k, p1 - dir1 * k, p1});
     p = p1;
@@ -557,8 +558,8 @@ bool place(const std::string& text, Point a, Point b, Point n, double tFirst, co
       // Round from the preferred side, both ways at once.
       const int steps = (k + 1) / 2;  // 0, 1, 1, 2, 2, ...
       const double turn = (k % 2 == 0 ? 1 : -1) * steps * (kPi / 8);
-      const Point d{n.x * std::cos(turn) - n.y * std::sin(turn),
-                    n.x * std::sin(turn) + n.y * std::cos(turn)};
+      const Point d{n.x * cosine(turn) - n.y * sine(turn),
+                    n.x * sine(turn) + n.y * cosine(turn)};
       if (tryAt(m + d * (gap + reach(d)))) {
         // A label this far from its segment has strayed from it.
         if (gap > 3.0) ++strays;
@@ -587,14 +588,14 @@ bool placeAngle(const std::string& text, Point v, Point d1, Point d2, double fro
   const double w = font.width(glyphCount(text)), h = font.height();
   const Box inside = cell.grown(-0.5);
   const Point mid = unit(d1 + d2);
-  const double half = std::acos(std::clamp(dot(d1, d2), -1.0, 1.0)) / 2;
+  const double half = arcCosine(std::clamp(dot(d1, d2), -1.0, 1.0)) / 2;
   const double longest = norm(Point{cell.width(), cell.height()});
   for (double r = from + 1.0; r < from + longest; r += 1.0) {
     // Across the angle at this distance, the middle first.
     for (const double f : {0.0, 0.3, -0.3, 0.6, -0.6, 0.85, -0.85}) {
       const double a = f * half;
-      const Point d{mid.x * std::cos(a) - mid.y * std::sin(a), mid.x * std::sin(a) + mid.y * std::cos(a)};
-      const Label l = labelAt(text, v + d * (r + std::hypot(w, h) / 2), font);
+      const Point d{mid.x * cosine(a) - mid.y * sine(a), mid.x * sine(a) + mid.y * cosine(a)};
+      const Label l = labelAt(text, v + d * (r + hypotenuse(w, h) / 2), font);
       if (!inside.contains(l.box) || !insideAngle(l.box, v, d1, d2) || !obs.clear(l.box) ||
           !obs.nearest(l.box, bend))
         continue;
