@@ -45,7 +45,11 @@ class Engine {
       if (!w) return;
       if (e.data.error) w.reject(new Error(e.data.error));
       else if (w.raw) w.resolve(e.data.text);
-      else w.resolve({ ...readRun(parseBundle(new Uint8Array(e.data.bytes))), withSchedule: w.schedule });
+      else {
+        const t0 = performance.now();
+        const run = readRun(parseBundle(new Uint8Array(e.data.bytes)));
+        w.resolve({ ...run, withSchedule: w.schedule, times: { engine: e.data.ms, read: performance.now() - t0 } });
+      }
     };
     this.worker.onerror = (e) => {
       // The engine died (out of memory, an abort): every waiting run fails
@@ -109,8 +113,12 @@ function schedule() {
 
 function show(run, number, started) {
   state.run = run;
+  const times = run.times || {};
+  let mark = performance.now();
+  const lap = (name) => { const t = performance.now(); times[name] = (times[name] || 0) + t - mark; mark = t; };
   view.dispatch({ effects: setModel.of(modelOf(run)) });
   applyDiagnostics(view, run.diagnostics);
+  lap('editor');
   const failed = run.message !== '' || run.quantities.length === 0;
   const note = run.message || (run.quantities.length === 0 ? 'The deck is empty: no card, no report.' : '');
   if (failed) {
@@ -120,21 +128,26 @@ function show(run, number, started) {
     renderFailure($('bars'), note, run);
   } else {
     renderPrinted($('quantities'), run.quantities);
+    lap('quantities');
     if (run.listing.length) renderListing($('listing'), run.listing);
     else renderFailure($('listing'), 'No problem came through clean, so the bar table listing is empty.', run);
+    lap('listing');
     if (run.withSchedule) renderSchedule($('schedule'), run.schedule, downloadBytes);
-    renderBars($('bars'), run.barsCsv);
+    lap('schedule');
+    renderBars($('bars'), run);
+    lap('bars');
   }
   const { mends } = view.state.field(modelField);
   renderDiagnostics($('diagnostics'), run, goTo, (d) => mendsOf(mends, d), (m) => { applyMend(view, m); view.focus(); });
   renderTotals($('totals'), run);
+  lap('diagnostics');
   for (const id of ['quantities', 'listing', 'bars', 'diagnostics', 'totals']) $(id).dataset.run = String(number);
   if (run.withSchedule || failed) $('schedule').dataset.run = String(number);
   state.scheduleStale = !run.withSchedule && !failed;
   document.body.dataset.run = String(number);
   const took = performance.now() - started;
   $('status-run').textContent = `run ${number}: ${took.toFixed(0)} ms, status ${run.status}`;
-  window.dispatchEvent(new CustomEvent('takeoff-run', { detail: { number, took, sinceEdit: performance.now() - state.editedAt } }));
+  window.dispatchEvent(new CustomEvent('takeoff-run', { detail: { number, started, took, sinceEdit: performance.now() - state.editedAt, times } }));
 }
 
 function showFailure(message, number) {

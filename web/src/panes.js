@@ -107,67 +107,152 @@ export function renderSchedule(pane, pages, download) {
   sheets.slice(0, 2).forEach(fill);
 }
 
-// RFC 4180 records.
+// RFC 4180 records. A record with no quote in it is split at its commas
+// at once; one with quotes is read character by character (a quoted field
+// may hold a comma, a quote or a line break).
 export function parseCsv(bytes) {
-  const text = new TextDecoder('utf-8').decode(bytes);
+  const text = typeof bytes === 'string' ? bytes : new TextDecoder('utf-8').decode(bytes);
   const rows = [];
-  let row = [];
-  let field = '';
-  let quoted = false;
-  for (let i = 0; i < text.length; i++) {
-    const c = text[i];
-    if (quoted) {
-      if (c === '"') {
-        if (text[i + 1] === '"') { field += '"'; i++; } else quoted = false;
-      } else field += c;
-    } else if (c === '"') quoted = true;
-    else if (c === ',') { row.push(field); field = ''; }
-    else if (c === '\r' && text[i + 1] === '\n') { row.push(field); rows.push(row); row = []; field = ''; i++; }
-    else field += c;
+  let at = 0;
+  while (at < text.length) {
+    let end = text.indexOf('\r\n', at);
+    if (end < 0) end = text.length;
+    const line = text.slice(at, end);
+    if (line.indexOf('"') < 0) {
+      rows.push(line.split(','));
+      at = end + 2;
+      continue;
+    }
+    const row = [];
+    let field = '';
+    let quoted = false;
+    let i = at;
+    for (; i < text.length; i++) {
+      const c = text[i];
+      if (quoted) {
+        if (c === '"') {
+          if (text[i + 1] === '"') { field += '"'; i++; } else quoted = false;
+        } else field += c;
+      } else if (c === '"') quoted = true;
+      else if (c === ',') { row.push(field); field = ''; }
+      else if (c === '\r' && text[i + 1] === '\n') break;
+      else field += c;
+    }
+    row.push(field);
+    rows.push(row);
+    at = i + 2;
   }
-  if (field !== '' || row.length) { row.push(field); rows.push(row); }
   return rows;
 }
 
+// The bars CSV of a run read once, for the grid and the totals alike.
+export function barRows(run) {
+  if (!run.barRows) run.barRows = parseCsv(run.barsCsv);
+  return run.barRows;
+}
+
 const kNumeric = /^-?\d+(\.\d+)?$/;
-export function renderBars(pane, csvBytes) {
-  const rows = parseCsv(csvBytes);
+
+// The grid keeps its table from run to run: after an edit only the cells
+// whose text changed are written, and rows added or taken away at the end.
+function gridState(pane) {
+  if (!pane.grid) pane.grid = { sortBy: -1, up: true, limit: 400, head: null, body: [], table: null };
+  return pane.grid;
+}
+
+export function renderBars(pane, run) {
+  const rows = barRows(run);
+  const g = gridState(pane);
   if (rows.length < 2) {
+    g.table = null;
+    g.head = null;
     pane.innerHTML = '<p class="failure">No bar in the deck.</p>';
     return;
   }
   const [head, ...body] = rows;
-  let sortBy = -1;
-  let up = true;
-  // A long table shows its first rows until asked for all of them: the
-  // pane is remade after every edit.
-  let limit = Math.min(kMaxRows, 400);
-  const draw = () => {
-    const list = body.slice();
-    if (sortBy >= 0) {
-      list.sort((a, b) => {
-        const x = a[sortBy];
-        const y = b[sortBy];
-        const n = kNumeric.test(x) && kNumeric.test(y) ? Number(x) - Number(y) : x.localeCompare(y);
-        return up ? n : -n;
+  g.body = body;
+  if (!g.table || !pane.contains(g.table) || String(g.head) !== String(head)) {
+    g.head = head;
+    if (g.sortBy >= head.length) g.sortBy = -1;
+    pane.innerHTML = '<p class="pane-tools"></p><table class="grid"><thead><tr></tr></thead><tbody></tbody></table>';
+    g.table = pane.querySelector('table');
+    g.tools = pane.querySelector('.pane-tools');
+    g.headRow = g.table.tHead.rows[0];
+    g.tbody = g.table.tBodies[0];
+    head.forEach((h, i) => {
+      const th = document.createElement('th');
+      th.scope = 'col';
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.dataset.col = String(i);
+      b.addEventListener('click', () => {
+        g.up = i === g.sortBy ? !g.up : true;
+        g.sortBy = i;
+        drawGrid(pane, g);
+        b.focus();
       });
+      th.append(b);
+      g.headRow.append(th);
+    });
+    g.tools.addEventListener('click', (e) => {
+      if (e.target.classList && e.target.classList.contains('show-more')) {
+        g.limit = kMaxRows;
+        drawGrid(pane, g);
+      }
+    });
+  }
+  drawGrid(pane, g);
+}
+
+function drawGrid(pane, g) {
+  const { head, body, sortBy, up } = g;
+  let list = body;
+  if (sortBy >= 0) {
+    list = body.slice().sort((a, b) => {
+      const x = a[sortBy];
+      const y = b[sortBy];
+      const n = kNumeric.test(x) && kNumeric.test(y) ? Number(x) - Number(y) : x.localeCompare(y);
+      return up ? n : -n;
+    });
+  }
+  const shown = Math.min(list.length, g.limit);
+  [...g.headRow.cells].forEach((th, i) => {
+    const sort = i === sortBy ? (up ? 'ascending' : 'descending') : 'none';
+    if (th.getAttribute('aria-sort') !== sort) th.setAttribute('aria-sort', sort);
+    const label = `${head[i]}${i === sortBy ? (up ? ' ▲' : ' ▼') : ''}`;
+    if (th.firstChild.textContent !== label) th.firstChild.textContent = label;
+  });
+  const tbody = g.tbody;
+  while (tbody.rows.length > shown) tbody.deleteRow(-1);
+  const fresh = [];
+  for (let r = tbody.rows.length; r < shown; r++) {
+    fresh.push(`<tr>${list[r].map((v) => `<td${kNumeric.test(v) ? ' class="num"' : ''}>${esc(v)}</td>`).join('')}</tr>`);
+  }
+  const kept = tbody.rows.length;
+  for (let r = 0; r < kept; r++) {
+    const tr = tbody.rows[r];
+    const values = list[r];
+    const cells = tr.cells;
+    if (cells.length !== values.length) {
+      tr.innerHTML = values.map((v) => `<td${kNumeric.test(v) ? ' class="num"' : ''}>${esc(v)}</td>`).join('');
+      continue;
     }
-    const shown = list.slice(0, limit);
-    const th = head.map((h, i) => `<th scope="col" aria-sort="${i === sortBy ? (up ? 'ascending' : 'descending') : 'none'}"><button type="button" data-col="${i}">${esc(h)}${i === sortBy ? (up ? ' ▲' : ' ▼') : ''}</button></th>`).join('');
-    const tr = shown.map((r) => `<tr>${r.map((v) => `<td${kNumeric.test(v) ? ' class="num"' : ''}>${esc(v)}</td>`).join('')}</tr>`).join('');
-    const more = body.length > limit;
-    pane.innerHTML = `<p class="pane-tools">${body.length} rows${more ? `, the first ${limit} shown (the CSV holds all)` : ''}; click a heading to sort.${more && limit < kMaxRows ? ' <button type="button" class="show-more">Show more rows</button>' : ''}</p><table class="grid"><thead><tr>${th}</tr></thead><tbody>${tr}</tbody></table>`;
-    const button = pane.querySelector('.show-more');
-    if (button) button.addEventListener('click', () => { limit = kMaxRows; draw(); });
-    pane.querySelectorAll('th button').forEach((b) => b.addEventListener('click', () => {
-      const c = Number(b.dataset.col);
-      up = c === sortBy ? !up : true;
-      sortBy = c;
-      draw();
-      pane.querySelector(`th button[data-col="${c}"]`).focus();
-    }));
-  };
-  draw();
+    for (let c = 0; c < values.length; c++) {
+      const td = cells[c];
+      const v = values[c];
+      if (td.textContent !== v) {
+        td.textContent = v;
+        td.className = kNumeric.test(v) ? 'num' : '';
+      }
+    }
+  }
+  if (fresh.length) tbody.insertAdjacentHTML('beforeend', fresh.join(''));
+  const more = body.length > g.limit;
+  const tools = `${body.length} rows${more ? `, the first ${g.limit} shown (the CSV holds all)` : ''}; click a heading to sort.${more && g.limit < kMaxRows ? ' <button type="button" class="show-more">Show more rows</button>' : ''}`;
+  if (g.toolsText !== tools) {
+    g.tools.innerHTML = tools;
+    g.toolsText = tools;
+  }
 }
 
 export function renderDiagnostics(pane, run, goTo, mendsOf, applyMend) {
@@ -215,7 +300,7 @@ export function renderDiagnostics(pane, run, goTo, mendsOf, applyMend) {
 
 export function renderTotals(pane, run) {
   const units = parseCsv(run.unitsCsv).slice(1);
-  const bars = Math.max(0, parseCsv(run.barsCsv).length - 1);
+  const bars = Math.max(0, barRows(run).length - 1);
   const totals = units.filter((r) => r[0] === 'total');
   const unitRows = units.filter((r) => r[0] === 'unit');
   const sum = (col) => totals.reduce((s, r) => s + Number(r[col] || 0), 0);

@@ -13,8 +13,9 @@ self.onmessage = async (event) => {
       self.postMessage({ id, text: engine.hover(hover[0], hover[1]) });
       return;
     }
+    const t0 = performance.now();
     const bytes = engine.run(deck, name, ...clock, !!schedule).slice();
-    self.postMessage({ id, bytes }, [bytes.buffer]);
+    self.postMessage({ id, bytes, ms: performance.now() - t0 }, [bytes.buffer]);
   } catch (e) {
     self.postMessage({ id, error: String(e && e.message ? e.message : e) });
   }

@@ -9,6 +9,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { launch, openPage, chromiumPath } from '../support/browser.mjs';
+import { benchDeck, timeEdits, median } from '../support/edits.mjs';
 
 const root = process.env.TAKEOFF_ROOT || path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const pageFile = process.env.TAKEOFF_PAGE || path.join(root, 'build-wasm/takeoff.html');
@@ -308,6 +309,157 @@ test('a deck of 10^5 cards and one of random bytes leave the page responsive', {
       assert.ok(text > 0, `${id} is not blank`);
     }
   }
+});
+
+// A file dropped on the editor, as from a file manager.
+async function dropFile(name, bytes) {
+  const box = await page.$eval('#deck .cm-content', (e) => { const r = e.getBoundingClientRect(); return { x: r.left + 40, y: r.top + 20 }; });
+  await page.evaluate((name, data, x, y) => {
+    const dt = new DataTransfer();
+    dt.items.add(new File([Uint8Array.from(data)], name, { type: 'text/plain' }));
+    const target = document.elementFromPoint(x, y);
+    for (const type of ['dragenter', 'dragover', 'drop']) {
+      target.dispatchEvent(new DragEvent(type, { dataTransfer: dt, bubbles: true, cancelable: true, clientX: x, clientY: y }));
+    }
+  }, name, [...bytes], box.x, box.y);
+}
+
+test('a deck dropped on the editor is opened whole, its bytes as they are, and kept over a reload', { skip: why }, async () => {
+  // A comment card with a byte past ASCII (e9, Latin-1), which must come
+  // back as the same byte.
+  const dropped = Buffer.concat([example('first.deck'), Buffer.from('C  BAR MARKS CHECKED \xe9\n', 'latin1')]);
+  const n = await runNumber();
+  await dropFile('dropped.deck', dropped);
+  await settled(n);
+  await page.waitForFunction(() => document.getElementById('deck-name').textContent === 'dropped.deck');
+  const text = await page.evaluate(() => window.takeoff.getDeck());
+  // Opened, not inserted into the deck that was there.
+  assert.equal(text, dropped.toString('latin1'));
+  assert.equal(await page.$eval('body', (b) => b.classList.contains('dropping')), false);
+  const got = await pageRun(dropped);
+  const want = programFiles(dropped);
+  assert.equal(mask(got.listing), mask(want.tbl.toString('latin1')));
+
+  // Kept in the browser: a reload brings the deck and its name back, and
+  // the panes show its run.
+  const edited = text.replace('FIRST DECK', 'KEPT DECK ');
+  await page.evaluate((t) => window.takeoff.setDeck(t), edited);
+  await page.waitForFunction(() => document.getElementById('status-kept').textContent.includes('kept'));
+  await new Promise((r) => setTimeout(r, 400));
+  await page.reload();
+  await page.waitForFunction(() => window.takeoff && document.body.dataset.run);
+  await page.evaluate(() => window.takeoff.ready);
+  assert.equal(await page.evaluate(() => window.takeoff.getDeck()), edited);
+  assert.equal(await page.$eval('#deck-name', (e) => e.textContent), 'dropped.deck');
+  await page.waitForFunction(() => document.querySelector('#quantities').textContent.includes('KEPT DECK'), { timeout: 20000 });
+});
+
+test('the CSV files and the schedule\'s SVG downloaded are the program\'s bytes', { skip: why }, async () => {
+  const dir = path.join(work, 'downloads-csv');
+  fs.mkdirSync(dir);
+  const cdp = await page.createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: dir });
+  const n = await runNumber();
+  await page.select('#examples', 'bridge.deck');
+  await settled(n);
+  const deck = path.join(root, 'examples/bridge.deck');
+  // The program's export of the same deck.
+  const out = fs.mkdtempSync(path.join(work, 'csv-'));
+  fs.copyFileSync(deck, path.join(out, 'deck.deck'));
+  spawnSync(path.join(build, 'takeoff'), ['--csv', 'out.csv'], { cwd: out, input: 'deck.deck\nout.qty\nout.tbl\n' });
+  const waitFor = async (file) => {
+    const target = path.join(dir, file);
+    for (let k = 0; k < 100 && !fs.existsSync(target); k++) await new Promise((r) => setTimeout(r, 50));
+    await new Promise((r) => setTimeout(r, 100));
+    return fs.readFileSync(target);
+  };
+  for (const [button, file, native] of [['#get-csv', 'bridge.csv', 'out.csv'], ['#get-units', 'bridge.units.csv', 'out.units.csv'],
+    ['#get-sizes', 'bridge.sizes.csv', 'out.sizes.csv'], ['#get-rejected', 'bridge.rejected.csv', 'out.rejected.csv']]) {
+    await page.click(button);
+    const got = await waitFor(file);
+    assert.ok(got.length > 0, file);
+    assert.equal(mask(got.toString('latin1')), mask(fs.readFileSync(path.join(out, native)).toString('latin1')), file);
+  }
+  // The schedule: a page as SVG is the native engine's page, byte for byte;
+  // a sketch alone is a whole SVG document holding that sketch's drawing.
+  const nativePages = execFileSync(path.join(build, 'takeoff-page'), [deck, 'bridge.deck', '05-03-2026', '14:07:31'], { maxBuffer: 1 << 28 });
+  const schedule = (() => {
+    const s = nativePages.toString('latin1');
+    const at = s.indexOf('\nschedule ') + 1;
+    const nl = s.indexOf('\n', at);
+    const length = Number(s.slice(at + 'schedule '.length, nl));
+    return nativePages.subarray(nl + 1, nl + 1 + length).toString('utf8').split('\f');
+  })();
+  await page.click('#tab-schedule');
+  await page.waitForSelector('#schedule [data-svg-page="0"]');
+  await page.click('#schedule [data-svg-page="0"]');
+  const first = await waitFor('schedule-page-1.svg');
+  assert.equal(mask(first.toString('utf8')), mask(schedule[0]));
+  await page.waitForSelector('#schedule .sheet[data-page="0"] .sheet-tools button:nth-child(2)');
+  const texts = await page.$$eval('#schedule .sheet[data-page="0"] g.sketch', (gs) => gs[0].textContent);
+  await page.click('#schedule .sheet[data-page="0"] .sheet-tools button:nth-child(2)');
+  const sketch = (await waitFor('page-1-sketch-1.svg')).toString('utf8');
+  const parsed = await page.evaluate((svg) => {
+    const doc = new DOMParser().parseFromString(svg, 'image/svg+xml');
+    return { error: !!doc.querySelector('parsererror'), root: doc.documentElement.nodeName, text: doc.documentElement.textContent, paths: doc.querySelectorAll('path').length };
+  }, sketch);
+  assert.equal(parsed.error, false);
+  assert.equal(parsed.root, 'svg');
+  assert.ok(parsed.paths > 0);
+  assert.equal(parsed.text.trim(), texts.trim());
+  await page.click('#tab-quantities');
+});
+
+test('on a large screen the editor and the panes share the width and fill the height', { skip: why }, async () => {
+  await page.setViewport({ width: 2560, height: 1440 });
+  try {
+    const n = await runNumber();
+    await page.select('#examples', 'bridge.deck');
+    await settled(n);
+    await page.click('#tab-schedule');
+    await page.waitForSelector('#schedule .sheet-body svg');
+    const box = await page.evaluate(() => {
+      const plain = (e) => { const b = e.getBoundingClientRect(); return { left: b.left, right: b.right, width: b.width, height: b.height }; };
+      const r = (id) => plain(document.getElementById(id));
+      return { deck: r('deck'), pane: r('schedule'), sheet: plain(document.querySelector('#schedule .sheet-body svg')) };
+    });
+    // Side by side, together the whole width; each most of the height.
+    assert.ok(box.deck.right <= box.pane.left + 2, `the panes are right of the editor: ${JSON.stringify(box)}`);
+    assert.ok(box.deck.width + box.pane.width > 2560 * 0.95, `widths ${box.deck.width} + ${box.pane.width}`);
+    assert.ok(box.deck.height > 1440 * 0.6 && box.pane.height > 1440 * 0.75, `heights ${box.deck.height}, ${box.pane.height}`);
+    assert.ok(box.sheet.width > 600, `the schedule's sheet is ${box.sheet.width} wide`);
+    const shot = path.join(path.dirname(pageFile), 'page-2560x1440.png');
+    await page.screenshot({ path: shot });
+    assert.ok(fs.statSync(shot).size > 20000);
+  } finally {
+    await page.setViewport({ width: 1280, height: 800 });
+    await page.click('#tab-quantities');
+  }
+});
+
+test('after an edit on a 2,000-bar deck every pane is current within the bound', { skip: why }, async () => {
+  await page.click('#tab-quantities');
+  const times = await timeEdits(page, benchDeck(root), 15);
+  const total = median(times.map((t) => t.total));
+  // A tenth of a second on a quiet machine (about 60 ms measured); the
+  // bound leaves room for a loaded one, and fails a page that rebuilds
+  // every pane from scratch (about 440 ms before).
+  const bound = Number(process.env.TAKEOFF_EDIT_BOUND_MS || 200);
+  assert.ok(total < bound, `median ${total.toFixed(0)} ms from the key to every pane current (bound ${bound} ms)`);
+  // The panes show the deck as edited: the listing is the engine's for it,
+  // and the grid's first rows are its CSV's.
+  const run = await page.evaluate(() => Number(document.body.dataset.run));
+  for (const id of ['quantities', 'listing', 'bars', 'diagnostics', 'totals']) {
+    assert.equal(await page.$eval(`#${id}`, (p) => Number(p.dataset.run)), run, `${id} is of the newest run`);
+  }
+  const [shown, want, grid, csv] = await page.evaluate(async () => {
+    const r = await window.takeoff.run(window.takeoff.getDeck());
+    const rows = window.takeoff.parseCsv(r.barsCsv).slice(1, 401).map((row) => row.join('|'));
+    const cells = [...document.querySelectorAll('#bars tbody tr')].map((tr) => [...tr.cells].map((td) => td.textContent).join('|'));
+    return [document.querySelector('#listing pre').textContent, new TextDecoder('latin1').decode(r.listing).replace(/\r\n/g, '\n'), cells, rows];
+  });
+  assert.equal(mask(shown), mask(want));
+  assert.deepEqual(grid, csv);
 });
 
 test('the page with a deck and its schedule, as a person sees it at 1280x800', { skip: why }, async () => {
