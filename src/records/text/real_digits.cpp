@@ -105,8 +105,15 @@ Binary binaryOf(float v) {
   return {fraction | 0x800000u, biased - 150};
 }
 
-// c x 2^twos against m x 10^tens, exactly.
+// c x 2^twos against m x 10^tens, exactly: by doubles where they are far
+// enough apart that the doubles' rounding cannot matter, else in integers.
 int compareScaled(std::uint64_t c, int twos, std::uint64_t m, int tens) {
+  const double left = std::ldexp(static_cast<double>(c), twos);
+  double right = static_cast<double>(m);
+  for (int k = tens; k > 0; --k) right *= 10;
+  for (int k = tens; k < 0; ++k) right /= 10;
+  if (left > right * (1 + 1e-9)) return 1;
+  if (left < right * (1 - 1e-9)) return -1;
   Big a = Big::of(c), b = Big::of(m);
   if (twos >= 0) a.shiftLeft(twos); else b.shiftLeft(-twos);
   if (tens >= 0) b.timesPow10(tens); else a.timesPow10(-tens);
