@@ -3,6 +3,7 @@
 // format list, every step below folds to the few digits that field needs.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -117,8 +118,19 @@ inline void realDigits(char* field, unsigned w, unsigned d, Unsigned mag, bool n
   if constexpr (blank) blanksBefore(field, q);
 }
 
-inline constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3,  1e4,  1e5, 1e6,
-                                    1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+// 10^0 to 10^12, each exact in a double, and to 10^10 in a single: the one
+// table of powers of ten for reading and editing numbers.
+template <typename T>
+inline constexpr std::array<T, 13> kPowersOfTen = [] {
+  std::array<T, 13> p{};
+  T v = 1;
+  for (T& x : p) {
+    x = v;
+    v *= 10;
+  }
+  return p;
+}();
+static_assert(kPowersOfTen<float>[10] == 1e10f && kPowersOfTen<double>[12] == 1e12);
 
 // Fw.d of a finite value whose digits do not fit 64 bits, or with more than
 // 12 decimals: its exact decimal digits. Apart, so that the usual field pays
@@ -135,7 +147,7 @@ inline void realField(char* field, unsigned w, unsigned d, float v) {
   if (!std::isfinite(v)) return stars(field, w);
   // v times 10^d is exact in a double for the decimals used here, so the
   // rounding below decides on the exact binary value, ties to even.
-  const double scaled = d <= 12 ? std::fabs(static_cast<double>(v)) * kPow10[d] : 1e18;
+  const double scaled = d <= 12 ? std::fabs(static_cast<double>(v)) * kPowersOfTen<double>[d] : 1e18;
   if (!(scaled < 1e18)) return longRealField(field, w, d, v);
   // Half to even on the magnitude, which is the same as on the signed value:
   // below 2^52, adding 2^52 leaves a sum whose unit is 1, so the addition

@@ -100,12 +100,11 @@ bool readReal(std::string_view field, unsigned decimals, float& out) {
   // Up to seven digits are an integer below 2^24, and 10^0 to 10^10 are exact
   // singles, so one single multiplication or division is correctly rounded.
   if (nd <= 7 && e10 >= -10 && e10 <= 10) {
-    static constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
     std::int32_t m = 0;
     for (std::size_t k = 0; k < nd; ++k) m = m * 10 + (digits[k] - '0');
     const float fm = static_cast<float>(m);
-    const float v = e10 >= 0 ? fm * kPow10[e10] : fm / kPow10[-e10];
+    const float v = e10 >= 0 ? fm * edit::kPowersOfTen<float>[static_cast<std::size_t>(e10)]
+                              : fm / edit::kPowersOfTen<float>[static_cast<std::size_t>(-e10)];
     out = negative ? -v : v;
     return true;
   }

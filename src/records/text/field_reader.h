@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "records/text/edit_fields.h"
 #include "records/text/format_list.h"
 
 namespace takeoff::records {
@@ -101,10 +102,8 @@ inline bool plainReal(const char* p, std::size_t w, unsigned d, float& out) {
     if (afterPoint >= 0) ++afterPoint;
   }
   if (significant > 7) return false;
-  static constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                     1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
   const unsigned scale = afterPoint >= 0 ? static_cast<unsigned>(afterPoint) : d;
-  out = m == 0 ? 0.0f : static_cast<float>(m) / kPow10[scale];
+  out = m == 0 ? 0.0f : static_cast<float>(m) / edit::kPowersOfTen<float>[scale];
   return true;
 }
 
