@@ -141,22 +141,6 @@ void lexical(std::int64_t number, std::string_view line, std::string_view card,
 
 // ---- numbers in their fields
 
-// Digits with at most a leading sign and one point: a number that reads.
-bool plainNumber(std::string_view compact) {
-  std::size_t i = 0;
-  if (i < compact.size() && (compact[i] == '+' || compact[i] == '-')) ++i;
-  bool digits = false, point = false;
-  for (; i < compact.size(); ++i) {
-    if (records::isDigit(compact[i]))
-      digits = true;
-    else if (compact[i] == '.' && !point)
-      point = true;
-    else
-      return false;
-  }
-  return digits;
-}
-
 // The value a field's digits read as, its implied decimals applied.
 std::string valueText(std::string compact, unsigned decimals) {
   std::string sign;
@@ -380,6 +364,21 @@ Diagnostic warningAt(Rule rule, std::int64_t number, int first, int last, std::s
   d.note = ruleNote(rule);
   d.source = source;
   return d;
+}
+
+bool plainNumber(std::string_view compact, bool digitsOnly) {
+  std::size_t i = 0;
+  if (!digitsOnly && i < compact.size() && (compact[i] == '+' || compact[i] == '-')) ++i;
+  bool digits = false, point = false;
+  for (; i < compact.size(); ++i) {
+    if (records::isDigit(compact[i]))
+      digits = true;
+    else if (!digitsOnly && compact[i] == '.' && !point)
+      point = true;
+    else
+      return false;
+  }
+  return digits;
 }
 
 std::string quoted(std::string_view text) {

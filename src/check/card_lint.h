@@ -37,6 +37,11 @@ bool findBadNumber(std::string_view card, reports::CardKind kind, BadNumber& fou
 Diagnostic warningAt(Rule rule, std::int64_t number, int first, int last, std::string message,
                      std::string_view source);
 
+// A field's text without its blanks that reads the same wherever it stands
+// in its field: digits with at most a leading sign and one point, or with
+// `digitsOnly` digits alone.
+bool plainNumber(std::string_view compact, bool digitsOnly = false);
+
 // A card's text quoted in a message: blanks kept, a byte that is not a
 // printable 7-bit character shown as '?', and a long text cut with "...".
 std::string quoted(std::string_view text);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "bars/cards.h"
+#include "check/card_lint.h"
 #include "model/deck_model.h"
 #include "records/base/text.h"
 #include "records/text/edit_fields.h"
@@ -34,22 +35,7 @@ std::string columnsOf(std::string_view line, int first, int last) {
   return s;
 }
 
-// Digits with at most a leading sign and one point: the number reads the
-// same wherever it stands in its field, blanks being ignored.
-bool plainNumber(std::string_view compact, bool digitsOnly) {
-  std::size_t i = 0;
-  if (!digitsOnly && i < compact.size() && (compact[i] == '+' || compact[i] == '-')) ++i;
-  bool digits = false, point = false;
-  for (; i < compact.size(); ++i) {
-    if (records::isDigit(compact[i]))
-      digits = true;
-    else if (!digitsOnly && compact[i] == '.' && !point)
-      point = true;
-    else
-      return false;
-  }
-  return digits;
-}
+using check::plainNumber;
 
 std::string withoutBlanks(std::string_view s) {
   std::string out;
