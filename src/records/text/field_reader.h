@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "records/base/text.h"
 #include "records/text/edit_fields.h"
 #include "records/text/format_list.h"
 
@@ -63,18 +64,16 @@ void decodeRunPastEnd(std::size_t from, std::string_view card, std::size_t limit
                       const detail::Target& target);
 
 // A numeric field of blanks and digits only, as most are punched: its digits
-// as an integer and the count of them from the first nonzero one. False for
-// anything else, which takes the full reading.
-inline bool plainDigits(const char* p, std::size_t w, std::uint32_t& m, unsigned& significant) {
+// as an integer, as readInteger reads them. False for anything else, which
+// takes the full reading.
+inline bool plainDigits(const char* p, std::size_t w, std::uint32_t& m) {
   if (w > 9) return false;  // nine digits always fit
   m = 0;
-  significant = 0;
   for (std::size_t k = 0; k < w; ++k) {
     const char c = p[k];
     if (c == ' ') continue;
-    if (c < '0' || c > '9') return false;
+    if (!isDigit(c)) return false;
     m = m * 10 + static_cast<std::uint32_t>(c - '0');
-    if (m != 0) ++significant;
   }
   return true;
 }
@@ -96,7 +95,7 @@ inline bool plainReal(const char* p, std::size_t w, unsigned d, float& out) {
       afterPoint = 0;
       continue;
     }
-    if (c < '0' || c > '9') return false;
+    if (!isDigit(c)) return false;
     m = m * 10 + static_cast<std::uint32_t>(c - '0');
     if (m != 0) ++significant;
     if (afterPoint >= 0) ++afterPoint;
@@ -137,8 +136,7 @@ namespace detail {
       if (plainReal(p, f.w, f.d, *static_cast<float*>(target.p))) return;
     } else {
       std::uint32_t m;
-      unsigned significant;
-      if (plainDigits(p, f.w, m, significant)) {
+      if (plainDigits(p, f.w, m)) {
         *static_cast<std::int32_t*>(target.p) = static_cast<std::int32_t>(m);
         return;
       }
