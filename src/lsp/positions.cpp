@@ -65,7 +65,9 @@ void Lines::reset(std::string_view text) {
 
 bool Lines::replaced(std::string_view before, std::size_t from, std::size_t to,
                      std::string_view text) {
-  auto breaks = [](std::string_view s) { return s.find_first_of("\r\n") != s.npos; };
+  auto breaks = [](std::string_view s) {
+    return s.find_first_of("\r\n") != std::string_view::npos;
+  };
   // Bytes taken from between a CR and what follows change whether that CR
   // ends a line.
   if (breaks(before.substr(from, to - from)) || breaks(text) ||
