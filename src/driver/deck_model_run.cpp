@@ -33,4 +33,12 @@ void modelDeck(model::DeckModel& into, std::string_view text, const check::RuleS
   build(into, rules);
 }
 
+void checkDiagnostics(std::vector<check::Diagnostic>& into, std::string_view text,
+                      const check::RuleSet& rules) {
+  into.clear();
+  check::DiagnosticWriter out(check::Format::Text, false);
+  out.keep(&into);
+  checkDeck("deck", text, rules, out);
+}
+
 }  // namespace takeoff::driver

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "check/diagnostic.h"
 #include "check/rules.h"
 #include "model/deck_model.h"
 
@@ -16,5 +17,11 @@ model::DeckModel modelDeck(std::string text, const check::RuleSet& rules);
 // as DeckModel::reset takes them.
 void modelDeck(model::DeckModel& into, std::string_view text, const check::RuleSet& rules,
                const std::vector<std::size_t>* lineStarts = nullptr);
+
+// The check's diagnostics of a deck alone, as a model of it would hold
+// them, into `into` (its room kept): the first pass with the check as its
+// only consumer, for an editor that wants them before any card's model.
+void checkDiagnostics(std::vector<check::Diagnostic>& into, std::string_view text,
+                      const check::RuleSet& rules);
 
 }  // namespace takeoff::driver

@@ -45,6 +45,10 @@ struct Server::Document {
   Lines lines;
   std::unique_ptr<model::DeckModel> model;  // made again when stale
   bool stale = true;                        // `model` is not that of `text`
+  // The check's diagnostics of `text` when its model is stale: a change
+  // publishes them from the check's pass alone, and the per-card model is
+  // made only when a request asks for it.
+  std::vector<check::Diagnostic> checked;
   bool published = false;                   // its diagnostics are those of `text`
 };
 
@@ -182,9 +186,13 @@ struct Server::Impl {
   }
 
   void publish(Document& d) {
-    const model::DeckModel& m = modelOf(d);
+    const std::vector<check::Diagnostic>* shown = &d.checked;
+    if (d.model && !d.stale)
+      shown = &d.model->diagnostics;
+    else
+      driver::checkDiagnostics(d.checked, d.text, rules);
     json list = json::array();
-    for (const check::Diagnostic& c : m.diagnostics) list.push_back(diagnostic(d, c));
+    for (const check::Diagnostic& c : *shown) list.push_back(diagnostic(d, c));
     // A failure that ended the pass and that no diagnostic shows.
     notify("textDocument/publishDiagnostics",
            {{"uri", d.uri}, {"version", d.version}, {"diagnostics", std::move(list)}});

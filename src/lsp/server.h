@@ -2,7 +2,8 @@
 // Server Protocol in, responses and published diagnostics out, over the
 // documents an editor has open. Every answer comes from the deck model of
 // the document (one first pass with the deck check), made again when the
-// document has changed and an answer needs it.
+// document has changed and an answer needs it; a change's diagnostics come
+// from the check's pass alone, so that typing does not wait on the model.
 #pragma once
 
 #include <functional>
