@@ -24,6 +24,9 @@ constexpr std::string_view kCyan = "\033[01;36m\033[K";
 constexpr std::string_view kGreen = "\033[01;32m\033[K";
 constexpr std::string_view kReset = "\033[m\033[K";
 
+// After the echo of a line cut short, and after the marks under it.
+constexpr std::string_view kCutMark = "...";
+
 void appendNumber(std::string& out, std::int64_t v) {
   char digits[24];
   auto* const end = std::to_chars(digits, digits + sizeof digits, v).ptr;
@@ -121,14 +124,24 @@ void DiagnosticWriter::text(const Diagnostic& d) {
     out_.append(width - number.size(), ' ');
     out_ += number;
     out_ += " | ";
-    out_ += shownLine(d.source);
+    const std::string shown = shownLine(d.source);
+    out_ += shown;
+    // A line longer than its echo (a card continued far past column 80)
+    // is cut where the echo ends: "..." after the echo and after the
+    // marks under it, so that a line of any length is shown in a few
+    // hundred columns.
+    const auto shownEnd = static_cast<int>(d.source.size());
+    const bool cut = d.endColumn > shownEnd && d.column <= shownEnd;
+    if (cut) out_.append(static_cast<std::size_t>(shownEnd) - shown.size(), ' ').append(kCutMark);
     out_ += '\n';
     out_.append(width, ' ');
     out_ += " | ";
     out_.append(static_cast<std::size_t>(std::max(d.column, 1) - 1), ' ');
     paint(kGreen);
     out_ += '^';
-    if (d.endColumn > d.column) out_.append(static_cast<std::size_t>(d.endColumn - d.column), '~');
+    const int end = cut ? shownEnd : d.endColumn;
+    if (end > d.column) out_.append(static_cast<std::size_t>(end - d.column), '~');
+    if (cut) out_ += kCutMark;
     plain();
     out_ += '\n';
   }

@@ -9,6 +9,8 @@
 #include "pdf/layout/feet_inches.h"
 #include "pdf/pdf_merge.h"
 #include "records/base/threads.h"
+#include "records/ends/interrupt.h"
+#include "records/ends/run_end.h"
 
 namespace takeoff::pdf {
 
@@ -91,7 +93,14 @@ class PartWriter {
     PartBytes bytes{out};
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(appendTo, &bytes, 612, 792);
     cairo_t* cr = cairo_create(surface);
+    // A signal stops the drawing between two pages; no exception crosses
+    // cairo's frames, so it is thrown once the surface is gone.
+    bool stopped = false;
     for (std::size_t k = from; k < to; ++k) {
+      if (records::interruptedBy() != 0) {
+        stopped = true;
+        break;
+      }
       const PageJob& job = jobs[k];
       const double w = job.sheet != nullptr      ? job.sheet->width
                        : job.schedule != nullptr ? job.schedule->width
@@ -120,6 +129,7 @@ class PartWriter {
     cairo_surface_finish(surface);
     const cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
+    if (stopped) records::stopIfInterrupted();
     if (status == CAIRO_STATUS_NO_MEMORY || drawn == CAIRO_STATUS_NO_MEMORY || bytes.noMemory)
       throw std::bad_alloc();
     return status == CAIRO_STATUS_SUCCESS;

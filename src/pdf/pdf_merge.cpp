@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "records/base/card_text.h"
+#include "records/ends/run_end.h"
 
 namespace takeoff::pdf {
 
@@ -225,7 +226,9 @@ std::string mergePdfParts(const std::vector<std::string>& parts,
       if (n != p.catalog && n != p.info && n != p.pages) map[n] = w.reserve();
     for (long kid : p.kids) pages.push_back(map.at(kid));
     std::string text;
+    std::size_t looked = 0;
     for (const auto& [n, whole] : p.objects) {
+      if (++looked % 4096 == 0) records::stopIfInterrupted();
       if (n == p.catalog || n == p.info || n == p.pages) continue;
       const std::size_t head = whole.find(" 0 obj");
       if (head == std::string_view::npos) return {};

@@ -67,7 +67,9 @@ class PdfOutput : public reports::Consumer<PdfOutput, reports::SideOutput> {
     doc.paper = choice_.a4 ? kA4 : kLetter;
     if (choice_.reports) {
       doc.quantities = printForms(run.qty, headerBreaks(run.qty, stamps));
+      records::stopIfInterrupted();
       doc.listing = printForms(run.table, recordBreaks(run.table, run.tablePages));
+      records::stopIfInterrupted();
     }
     if (choice_.schedule || choice_.summary)
       doc.schedule =

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "bars/cards.h"
+#include "records/ends/run_end.h"
 #include "records/text/real_digits.h"
 #include "records/text/record_writer.h"
 #include "reports/listing.h"
@@ -412,8 +413,14 @@ void TableExport::writeRows(Lane& lane) {
 void TableExport::makeRows(Lane& lane, const Problem& p) {
   if (lane.failed) return;
   try {
+    // A signal stops the rows within a few thousand of them.
+    constexpr std::size_t kRowsBetweenLooks = 4096;
+    records::stopIfInterrupted();
     if (lane.bars)
-      for (const HeldBar& b : p.bars) barRow(lane, p, b);
+      for (std::size_t k = 0; k < p.bars.size(); ++k) {
+        if (k % kRowsBetweenLooks == kRowsBetweenLooks - 1) records::stopIfInterrupted();
+        barRow(lane, p, p.bars[k]);
+      }
     if (lane.others) otherRows(lane, p);
   } catch (...) {
     lane.failed = std::current_exception();

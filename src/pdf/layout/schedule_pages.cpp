@@ -9,6 +9,7 @@
 #include "pdf/layout/sketch_input.h"
 #include "records/base/text.h"
 #include "records/base/threads.h"
+#include "records/ends/run_end.h"
 #include "records/text/record_writer.h"
 #include "reports/size_summary.h"
 
@@ -119,6 +120,7 @@ class Layout {
     if (parts.schedule) layOutSketches(problems, threads);
     reports::SizeSummary deck;
     for (const ScheduleProblem& p : problems) {
+      records::stopIfInterrupted();
       const reports::SizeSummary sizes = summaryOf(p);
       if (parts.schedule) problem(p);
       if (parts.summary) summary(p, sizes, !parts.schedule);
@@ -202,7 +204,10 @@ class Layout {
 
   void problem(const ScheduleProblem& p) {
     newPage(p, false);
-    for (const ScheduleUnit& u : p.units) unit(p, u);
+    for (const ScheduleUnit& u : p.units) {
+      records::stopIfInterrupted();
+      unit(p, u);
+    }
     if (p.totalled) {
       need(16, p);
       RowText t;
@@ -453,8 +458,10 @@ class Layout {
       const std::size_t n =
           std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(work.size() / 64, 1));
       records::runInParts(n, [&](std::size_t from) {
-        for (std::size_t i = from; i < work.size(); i += n)
+        for (std::size_t i = from; i < work.size(); i += n) {
+          if (i % 256 == from % 256) records::stopIfInterrupted();
           work[i].sketch = layOutSketch(work[i].in, work[i].cell, font_, tidyIn(work[i].cell));
+        }
       });
       for (Work& w : work) sketches_.emplace(std::move(w.key), std::move(w.sketch));
     };

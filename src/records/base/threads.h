@@ -36,6 +36,11 @@ class Thread {
   void join() {
     if (thread_.joinable()) thread_.join();
   }
+  // Leaves the work to end with the process: a run stopped by a signal does
+  // not wait for a library call that cannot be cut short.
+  void detach() {
+    if (thread_.joinable()) thread_.detach();
+  }
 
  private:
   std::thread thread_;

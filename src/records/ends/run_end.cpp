@@ -3,8 +3,13 @@
 #include <cstring>
 
 #include "records/base/card_text.h"
+#include "records/ends/interrupt.h"
 
 namespace takeoff::records {
+
+void stopIfInterrupted() {
+  if (const int sig = interruptedBy(); sig != 0) throw RunEnd::interrupted(sig);
+}
 
 namespace {
 const char* failureText(Failure f) {

@@ -53,6 +53,11 @@ struct RunEnd {
   }
 };
 
+// Long work after the deck's last read (an export's rows, the PDF's pages)
+// calls this between two pieces: once a signal asked the run to stop, it
+// ends the run there (RunEnd::interrupted), within a piece's time.
+void stopIfInterrupted();
+
 // The message text of a failure, unit and file filled in.
 std::string failureMessage(Failure f, int unit, std::string_view file);
 

@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +18,8 @@
 #include <new>
 #include <optional>
 
+#include "records/base/threads.h"
+#include "records/ends/interrupt.h"
 #include "records/ends/run_end.h"
 #include "records/files/files.h"
 #include "records/files/replace_file.h"
@@ -205,15 +211,12 @@ class XlsxExport : public TableExport {
     properties.title = const_cast<char*>(title.c_str());
     properties.subject = const_cast<char*>("Reinforcing steel takeoff");
     workbook_set_properties(workbook_, &properties);
-    errno = 0;  // the library's own errors set none
     lxw_error closed;
     int err;
     {
       const QuietLibrary quiet;
-      closed = workbook_close(workbook_);
-      err = errno;
+      closeWorkbook(closed, err);
     }
-    workbook_ = nullptr;
     // A temporary file that lost bytes is a sheet cut short, which the
     // library itself does not see.
     if (const int lost = takeTemporaryFileError(); lost != 0)
@@ -355,6 +358,48 @@ class XlsxExport : public TableExport {
         s.widths[k] = static_cast<double>(head.size()) + 3;
       }
     }
+  }
+
+  // The workbook zipped and closed (seconds for a large one), on a thread
+  // of its own while this one looks for a signal: a run stopped meanwhile
+  // ends at once, leaving the library's work to end with the process.
+  void closeWorkbook(lxw_error& closed, int& err) {
+    struct Closing {
+      std::mutex mutex;
+      std::condition_variable changed;
+      bool done = false;
+      lxw_error closed = LXW_NO_ERROR;
+      int err = 0;
+    };
+    auto closing = std::make_shared<Closing>();
+    lxw_workbook* workbook = workbook_;
+    auto work = [workbook, closing] {
+      errno = 0;  // the library's own errors set none
+      const lxw_error e = workbook_close(workbook);
+      const int err = errno;
+      const std::lock_guard<std::mutex> lock(closing->mutex);
+      closing->closed = e;
+      closing->err = err;
+      closing->done = true;
+      closing->changed.notify_all();
+    };
+    records::Thread closer;
+    if (!closer.tryStart(work)) work();
+    {
+      std::unique_lock<std::mutex> lock(closing->mutex);
+      while (!closing->changed.wait_for(lock, std::chrono::milliseconds(50),
+                                        [&] { return closing->done; })) {
+        if (records::interruptedBy() == 0) continue;
+        lock.unlock();
+        workbook_ = nullptr;  // the library's still: not freed under it
+        closer.detach();
+        records::stopIfInterrupted();
+      }
+      closed = closing->closed;
+      err = closing->err;
+    }
+    closer.join();
+    workbook_ = nullptr;
   }
 
   // Frees what the library holds and the staging file.
