@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -318,6 +319,59 @@ TEST(Interrupted, ASignalWhileTheOutputsAreFinishedPutsNoneInPlace) {
   for (const auto& e : fs::directory_iterator(dir.path))
     EXPECT_EQ(e.path().filename().string().find(".takeoff-"), std::string::npos) << e.path();
 #endif
+}
+
+// A signal at any moment of the outputs' work after the passes (the rows,
+// the workbook's zipping, the PDF's layout, pages and joining) ends the run
+// within a second, by the signal, every former export as it was and no
+// temporary file left. The moments are fractions of the time the same run
+// takes whole.
+TEST(Interrupted, ASignalEndsTheOutputsWorkWithinASecond) {
+  const Deck d = lumpsAndComments(100000, 0);
+  TempDir dir;
+  writeFile(dir / "d.deck", d.cards);
+  std::vector<std::string> args = {"--no-reports", "--csv=x.csv"};
+  std::vector<std::string> files = {"x.csv", "x.units.csv"};
+#if !defined(TAKEOFF_TEST_NO_PDF)
+  args.push_back("--pdf=x.pdf");
+  files.push_back("x.pdf");
+#endif
+#if !defined(TAKEOFF_TEST_NO_XLSX)
+  args.push_back("--xlsx=x.xlsx");
+  files.push_back("x.xlsx");
+#endif
+  args.push_back("d.deck");
+  const fs::path tmp = dir / "tmp";
+  fs::create_directory(tmp);
+  Conditions c;
+  c.environment = {"TMPDIR=" + tmp.string()};
+  using Clock = std::chrono::steady_clock;
+  const auto begun = Clock::now();
+  ASSERT_EQ(testing::runTakeoff(dir.path, "", args, c).status, 0);
+  const double whole = std::chrono::duration<double>(Clock::now() - begun).count();
+  int stopped = 0;
+  for (const auto& [fraction, sig] :
+       {std::pair{0.15, SIGTERM}, {0.4, SIGINT}, {0.65, SIGHUP}, {0.85, SIGTERM}}) {
+    for (const std::string& f : files) writeFile(dir / f, kFormer);
+    const pid_t pid = testing::startTakeoff(dir.path, "", args, c);
+    ::usleep(static_cast<useconds_t>(whole * fraction * 1e6));
+    int wstatus = 0;
+    if (::waitpid(pid, &wstatus, WNOHANG) == pid) continue;  // done sooner this time
+    const auto sent = Clock::now();
+    ::kill(pid, sig);
+    const auto r = testing::waitTakeoff(dir.path, pid);
+    const double took = std::chrono::duration<double>(Clock::now() - sent).count();
+    const std::string why = std::to_string(fraction) + " of " + std::to_string(whole) + " s";
+    ++stopped;
+    EXPECT_EQ(r.status, 128 + sig) << why;
+    EXPECT_EQ(r.err, "") << why;
+    EXPECT_LT(took, 1.0) << why;
+    for (const std::string& f : files) EXPECT_TRUE(sameBytes(readFile(dir / f), kFormer)) << f;
+    for (const auto& e : fs::directory_iterator(dir.path))
+      EXPECT_EQ(e.path().filename().string().find(".takeoff-"), std::string::npos) << e.path();
+    EXPECT_TRUE(fs::is_empty(tmp)) << why;
+  }
+  EXPECT_GE(stopped, 2) << "the run ended before most of the signals";
 }
 
 TEST(Interrupted, ASecondSignalLaterEndsARunStuckOnItsFile) {
