@@ -58,6 +58,13 @@ class Row {
   void real(std::size_t column, float v);
   // printedText; a value that is not finite is a text cell.
   void printed(std::size_t column, float v, unsigned decimals);
+  // A cell as a row handed on held it (a row read back from where it was
+  // spooled). Not copied, as plain().
+  void asHanded(std::size_t column, CellKind kind, std::string_view chars) {
+    cells_[column] = Cell{chars.empty() ? CellKind::Empty : kind,
+                          static_cast<std::uint32_t>(chars.size()), chars.data()};
+    total_ += chars.size();
+  }
   // The same cell as the one at `from`, set before.
   void same(std::size_t column, std::size_t from) { cells_[column] = cells_[from]; }
 

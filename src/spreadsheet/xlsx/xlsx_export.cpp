@@ -175,8 +175,25 @@ class QuietLibrary {
 };
 
 class XlsxExport : public TableExport {
+ private:
+  struct Sheet {
+    lxw_worksheet* sheet = nullptr;
+    std::string name;
+    std::array<double, Row::kMaxCells> widths{};
+    std::array<double, Row::kMaxCells> sums{};  // of the summed columns
+    lxw_row_t next = 1;        // the header is row 0
+    lxw_row_t groupFirst = 1;  // the first row of a sizes table's problem
+  };
+  struct TableSheets {
+    std::span<const Column> columns;
+    std::vector<Sheet> sheets;    // its sheet, then those that continue it
+    std::FILE* spool = nullptr;  // its rows until its sheets are begun
+  };
  public:
-  explicit XlsxExport(const std::string& name) : file_(name, std::string(kRole)) {
+ public:
+  XlsxExport(const std::string& name, std::uint32_t rowsPerSheet)
+      : file_(name, std::string(kRole)),
+        rowsPerSheet_(std::clamp<lxw_row_t>(rowsPerSheet, 3, LXW_ROW_MAX)) {
     try {
       open(name);
     } catch (...) {
@@ -194,18 +211,23 @@ class XlsxExport : public TableExport {
     handOnHeld();
     if (failed_) throw *failed_;
     const LibraryCall call;
+    // The Bars sheets are written; the other tables' sheets follow them,
+    // each from its spooled rows.
+    for (std::size_t t = 1; t < kTables; ++t) writeSpooled(static_cast<Table>(t));
+    if (failed_) throw *failed_;
     const std::string title = documentTitle(run.deckName);
-    for (std::size_t t = 0; t < sheets_.size(); ++t) {
-      Sheet& s = sheets_[t];
-      // The filter over the table, the totals row under it.
-      worksheet_autofilter(s.sheet, 0, 0, s.next - 1,
-                           static_cast<lxw_col_t>(s.columns.size() - 1));
-      totalsRow(s);
-      for (std::size_t k = 0; k < s.columns.size(); ++k)
-        worksheet_set_column(s.sheet, static_cast<lxw_col_t>(k), static_cast<lxw_col_t>(k),
-                             std::min(s.widths[k] + 1, kWidestColumn), nullptr);
-      worksheet_freeze_panes(s.sheet, 1, 0);
-      pageSetup(s, title, sheetName(static_cast<Table>(t)));
+    for (TableSheets& table : tables_) {
+      for (Sheet& s : table.sheets) {
+        // The filter over the table, the totals row under it.
+        worksheet_autofilter(s.sheet, 0, 0, s.next - 1,
+                             static_cast<lxw_col_t>(table.columns.size() - 1));
+        totalsRow(table, s);
+        for (std::size_t k = 0; k < table.columns.size(); ++k)
+          worksheet_set_column(s.sheet, static_cast<lxw_col_t>(k), static_cast<lxw_col_t>(k),
+                               std::min(s.widths[k] + 1, kWidestColumn), nullptr);
+        worksheet_freeze_panes(s.sheet, 1, 0);
+        pageSetup(s, title, s.name);
+      }
     }
     lxw_doc_properties properties{};
     properties.title = const_cast<char*>(title.c_str());
@@ -241,32 +263,38 @@ class XlsxExport : public TableExport {
   void row(Table table, const Row& row) override {
     if (failed_) return;
     const LibraryCall call;
-    Sheet& s = sheets_[static_cast<std::size_t>(table)];
-    if (s.next >= LXW_ROW_MAX) {
-      failed_ = writeFailure(
-          file_.name(), "the " + std::string(sheetName(table)) + " sheet would need more than " +
-                            std::to_string(LXW_ROW_MAX) +
-                            " rows, the most a sheet holds (--csv has no limit)");
-      return;
-    }
     if (table == Table::Problems) problemNamed(row);
+    TableSheets& t = tables_[static_cast<std::size_t>(table)];
+    if (t.spool != nullptr)
+      spool(t, row);
+    else
+      sheetRow(table, row);
+  }
+
+ private:
+  // A row on the table's sheet; a full sheet is continued on the next,
+  // "Bars (2)", its header again (the last row of each is its totals row).
+  void sheetRow(Table table, const Row& row) {
+    TableSheets& t = tables_[static_cast<std::size_t>(table)];
+    if (t.sheets.back().next + 1 >= rowsPerSheet_) beginSheet(table);
+    Sheet& s = t.sheets.back();
     // A sizes table's total of a problem adds that problem's rows, as a
     // SUBTOTAL, which the sheet's own totals row leaves out.
     const bool groupTotal = (table == Table::Sizes || table == Table::DeckSizes) &&
                             row.value(sizesColumn("kind")) == "total";
-    for (std::size_t k = 0; k < s.columns.size(); ++k) {
+    for (std::size_t k = 0; k < t.columns.size(); ++k) {
       const CellKind kind = row.kind(k);
       if (kind == CellKind::Empty) continue;
       const std::string_view v = row.value(k);
       const auto col = static_cast<lxw_col_t>(k);
       lxw_error e;
       double width;
-      const Shown shown = s.columns[k].shown;
+      const Shown shown = t.columns[k].shown;
       double serial = 0;
       if (kind == CellKind::Number) {
         scratch_.assign(v);
         const double value = std::strtod(scratch_.c_str(), nullptr);
-        if (groupTotal && s.columns[k].summed) {
+        if (groupTotal && t.columns[k].summed) {
           const std::string c = columnName(k);
           const std::string formula = "=SUBTOTAL(109," + c + std::to_string(s.groupFirst + 1) +
                                       ":" + c + std::to_string(s.next) + ")";
@@ -274,7 +302,7 @@ class XlsxExport : public TableExport {
                                           formatFor(shown, v), value);
         } else {
           e = worksheet_write_number(s.sheet, s.next, col, value, formatFor(shown, v));
-          if (s.columns[k].summed) s.sums[k] += value;
+          if (t.columns[k].summed) s.sums[k] += value;
         }
         width = static_cast<double>(numberWidth(shown, v));
       } else if ((shown == Shown::Date || shown == Shown::Time) && serialOf(shown, v, serial)) {
@@ -297,7 +325,81 @@ class XlsxExport : public TableExport {
     if (groupTotal) s.groupFirst = s.next;
   }
 
- private:
+  // A table's sheet, or the next that continues it, with its header row.
+  void beginSheet(Table table) {
+    TableSheets& t = tables_[static_cast<std::size_t>(table)];
+    Sheet s;
+    s.name = std::string(sheetName(table));
+    if (!t.sheets.empty()) s.name.append(" (").append(std::to_string(t.sheets.size() + 1)).append(")");
+    s.sheet = workbook_add_worksheet(workbook_, s.name.c_str());
+    if (s.sheet == nullptr) throw writeFailure(file_.name(), "the sheet " + s.name + " cannot be made");
+    for (std::size_t k = 0; k < t.columns.size(); ++k) {
+      const std::string head(t.columns[k].name);
+      worksheet_write_string(s.sheet, 0, static_cast<lxw_col_t>(k), head.c_str(), header_);
+      // The header's own width and room for the filter's button.
+      s.widths[k] = static_cast<double>(head.size()) + 3;
+    }
+    t.sheets.push_back(std::move(s));
+  }
+
+  // A row kept in the table's temporary file: each cell its kind, its
+  // length and its characters. Its sheet comes after those written before.
+  void spool(TableSheets& t, const Row& row) {
+    spooled_.clear();
+    for (std::size_t k = 0; k < t.columns.size(); ++k) {
+      const std::string_view v = row.kind(k) == CellKind::Empty ? std::string_view() : row.value(k);
+      const auto n = static_cast<std::uint32_t>(v.size());
+      spooled_.push_back(static_cast<char>(row.kind(k)));
+      spooled_.append(reinterpret_cast<const char*>(&n), sizeof n);
+      spooled_.append(v);
+    }
+    if (std::fwrite(spooled_.data(), 1, spooled_.size(), t.spool) != spooled_.size())
+      failed_ = writeFailure(file_.name(), std::strerror(errno));
+  }
+
+  // The table's sheets, from its temporary file.
+  void writeSpooled(Table table) {
+    TableSheets& t = tables_[static_cast<std::size_t>(table)];
+    beginSheet(table);
+    std::FILE* in = t.spool;
+    t.spool = nullptr;
+    const bool flushed = std::fflush(in) == 0;
+    std::rewind(in);
+    Row row;
+    std::vector<std::string> cells(t.columns.size());
+    for (std::size_t rows = 0; flushed && !failed_; ++rows) {
+      if (rows % 4096 == 4095) records::stopIfInterrupted();
+      row.clear();
+      bool whole = true;
+      for (std::size_t k = 0; k < t.columns.size() && whole; ++k) {
+        char kind = 0;
+        std::uint32_t n = 0;
+        if (std::fread(&kind, 1, 1, in) != 1) {
+          whole = false;
+          if (k != 0) failed_ = writeFailure(file_.name(), "a temporary file was cut short");
+          break;
+        }
+        cells[k].resize(0);
+        if (std::fread(&n, sizeof n, 1, in) != 1) {
+          whole = false;
+          failed_ = writeFailure(file_.name(), "a temporary file was cut short");
+          break;
+        }
+        cells[k].resize(n);
+        if (n > 0 && std::fread(cells[k].data(), 1, n, in) != n) {
+          whole = false;
+          failed_ = writeFailure(file_.name(), "a temporary file was cut short");
+          break;
+        }
+        row.asHanded(k, static_cast<CellKind>(kind), cells[k]);
+      }
+      if (!whole) break;
+      sheetRow(table, row);
+    }
+    if (!flushed || std::ferror(in) != 0) failed_ = writeFailure(file_.name(), std::strerror(EIO));
+    std::fclose(in);
+  }
+
   // The workbook, its formats and its sheets with their header rows.
   void open(const std::string& name) {
     const LibraryCall call;
@@ -345,19 +447,21 @@ class XlsxExport : public TableExport {
     totalPounds_ = boldNumber("#,##0.00");
     totalDollars_ = boldNumber("#,##0.00");
     totalWholePounds_ = boldNumber("#,##0");
+    // The library writes a sheet's rows in order as they come and holds
+    // none; its sheets stand in the order they are made. The Bars table is
+    // written as it comes, and continued on sheets of its own; the others,
+    // whose sheets follow, wait in temporary files of their own.
     for (std::size_t t = 0; t < kTables; ++t) {
-      Sheet& s = sheets_[t];
-      const std::string sheet(sheetName(static_cast<Table>(t)));
-      s.columns = columnsOf(static_cast<Table>(t));
-      s.sheet = workbook_add_worksheet(workbook_, sheet.c_str());
-      if (s.sheet == nullptr) throw writeFailure(name, "the sheet " + sheet + " cannot be made");
-      for (std::size_t k = 0; k < s.columns.size(); ++k) {
-        const std::string head(s.columns[k].name);
-        worksheet_write_string(s.sheet, 0, static_cast<lxw_col_t>(k), head.c_str(), header_);
-        // The header's own width and room for the filter's button.
-        s.widths[k] = static_cast<double>(head.size()) + 3;
+      tables_[t].columns = columnsOf(static_cast<Table>(t));
+      if (t == 0) continue;
+      tables_[t].spool = lxw_tmpfile(tmpdir_.empty() ? nullptr : tmpdir_.data());
+      if (tables_[t].spool == nullptr) {
+        const int err = errno;
+        throw RunEnd::failure(records::openFailureOf(err), kRole,
+                              tmpdir_.empty() ? std::string(P_tmpdir) : tmpdir_, err);
       }
     }
+    beginSheet(Table::Bars);
   }
 
   // The workbook zipped and closed (seconds for a large one), on a thread
@@ -404,32 +508,29 @@ class XlsxExport : public TableExport {
 
   // Frees what the library holds and the staging file.
   void release() {
+    for (TableSheets& t : tables_) {
+      if (t.spool != nullptr) std::fclose(t.spool);
+      t.spool = nullptr;
+    }
     if (workbook_ != nullptr) lxw_workbook_free(workbook_);
     workbook_ = nullptr;
     if (!staging_.empty()) ::unlink(staging_.c_str());
     staging_.clear();
   }
 
-  struct Sheet {
-    lxw_worksheet* sheet = nullptr;
-    std::span<const Column> columns;
-    std::array<double, Row::kMaxCells> widths{};
-    std::array<double, Row::kMaxCells> sums{};  // of the summed columns
-    lxw_row_t next = 1;        // the header is row 0
-    lxw_row_t groupFirst = 1;  // the first row of a sizes table's problem
-  };
+
 
   // Under the table, the SUBTOTAL of each summed column: it adds the rows
   // a filter shows, and leaves out the subtotals inside the table.
-  void totalsRow(Sheet& s) {
+  void totalsRow(const TableSheets& t, Sheet& s) {
     if (s.next == 1 || s.next >= LXW_ROW_MAX) return;
     worksheet_write_string(s.sheet, s.next, 0, "total", header_);
-    for (std::size_t k = 0; k < s.columns.size(); ++k) {
-      if (!s.columns[k].summed) continue;
+    for (std::size_t k = 0; k < t.columns.size(); ++k) {
+      if (!t.columns[k].summed) continue;
       const std::string c = columnName(k);
       const std::string formula = "=SUBTOTAL(109," + c + "2:" + c + std::to_string(s.next) + ")";
       worksheet_write_formula_num(s.sheet, s.next, static_cast<lxw_col_t>(k), formula.c_str(),
-                                  totalFormat(s.columns[k].shown), s.sums[k]);
+                                  totalFormat(t.columns[k].shown), s.sums[k]);
     }
   }
 
@@ -572,7 +673,9 @@ class XlsxExport : public TableExport {
   std::string firstNamed_;  // its number and title
   std::string firstProblem_;
   std::string lastProblem_;
-  std::array<Sheet, kTables> sheets_;
+  std::array<TableSheets, kTables> tables_;
+  lxw_row_t rowsPerSheet_ = LXW_ROW_MAX;
+  std::string spooled_;  // a row on its way to its temporary file
   std::string scratch_;
   // A failed write during the run ends the run once the reports are
   // complete.
@@ -581,8 +684,9 @@ class XlsxExport : public TableExport {
 
 }  // namespace
 
-std::unique_ptr<reports::SideOutput> makeXlsxExport(const std::string& name) {
-  return std::make_unique<XlsxExport>(name);
+std::unique_ptr<reports::SideOutput> makeXlsxExport(const std::string& name,
+                                                    std::uint32_t rowsPerSheet) {
+  return std::make_unique<XlsxExport>(name, rowsPerSheet);
 }
 
 }  // namespace takeoff::spreadsheet

@@ -5,6 +5,7 @@
 // the deck.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,10 @@ namespace takeoff::spreadsheet {
 
 // Makes the temporary file beside FILE; a bad name or a folder that cannot
 // take it ends the run before anything is written.
-std::unique_ptr<reports::SideOutput> makeXlsxExport(const std::string& name);
+// A sheet holds `rowsPerSheet` rows, its header and totals rows among them
+// (a sheet's most unless a test asks for fewer); a table longer than that
+// is continued on the next sheet, "Bars (2)".
+std::unique_ptr<reports::SideOutput> makeXlsxExport(const std::string& name,
+                                                    std::uint32_t rowsPerSheet = 1u << 20);
 
 }  // namespace takeoff::spreadsheet
