@@ -18,6 +18,9 @@
 #include "support/csv_reader.h"
 #include "support/process.h"
 #if defined(TAKEOFF_TEST_XLSX)
+#include "driver/run.h"
+#include "records/clock/clock.h"
+#include "spreadsheet/xlsx/xlsx_export.h"
 #include "support/xlsx_reader.h"
 #endif
 
@@ -312,6 +315,78 @@ TEST(XlsxExportToAPipe, ArrivesWhole) {
   const auto parts = testing::zip::parts(testing::readFile(dir / "piped.xlsx"));
   ASSERT_TRUE(parts.has_value());
   EXPECT_EQ(testing::sheetsByName(*parts).size(), 7u);
+}
+
+// A table longer than a sheet holds goes on to the next sheet: Bars, Bars
+// (2), ..., each with the header row, its filter and its totals row, and
+// the sheets of the other tables after them; the rows of the sheets
+// together are the CSV's, in order. (Sheets of 4 rows here; a run's hold
+// 1,048,576.)
+TEST(XlsxExportOfALongTable, ContinuesAFullSheetOnTheNext) {
+  constexpr std::uint32_t kRows = 4;  // the header, 2 rows, the totals
+  testing::TempDir dir;
+  records::FixedClock clock(records::formatDate(5, 3, 2026), records::formatTime(14, 7, 31));
+  {
+    spreadsheet::CsvExport csv((dir / "t.csv").string());
+    const auto xlsx = spreadsheet::makeXlsxExport((dir / "t.xlsx").string(), kRows);
+    const driver::MemoryRun run = driver::runDeckInMemory(
+        testing::readFile(kSource / "examples" / "bridge.deck"), clock, {&csv, xlsx.get()});
+    ASSERT_EQ(run.outcome.status, 0);
+    csv.finish({"bridge.deck", {}, {}});
+    xlsx->finish({"bridge.deck", {}, {}});
+    csv.putInPlace();
+    xlsx->putInPlace();
+  }
+  const auto parts = testing::zip::parts(testing::readFile(dir / "t.xlsx"));
+  ASSERT_TRUE(parts.has_value());
+  const auto sheets = testing::sheetsByName(*parts);
+  const std::string& workbook = parts->at("xl/workbook.xml");
+  struct Long {
+    std::string name;
+    std::string file;
+    std::string key;  // a column that tells the rows apart
+  };
+  for (const Long& table : {Long{"Bars", "t.csv", "line"}, Long{"Units", "t.units.csv", "unit_line"}}) {
+    SCOPED_TRACE(table.name);
+    const auto csv = testing::readCsv(testing::readFile(dir / table.file));
+    ASSERT_TRUE(csv.has_value());
+    const std::vector<std::string>& header = (*csv)[0];
+    std::vector<std::vector<std::string>> records;
+    for (std::size_t k = 1; k < csv->size(); ++k)
+      if (table.name == "Bars" || (*csv)[k][0] == "unit") records.push_back((*csv)[k]);
+    const std::size_t keyAt = static_cast<std::size_t>(
+        std::find(header.begin(), header.end(), table.key) - header.begin());
+    ASSERT_LT(keyAt, header.size());
+    const std::size_t perSheet = kRows - 2;
+    const std::size_t count = (records.size() + perSheet - 1) / perSheet;
+    ASSERT_GE(count, 3u) << "the deck must fill more than two sheets";
+    const auto columns = spreadsheet::columnsOf(table.name == "Bars" ? Table::Bars : Table::Units);
+    const std::size_t keyColumn = spreadsheet::columnIndex(columns, table.key);
+    std::size_t next = 0, before = workbook.find("name=\"" + table.name + "\"");
+    for (std::size_t s = 0; s < count; ++s) {
+      const std::string name =
+          s == 0 ? table.name : table.name + " (" + std::to_string(s + 1) + ")";
+      SCOPED_TRACE(name);
+      ASSERT_TRUE(sheets.count(name));
+      // In order, each after the one it continues.
+      const std::size_t at = workbook.find("name=\"" + name + "\"");
+      EXPECT_TRUE(s == 0 || at > before);
+      before = at;
+      const testing::SheetRows rows = testing::sheetRows(sheets.at(name));
+      const std::size_t here = std::min(perSheet, records.size() - next);
+      ASSERT_EQ(rows.size(), here + 2);
+      EXPECT_EQ(rows[0].at(0).text, columns[0].name);
+      for (std::size_t r = 1; r <= here; ++r, ++next)
+        EXPECT_EQ(rows[r].at(keyColumn).text, records[next][keyAt]) << "row " << r + 1;
+      EXPECT_EQ(rows[here + 1].at(0).text, "total");
+      EXPECT_NE(sheets.at(name).find("<autoFilter ref=\"A1:" + columnName(columns.size() - 1) +
+                                     std::to_string(here + 1) + "\"/>"),
+                std::string::npos);
+    }
+    EXPECT_EQ(next, records.size());
+    EXPECT_FALSE(sheets.count(table.name + " (" + std::to_string(count + 1) + ")"));
+  }
+  EXPECT_LT(workbook.find("name=\"Bars (2)\""), workbook.find("name=\"Units\""));
 }
 
 #else
