@@ -1,8 +1,9 @@
 // Writes a takeoff deck of exactly N cards that the first pass accepts whole:
-// 50 problems, at most 2000 bar store entries in the run, and every other
-// card a vary bar, lump weight, comment, skip, unit or subtotal card.
+// 50 problems (or P), at most 2000 bar store entries in the run, and every
+// other card a vary bar, lump weight, comment, skip, unit or subtotal card.
 //
-//   gen_deck N > deck.txt
+//   gen_deck N [P] > deck.txt
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr long kProblems = 50;
+long kProblems = 50;
 constexpr long kBarsPerProblem = 40;  // 50 x 40 = 2000 store entries, the limit
 
 // A card image from (first column, text) pairs, trailing blanks left off.
@@ -140,10 +141,11 @@ Card barCard(long j, long& lastStored) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const long n = argc == 2 ? std::strtol(argv[1], nullptr, 10) : 0;
+  const long n = argc == 2 || argc == 3 ? std::strtol(argv[1], nullptr, 10) : 0;
+  if (argc == 3) kProblems = std::max(1L, std::min(50L, std::strtol(argv[2], nullptr, 10)));
   // Each problem needs its identification, unit and end cards.
   if (n < kProblems * 3) {
-    std::fprintf(stderr, "usage: gen_deck N   (N >= %ld cards)\n", kProblems * 3);
+    std::fprintf(stderr, "usage: gen_deck N [P]   (N >= %ld cards, 1 <= P <= 50 problems)\n", kProblems * 3);
     return 2;
   }
   Writer w;

@@ -152,6 +152,8 @@ CsvExport::Part& CsvExport::partOf(Table table) {
 void CsvExport::put(Part& part, std::string_view record) {
   if (part.file)
     emit(part.out, *part.file, record);
+  else if (parts_[0].file)
+    part.waiting.append(record);
   else
     part.held.append(record);
 }
@@ -213,8 +215,9 @@ void CsvExport::finish(const reports::FinishedRun&) {
   // One file: each table after an empty record.
   for (std::size_t k = 1; k < parts_.size(); ++k) {
     if (parts_[k].file) continue;
-    emit(parts_[0].out, *parts_[0].file, std::string(kEnd) + parts_[k].held);
-    parts_[k].held.clear();
+    emit(parts_[0].out, *parts_[0].file, kEnd);
+    parts_[k].waiting.drain(
+        [&](std::string_view bytes) { emit(parts_[0].out, *parts_[0].file, bytes); });
   }
   for (Part& part : parts_)
     if (part.out.failed) throw *part.out.failed;

@@ -101,7 +101,8 @@ class CsvExport : public TableExport {
   // the bars table in FILE.
   struct Part {
     std::optional<records::ReplacementFile> file;
-    std::string held;  // its table, when it follows the bars table in FILE
+    HeldBytes waiting;  // its table, when it follows the bars table in FILE
+    std::string held;   // its file, kept in memory
     Output out;
   };
   static constexpr std::size_t kParts = 1 + 1 + kBesideFiles.size();

@@ -253,7 +253,7 @@ void TableExport::weightAdded(const reports::WeightAdded& e) {
   b.countMissing = e.countMissing;
   // The unit in force as the pass names it; the weights of one unit follow
   // each other, so a new one is kept only where the unit changes.
-  std::vector<UnitInForce>& units = problem_.inForce;
+  HeldList<UnitInForce>& units = problem_.inForce;
   if (units.empty() || units.back().number != e.unit) {
     UnitInForce u;
     u.number = e.unit;
@@ -275,19 +275,19 @@ void TableExport::unitClosed(const reports::UnitClosed& e) {
   u.TOTLB = e.TOTLB;
   u.COSTLB = e.COSTLB;
   u.TOTCST = e.TOTCST;
-  u.SUBNM.fill(' ');
   u.line = e.unitLine;
   copyText(u.UNITRM, e.UNITRM);
   problem_.units.push_back(u);
 }
 
 void TableExport::subtotalClosed(const reports::SubtotalClosed& e) {
-  auto& units = problem_.units;
-  for (std::size_t k = ungrouped_; k < units.size(); ++k) {
-    copyText(units[k].SUBNM, e.SUBNM);
-    units[k].subtotalLine = e.card.line;
+  const std::size_t units = problem_.units.size();
+  if (units > ungrouped_) {
+    HeldGroup g{ungrouped_, units, {}, e.card.line};
+    copyText(g.SUBNM, e.SUBNM);
+    problem_.groups.push_back(g);
   }
-  ungrouped_ = units.size();
+  ungrouped_ = units;
 }
 
 void TableExport::grandTotal(const reports::GrandTotal& e) {
@@ -416,11 +416,17 @@ void TableExport::makeRows(Lane& lane, const Problem& p) {
     // A signal stops the rows within a few thousand of them.
     constexpr std::size_t kRowsBetweenLooks = 4096;
     records::stopIfInterrupted();
-    if (lane.bars)
+    if (lane.bars) {
+      HeldList<HeldBar>::Reader bars(p.bars);
+      HeldList<UnitInForce>::Reader inForce(p.inForce);
+      HeldList<HeldShape>::Reader shapes(p.shapes);
       for (std::size_t k = 0; k < p.bars.size(); ++k) {
         if (k % kRowsBetweenLooks == kRowsBetweenLooks - 1) records::stopIfInterrupted();
-        barRow(lane, p, p.bars[k]);
+        const HeldBar& b = bars[k];
+        barRow(lane, p, b, inForce[b.unit],
+               b.shape >= 0 ? &shapes[static_cast<std::size_t>(b.shape)] : nullptr);
       }
+    }
     if (lane.others) otherRows(lane, p);
   } catch (...) {
     lane.failed = std::current_exception();
@@ -460,10 +466,10 @@ void TableExport::stopRows() {
   for (Lane& lane : lanes_) lane.thread.join();
 }
 
-void TableExport::barRow(Lane& lane, const Problem& p, const HeldBar& b) {
+void TableExport::barRow(Lane& lane, const Problem& p, const HeldBar& b, const UnitInForce& unit,
+                         const HeldShape* shape) {
   using namespace bars;
   using reports::CardKind;
-  const UnitInForce& unit = p.inForce[b.unit];
   if (lane.unitOf != p.serial || lane.unit != b.unit) {
     lane.unitOf = p.serial;
     lane.unit = b.unit;
@@ -501,8 +507,8 @@ void TableExport::barRow(Lane& lane, const Problem& p, const HeldBar& b) {
     r.real(kUnitWeight, b.allUnits);
   if (b.countMissing) r.integer(kError, 14);
   r.plain(kMarked, yesNo(p.marked));
-  if (b.shape >= 0) {
-    const HeldShape& sh = p.shapes[static_cast<std::size_t>(b.shape)];
+  if (shape != nullptr) {
+    const HeldShape& sh = *shape;
     for (std::size_t k = 0; k < kShapeFields; ++k)
       if ((sh.blank >> k & 1) == 0) r.real(kShapeColumns.read[k], sh.read[k]);
     // A dimension in inches where the card gives any of its fields: the
@@ -564,10 +570,20 @@ void TableExport::problemRows(Lane& lane, const Problem& p) {
   row(Table::Problems, r);
 
   reports::SizeSummary summary;
-  for (const HeldBar& b : p.bars)
-    summary.weight(b.kind, b.ISIZE, b.NUMBAR, b.BARLEN, b.BARWT, b.allUnits,
-                   p.inForce[b.unit].NUNITS);
-  for (const HeldUnit& u : p.units) summary.unitLine(u.UNITLB, u.TOTLB);
+  {
+    HeldList<HeldBar>::Reader bars(p.bars);
+    HeldList<UnitInForce>::Reader inForce(p.inForce);
+    for (std::size_t k = 0; k < p.bars.size(); ++k) {
+      const HeldBar& b = bars[k];
+      summary.weight(b.kind, b.ISIZE, b.NUMBAR, b.BARLEN, b.BARWT, b.allUnits,
+                     inForce[b.unit].NUNITS);
+    }
+    HeldList<HeldUnit>::Reader units(p.units);
+    for (std::size_t k = 0; k < p.units.size(); ++k) {
+      const HeldUnit& u = units[k];
+      summary.unitLine(u.UNITLB, u.TOTLB);
+    }
+  }
   if (p.totalled) summary.grandTotal(p.GRDLB);
   sizeRows(r, Table::Sizes, p.PROBNO, summary);
   lane.deck.add(summary);
@@ -575,8 +591,22 @@ void TableExport::problemRows(Lane& lane, const Problem& p) {
 
 void TableExport::otherRows(Lane& lane, const Problem& p) {
   Row& r = lane.row;
-  for (const HeldUnit& u : p.units) {
+  HeldList<HeldUnit>::Reader units(p.units);
+  HeldList<HeldGroup>::Reader groups(p.groups);
+  std::size_t group = 0;
+  constexpr std::array<char, 16> kNoGroup = [] {
+    std::array<char, 16> blank{};
+    blank.fill(' ');
+    return blank;
+  }();
+  for (std::size_t k = 0; k < p.units.size(); ++k) {
     using namespace units;
+    const HeldUnit& u = units[k];
+    // Its subtotal group: the one whose units reach past it, if it is among
+    // them.
+    while (group < p.groups.size() && groups[group].end <= k) ++group;
+    const HeldGroup* g =
+        group < p.groups.size() && groups[group].first <= k ? &groups[group] : nullptr;
     r.clear();
     r.plain(kProblem, p.PROBNO);
     r.text(kUnit, sv(u.UNITNM));
@@ -585,10 +615,10 @@ void TableExport::otherRows(Lane& lane, const Problem& p) {
     r.integer(kTotalWeight, u.TOTLB);
     r.printed(kCostPerLb, u.COSTLB, kUnitLineCost.d);
     r.printed(kTotalCost, u.TOTCST, kUnitLineTotal.d);
-    r.text(kSubtotal, sv(u.SUBNM));
+    r.text(kSubtotal, sv(g != nullptr ? g->SUBNM : kNoGroup));
     r.plain(kMarked, yesNo(p.marked));
     if (u.line > 0) r.integer(kUnitLine, u.line);
-    if (u.subtotalLine > 0) r.integer(kSubtotalLine, u.subtotalLine);
+    if (g != nullptr && g->line > 0) r.integer(kSubtotalLine, g->line);
     // The remark keeps the blanks before it: where it stands on the card
     // is what the listing prints.
     const std::string_view rm = sv(u.UNITRM);

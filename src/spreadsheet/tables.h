@@ -25,6 +25,7 @@
 #include "reports/side_output.h"
 #include "reports/size_summary.h"
 #include "spreadsheet/row.h"
+#include "spreadsheet/spool.h"
 
 namespace takeoff::spreadsheet {
 
@@ -360,10 +361,15 @@ class TableExport : public reports::Consumer<TableExport, reports::SideOutput> {
     std::int32_t TOTLB;
     float COSTLB;
     float TOTCST;
-    std::array<char, 16> SUBNM;  // its subtotal group, once a subtotal names it
-    std::int64_t line = 0;          // of its unit card
-    std::int64_t subtotalLine = 0;  // of the subtotal card that named its group
+    std::int64_t line = 0;  // of its unit card
     std::array<char, 57> UNITRM{};
+  };
+  // The units from `first` to before `end` named by a subtotal card.
+  struct HeldGroup {
+    std::uint64_t first;
+    std::uint64_t end;
+    std::array<char, 16> SUBNM;
+    std::int64_t line;  // of the subtotal card
   };
   // A problem and everything held for it.
   struct Problem {
@@ -378,14 +384,15 @@ class TableExport : public reports::Consumer<TableExport, reports::SideOutput> {
     std::int32_t GRDLB = 0;  // the weight as printed
     float GRDCST = 0;
     bool marked = false;
-    std::vector<HeldBar> bars;
-    std::vector<HeldShape> shapes;
+    HeldList<HeldBar> bars;
+    HeldList<HeldShape> shapes;
     std::vector<StoredBlanks> stored;
-    std::vector<HeldUnit> units;
+    HeldList<HeldUnit> units;
+    HeldList<HeldGroup> groups;
     std::vector<HeldRejected> rejected;
     std::vector<HeldCardText> cardText;
     // The units its weights were added to, in deck order.
-    std::vector<UnitInForce> inForce;
+    HeldList<UnitInForce> inForce;
   };
 
   // A thread that makes rows, and the problems waiting for it; or, with
@@ -409,7 +416,8 @@ class TableExport : public reports::Consumer<TableExport, reports::SideOutput> {
   void handOnProblem();
   void writeRows(Lane& lane);  // on the lane's thread
   void makeRows(Lane& lane, const Problem& p);
-  void barRow(Lane& lane, const Problem& p, const HeldBar& b);
+  void barRow(Lane& lane, const Problem& p, const HeldBar& b, const UnitInForce& unit,
+              const HeldShape* shape);
   void otherRows(Lane& lane, const Problem& p);
   void problemRows(Lane& lane, const Problem& p);
   void sizeRows(Row& r, Table table, std::string_view problem, const reports::SizeSummary& s);
