@@ -414,6 +414,28 @@ TEST(DeckCheck, ALongLineAtTheEndOfABlockOfBytes) {
   EXPECT_NE(c.text.find(" | " + longLine + "\n"), std::string::npos) << c.text;
 }
 
+// A line longer than its echo is cut where the echo ends (240 columns),
+// "..." after the echo and after the marks under it: a line of a million
+// columns is shown in a few hundred. One that fits is shown whole, as
+// before.
+TEST(DeckCheck, ALineLongerThanItsEchoIsCutWithAMark) {
+  for (const std::size_t length : {240u, 241u, 1000000u}) {
+    SCOPED_TRACE(length);
+    const std::string longLine = "C" + std::string(79, '-') + std::string(length - 80, 'X');
+    const std::string d = card({{1, "*B06P0010500X"}}) + "\n" + card({{1, "UWALL"}, {19, "1"}}) +
+                          "\n" + longLine + "\nZ\n";
+    const Checked c = checkBytes(d);
+    ASSERT_EQ(c.diagnostics.size(), 1u) << c.text.substr(0, 1000);
+    EXPECT_EQ(c.diagnostics[0].endColumn, static_cast<int>(length));
+    const bool cut = length > 240;
+    const std::string echo = "    3 | " + longLine.substr(0, 240) + (cut ? "..." : "") + "\n";
+    const std::string marks =
+        "      | " + std::string(80, ' ') + "^" + std::string(159, '~') + (cut ? "..." : "") + "\n";
+    EXPECT_NE(c.text.find(echo + marks), std::string::npos) << c.text.substr(0, 2000);
+    EXPECT_LT(c.text.size(), 2000u);
+  }
+}
+
 // ---- the listing's side of the deck
 
 TEST(DeckCheck, WhatTheListingLeavesOutOrStopsAt) {
