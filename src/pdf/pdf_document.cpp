@@ -161,7 +161,7 @@ class PartWriter {
 
 }  // namespace
 
-std::string renderDocument(const Document& doc, unsigned threads) {
+bool renderDocument(const Document& doc, unsigned threads, const PdfBytes& write) {
   std::vector<PageJob> jobs;
   std::vector<Bookmark> bookmarks;
   const FormSheet qtySheet =
@@ -224,14 +224,15 @@ std::string renderDocument(const Document& doc, unsigned threads) {
     PartWriter writer(doc, jobs.size());
     ok[i] = writer.run(jobs, bounds[i], bounds[i + 1], out[i]) ? 1 : 0;
   });
-  if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return {};
-  std::string merged = mergePdfParts(out, bookmarks,
-                                     {doc.deckName, "takeoff " TAKEOFF_VERSION,
-                                      cat({"cairo ", cairo_version_string()}), doc.created});
+  if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return false;
   // A part cairo called complete that does not parse was cut short by an
   // allocation cairo did not report: it ran out of memory.
-  if (merged.empty()) throw std::bad_alloc();
-  return merged;
+  if (!mergePdfParts(out, bookmarks,
+                     {doc.deckName, "takeoff " TAKEOFF_VERSION,
+                      cat({"cairo ", cairo_version_string()}), doc.created},
+                     write))
+    throw std::bad_alloc();
+  return true;
 }
 
 void inkSchedulePage(Ink& ink, const SchedulePage& page, Fonts& fonts) {

@@ -10,6 +10,7 @@
 #include "pdf/canvas.h"
 #include "pdf/layout/printed_pages.h"
 #include "pdf/layout/schedule_pages.h"
+#include "pdf/pdf_merge.h"
 
 namespace takeoff::pdf {
 
@@ -24,10 +25,11 @@ struct Document {
   PageSize paper = kLetter;         // the reports' forms are laid on it, turned where they need
 };
 
-// The document's bytes, drawn by up to `threads` threads at once, each a
-// run of consecutive pages; empty when cairo failed. Out of memory, on any
-// of the threads, is std::bad_alloc here.
-std::string renderDocument(const Document& doc, unsigned threads);
+// The document's bytes to `write`, a piece at a time, drawn by up to
+// `threads` threads at once, each a run of consecutive pages; false, and
+// nothing written, when cairo failed. Out of memory, on any of the threads,
+// is std::bad_alloc here.
+bool renderDocument(const Document& doc, unsigned threads, const PdfBytes& write);
 
 // What one page of the schedule draws, for any surface (the guide's picture).
 void inkSchedulePage(Ink& ink, const SchedulePage& page, Fonts& fonts);

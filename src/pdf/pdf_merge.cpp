@@ -172,21 +172,24 @@ std::string pdfString(std::string_view s) {
 
 class Writer {
  public:
+  explicit Writer(const PdfBytes& write) : write_(write) {}
   long reserve() { return next_++; }
   void object(long number, std::string_view text) {
     if (offsets_.size() <= static_cast<std::size_t>(number))
       offsets_.resize(static_cast<std::size_t>(number) + 1, 0);
-    offsets_[static_cast<std::size_t>(number)] = out.size();
+    offsets_[static_cast<std::size_t>(number)] = at();
     out.append(std::to_string(number)).append(" 0 obj\n").append(text).append("\nendobj\n");
+    flushIfFull();
   }
   void raw(long number, std::string_view whole) {
     if (offsets_.size() <= static_cast<std::size_t>(number))
       offsets_.resize(static_cast<std::size_t>(number) + 1, 0);
-    offsets_[static_cast<std::size_t>(number)] = out.size();
+    offsets_[static_cast<std::size_t>(number)] = at();
     out.append(whole);
+    flushIfFull();
   }
   void finish(long catalog, long info) {
-    const std::size_t xref = out.size();
+    const std::size_t xref = at();
     const std::size_t size = static_cast<std::size_t>(next_);
     offsets_.resize(size, 0);
     out.append("xref\n0 ").append(std::to_string(size)).append("\n0000000000 65535 f \n");
@@ -194,30 +197,45 @@ class Writer {
     for (std::size_t i = 1; i < size; ++i) {
       std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offsets_[i]);
       out.append(entry);
+      flushIfFull();
     }
     out.append("trailer\n<< /Size ").append(std::to_string(size));
     out.append("\n   /Root ").append(std::to_string(catalog)).append(" 0 R");
     out.append("\n   /Info ").append(std::to_string(info)).append(" 0 R\n>>\n");
     out.append("startxref\n").append(std::to_string(xref)).append("\n%%EOF\n");
+    flush();
   }
   std::string out = "%PDF-1.5\n%\xB5\xED\xAE\xFB\n";
 
  private:
+  std::size_t at() const { return written_ + out.size(); }
+  void flushIfFull() {
+    if (out.size() >= (std::size_t{1} << 20)) flush();
+  }
+  void flush() {
+    write_(out);
+    written_ += out.size();
+    out.clear();
+  }
+
+  const PdfBytes& write_;
+  std::size_t written_ = 0;  // before `out`
   long next_ = 1;
   std::vector<std::size_t> offsets_;
 };
 
 }  // namespace
 
-std::string mergePdfParts(const std::vector<std::string>& parts,
-                          const std::vector<Bookmark>& bookmarks, const DocumentInfo& info) {
+bool mergePdfParts(std::vector<std::string>& parts, const std::vector<Bookmark>& bookmarks,
+                   const DocumentInfo& info, const PdfBytes& write) {
   std::vector<Part> parsed(parts.size());
   for (std::size_t i = 0; i < parts.size(); ++i)
-    if (!parse(parts[i], parsed[i])) return {};
-  Writer w;
+    if (!parse(parts[i], parsed[i])) return false;
+  Writer w(write);
   const long root = w.reserve();
   std::vector<long> pages;
-  for (const Part& p : parsed) {
+  for (std::size_t i = 0; i < parsed.size(); ++i) {
+    Part& p = parsed[i];
     // Each kept object a number of its own; the part's page tree is the
     // document's.
     std::map<long, long> map;
@@ -231,7 +249,7 @@ std::string mergePdfParts(const std::vector<std::string>& parts,
       if (++looked % 4096 == 0) records::stopIfInterrupted();
       if (n == p.catalog || n == p.info || n == p.pages) continue;
       const std::size_t head = whole.find(" 0 obj");
-      if (head == std::string_view::npos) return {};
+      if (head == std::string_view::npos) return false;
       std::string_view body = whole.substr(head + 6);
       // A stream's data is copied as it is; only its dictionary has
       // references.
@@ -246,6 +264,9 @@ std::string mergePdfParts(const std::vector<std::string>& parts,
       }
       w.raw(map.at(n), text);
     }
+    // Written: the part goes.
+    p.objects.clear();
+    std::string().swap(parts[i]);
   }
   std::string kids = "<< /Type /Pages\n   /Kids [";
   for (long p : pages) kids.append(" ").append(std::to_string(p)).append(" 0 R");
@@ -323,7 +344,7 @@ std::string mergePdfParts(const std::vector<std::string>& parts,
   cat.append("\n>>");
   w.object(catalog, cat);
   w.finish(catalog, infoObject);
-  return std::move(w.out);
+  return true;
 }
 
 }  // namespace takeoff::pdf

@@ -3,6 +3,7 @@
 // long document is drawn in parts side by side and joined here.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,12 +25,17 @@ struct DocumentInfo {
   std::string created;  // D:YYYYMMDDHHmmSSZ, or empty
 };
 
+// Where the joined PDF goes, a piece at a time, in order.
+using PdfBytes = std::function<void(std::string_view)>;
+
 // The pages of `parts`, in order, as one PDF with the bookmarks and the
-// document information given. Each part is a whole PDF as cairo writes it
-// (a cross-reference table, one page tree, no bookmarks); the text of a
-// part's dictionaries holds no strings of the run's own. Returns empty for
-// a part that is not such a PDF.
-std::string mergePdfParts(const std::vector<std::string>& parts,
-                          const std::vector<Bookmark>& bookmarks, const DocumentInfo& info);
+// document information given, to `write` as it is made (a mebibyte at a
+// time), each part let go once it is written. Each part is a whole PDF as
+// cairo writes it (a cross-reference table, one page tree, no bookmarks);
+// the text of a part's dictionaries holds no strings of the run's own.
+// False for a part that is not such a PDF, found before anything is
+// written (but for a part whose table points into the middle of its text).
+bool mergePdfParts(std::vector<std::string>& parts, const std::vector<Bookmark>& bookmarks,
+                   const DocumentInfo& info, const PdfBytes& write);
 
 }  // namespace takeoff::pdf

@@ -76,10 +76,8 @@ class PdfOutput : public reports::Consumer<PdfOutput, reports::SideOutput> {
           laySchedule(book_.problems(), doc.paper, threads(), {choice_.schedule, choice_.summary});
 
     doc.created = creationDate();
-    const std::string bytes = renderDocument(doc, threads());
-    if (bytes.empty())
+    if (!renderDocument(doc, threads(), [&](std::string_view bytes) { file_.write(bytes); }))
       throw records::RunEnd::failure(records::Failure::WriteError, kRole, file_.name(), EIO);
-    file_.write(bytes);
     file_.complete();
   }
 
@@ -110,7 +108,9 @@ std::string revisionPdf(const RevisionSheet& sheet, bool a4) {
   doc.paper = a4 ? kA4 : kLetter;
   doc.revisions = layRevisions(sheet, doc.paper);
   doc.created = creationDate();
-  return renderDocument(doc, threads());
+  std::string bytes;
+  if (!renderDocument(doc, threads(), [&](std::string_view b) { bytes.append(b); })) return {};
+  return bytes;
 }
 
 }  // namespace takeoff::pdf
