@@ -472,18 +472,29 @@ class XlsxExport : public TableExport {
       std::mutex mutex;
       std::condition_variable changed;
       bool done = false;
+      bool noMemory = false;  // the reserve served the library on its thread
       lxw_error closed = LXW_NO_ERROR;
       int err = 0;
     };
     auto closing = std::make_shared<Closing>();
     lxw_workbook* workbook = workbook_;
     auto work = [workbook, closing] {
-      errno = 0;  // the library's own errors set none
-      const lxw_error e = workbook_close(workbook);
-      const int err = errno;
+      lxw_error e = LXW_NO_ERROR;
+      int err = 0;
+      bool noMemory = false;
+      try {
+        // The reserve serves the library on this thread too.
+        const LibraryCall call;
+        errno = 0;  // the library's own errors set none
+        e = workbook_close(workbook);
+        err = errno;
+      } catch (const std::bad_alloc&) {
+        noMemory = true;
+      }
       const std::lock_guard<std::mutex> lock(closing->mutex);
       closing->closed = e;
       closing->err = err;
+      closing->noMemory = noMemory;
       closing->done = true;
       closing->changed.notify_all();
     };
@@ -501,6 +512,12 @@ class XlsxExport : public TableExport {
       }
       closed = closing->closed;
       err = closing->err;
+      if (closing->noMemory) {
+        lock.unlock();
+        closer.join();
+        workbook_ = nullptr;  // closed, and freed by the library
+        throw std::bad_alloc();
+      }
     }
     closer.join();
     workbook_ = nullptr;
