@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -45,11 +46,19 @@ bool readAll(const char* name, int copyTo, const Buffer& buf) {
 
 }  // namespace
 
+// The folder's entries on the disk, as the run makes them after each report.
+bool syncFolderOf(const char* name) {
+  const char* slash = std::strrchr(name, '/');
+  const std::string folder = slash == nullptr ? "." : std::string(name, slash - name + 1);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  const bool ok = fsync(fd) == 0;
+  return close(fd) == 0 && ok;
+}
+
 // Cuts the existing file `name`, of at most 64 KiB (a small deck's
-// report), and writes its former bytes back. A second descriptor stays open
-// to the end, as the run keeps one: ext4 writes a file cut and rewritten
-// back to the disk at its last close, which an exiting process leaves to the
-// system.
+// report), and writes its former bytes back; then the file and its folder
+// on the disk, as the run makes each report durable before it goes on.
 bool replaceInPlace(const char* name) {
   alignas(4096) char bytes[1 << 16];
   const int fd = open(name, O_RDWR);
@@ -62,7 +71,7 @@ bool replaceInPlace(const char* name) {
     if (w < 0) return false;
     done += w;
   }
-  return dup(fd) >= 0 && close(fd) == 0;
+  return fsync(fd) == 0 && close(fd) == 0 && syncFolderOf(name);
 }
 
 int main(int argc, char** argv) {
@@ -84,5 +93,5 @@ int main(int argc, char** argv) {
   if (out < 0) return 1;
   for (int k = 3; k < argc; ++k)
     if (!readAll(argv[k], out, buf)) return 1;
-  return close(out) == 0 ? 0 : 1;
+  return fsync(out) == 0 && close(out) == 0 && syncFolderOf(argv[2]) ? 0 : 1;
 }
