@@ -1,0 +1,156 @@
+// libFuzzer target: the program as a user starts it, in a folder of its own:
+// the command line, the dialogue's answers on standard input, the file roles
+// (the folder holds a deck, two former reports, a symbolic and a hard link to
+// one of them and a second spelling of the deck's name, so that names
+// resolving to one file are met), and the exports' temporary files, renames
+// and replacement of former files. The input is the command line, its
+// arguments separated by blanks, up to the first line end; the rest is
+// standard input. No name leaves the folder: a '/' of the input is taken as
+// '_'. Besides crashes, hangs and undefined behaviour it fails on a status
+// the program does not document, on a temporary file left behind, and on a
+// deck changed by a run.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <dirent.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "driver/run.h"
+
+namespace {
+
+const char kDeck[] =
+    "*B06P0010450FUZZ DECK\n"
+    "*H01001UNIT ONE       \n"
+    "A 4    3   2 10  0  0\n"
+    "*C01002\n";
+const char kFormer[] = "FORMER\r\n";
+
+int stdinFd = -1;
+std::string folder;
+// What a run may change of the process and a second run must find as the
+// first did: the signal mask and the handling of SIGCHLD (a batch run's).
+sigset_t initialMask;
+struct sigaction initialChild;
+
+void put(const char* name, const std::string& bytes) {
+  const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    std::abort();
+  ::close(fd);
+}
+
+std::string bytesOf(const char* name) {
+  std::string s;
+  const int fd = ::open(name, O_RDONLY);
+  if (fd < 0) return "(none)";
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<std::size_t>(n));
+  ::close(fd);
+  return s;
+}
+
+// The folder as every run finds it: its fixtures, nothing else.
+void resetFolder() {
+  DIR* dir = ::opendir(".");
+  std::vector<std::string> names;
+  for (dirent* e; (e = ::readdir(dir)) != nullptr;)
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+      names.emplace_back(e->d_name);
+  ::closedir(dir);
+  for (const std::string& n : names)
+    if (::unlink(n.c_str()) != 0) {
+      std::string rm = "rm -rf -- '" + n + "'";  // a folder a batch run made
+      if (n.find('\'') == std::string::npos && std::system(rm.c_str()) != 0) std::abort();
+    }
+  put("d.deck", kDeck);
+  put("q.qty", kFormer);
+  put("t.tbl", kFormer);
+  put("o.csv", kFormer);
+  if (::symlink("q.qty", "l.qty") != 0 || ::link("t.tbl", "h.tbl") != 0) std::abort();
+}
+
+constexpr int kDocumented[] = {0, 1, 2, 9, 10, 20, 24, 29, 30, 38, 39, 41, 43, 64};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const char* base = std::getenv("TMPDIR");
+  std::string t = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
+                  "/program-fuzzer-XXXXXX";
+  if (::mkdtemp(t.data()) == nullptr || ::chdir(t.c_str()) != 0) std::abort();
+  folder = t;
+  stdinFd = ::memfd_create("answers", 0);
+  ::sigprocmask(SIG_SETMASK, nullptr, &initialMask);
+  ::sigaction(SIGCHLD, nullptr, &initialChild);
+  // The dialogue's prompts go nowhere (-close_fd_mask=1 in tools/fuzz
+  // does the same); the diagnostics stay on standard error, with the
+  // sanitizers' reports.
+  const int null = ::open("/dev/null", O_WRONLY);
+  ::dup2(null, 1);
+  ::close(null);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > 4096) return 0;
+  std::string in(reinterpret_cast<const char*>(data), size);
+  for (char& c : in)
+    if (c == '/' || c == '\0') c = '_';
+  const std::size_t eol = in.find('\n');
+  const std::string line = in.substr(0, eol);
+  const std::string answers = eol == std::string::npos ? "" : in.substr(eol + 1);
+  std::vector<std::string> args{"takeoff"};
+  for (std::size_t at = 0; at < line.size();) {
+    const std::size_t blank = line.find(' ', at);
+    const std::string a = line.substr(at, blank == std::string::npos ? std::string::npos : blank - at);
+    if (!a.empty()) args.push_back(a);
+    if (blank == std::string::npos) break;
+    at = blank + 1;
+  }
+  // Options that start another program or wait for a client are not run.
+  for (const std::string& a : args)
+    if (a.rfind("--l", 0) == 0 || a.rfind("--x", 0) == 0 || a.rfind("--p", 0) == 0) return 0;
+  resetFolder();
+  if (::ftruncate(stdinFd, 0) != 0 ||
+      ::pwrite(stdinFd, answers.data(), answers.size(), 0) != static_cast<ssize_t>(answers.size()) ||
+      ::lseek(stdinFd, 0, SEEK_SET) != 0 || ::dup2(stdinFd, 0) != 0)
+    std::abort();
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const int status = takeoff::driver::mainEntry(static_cast<int>(args.size()), argv.data());
+  ::sigprocmask(SIG_SETMASK, &initialMask, nullptr);
+  ::sigaction(SIGCHLD, &initialChild, nullptr);
+  bool documented = false;
+  for (const int s : kDocumented) documented = documented || s == status;
+  const char* why = nullptr;
+  if (!documented) why = "a status the program does not document";
+  bool imports = false;  // an import writes a deck of its own
+  for (const std::string& a : args) imports = imports || a.rfind("--i", 0) == 0;
+  if (!imports && bytesOf("d.deck") != kDeck) why = "the deck was changed";
+  // The program's temporary names are hidden and hold ".takeoff-"; an
+  // input may name such a file itself.
+  if (in.find("takeoff-") == std::string::npos) {
+    DIR* dir = ::opendir(".");
+    for (dirent* e; (e = ::readdir(dir)) != nullptr;)
+      if (e->d_name[0] == '.' && std::strstr(e->d_name, ".takeoff-") != nullptr)
+        why = "a temporary file left behind";
+    ::closedir(dir);
+  }
+  if (why != nullptr) {
+    std::fprintf(stderr, "program_fuzzer: %s (status %d, in %s)\n", why, status, folder.c_str());
+    std::abort();
+  }
+  return 0;
+}
