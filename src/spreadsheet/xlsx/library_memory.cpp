@@ -30,13 +30,16 @@ namespace {
 thread_local int depth = 0;
 thread_local bool reserveServed = false;
 
+#if !defined(TAKEOFF_SANITIZER_ALLOCATOR)
+
+std::atomic<std::size_t> used{0};
+
 // Enough for what is left of one call once the system refuses memory: the
 // largest is the workbook's close, its zip stream and a part's buffers.
 constexpr std::size_t kReserve = std::size_t{16} << 20;
 // Each block starts behind a header that holds its size, for realloc.
 constexpr std::size_t kHeader = 16;
 alignas(16) char reserve[kReserve];
-std::atomic<std::size_t> used{0};
 
 bool inReserve(const void* p) {
   const auto* c = static_cast<const char*>(p);
@@ -62,6 +65,8 @@ void* fromReserve(std::size_t size) {
   return block;
 }
 
+#endif
+
 }  // namespace
 
 LibraryCall::LibraryCall() { ++depth; }
@@ -72,7 +77,6 @@ LibraryCall::~LibraryCall() noexcept(false) {
   if (std::uncaught_exceptions() == uncaught_) throw std::bad_alloc();
 }
 
-std::size_t reserveUsed() { return used.load(); }
 
 }  // namespace takeoff::spreadsheet
 

@@ -10,7 +10,6 @@
 // to the C library's; a sanitizer build keeps the sanitizer's.
 #pragma once
 
-#include <cstddef>
 #include <exception>
 
 namespace takeoff::spreadsheet {
@@ -28,8 +27,5 @@ class LibraryCall {
  private:
   int uncaught_ = std::uncaught_exceptions();
 };
-
-// Bytes of the reserve handed out so far, for tests.
-std::size_t reserveUsed();
 
 }  // namespace takeoff::spreadsheet
