@@ -145,7 +145,8 @@ int main(int argc, char** argv) {
   if (argc == 3) kProblems = std::max(1L, std::min(50L, std::strtol(argv[2], nullptr, 10)));
   // Each problem needs its identification, unit and end cards.
   if (n < kProblems * 3) {
-    std::fprintf(stderr, "usage: gen_deck N [P]   (N >= %ld cards, 1 <= P <= 50 problems)\n", kProblems * 3);
+    std::fprintf(stderr, "usage: gen_deck N [P]   (N >= %ld cards, 1 <= P <= 50 problems)\n",
+                 kProblems * 3);
     return 2;
   }
   Writer w;

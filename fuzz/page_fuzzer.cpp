@@ -74,9 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool schedule = data[0] % 4 == 1;
   const std::string_view deck(reinterpret_cast<const char*>(data + 1), size - 1);
   namespace d = takeoff::driver;
-  const std::string out =
-      d::runForPage(deck, "fuzz.deck", d::pageDate(5, 3, 2026), d::pageTime(14, 7, 31), nullptr,
-                    schedule);
+  const std::string out = d::runForPage(deck, "fuzz.deck", d::pageDate(5, 3, 2026),
+                                        d::pageTime(14, 7, 31), nullptr, schedule);
   // "NAME LENGTH\n", the bytes, "\n", section after section.
   std::size_t at = 0;
   bool sawStatus = false;
@@ -88,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string name = out.substr(at, space - at);
     char* end = nullptr;
     const unsigned long long length = std::strtoull(out.c_str() + space + 1, &end, 10);
-    if (end != out.c_str() + eol || eol + 1 + length + 1 > out.size() || out[eol + 1 + length] != '\n')
+    if (end != out.c_str() + eol || eol + 1 + length + 1 > out.size() ||
+        out[eol + 1 + length] != '\n')
       fail("a section's length that does not frame it", name);
     const std::string_view bytes = std::string_view(out).substr(eol + 1, length);
     if (name == "status") sawStatus = !bytes.empty();

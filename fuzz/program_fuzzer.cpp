@@ -9,12 +9,12 @@
 // '_'. Besides crashes, hangs and undefined behaviour it fails on a status
 // the program does not document, on a temporary file left behind, and on a
 // deck changed by a run.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <dirent.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -55,7 +55,8 @@ std::string bytesOf(const char* name) {
   const int fd = ::open(name, O_RDONLY);
   if (fd < 0) return "(none)";
   char buf[4096];
-  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) s.append(buf, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+    s.append(buf, static_cast<std::size_t>(n));
   ::close(fd);
   return s;
 }
@@ -86,8 +87,8 @@ constexpr int kDocumented[] = {0, 1, 2, 9, 10, 20, 24, 29, 30, 38, 39, 41, 43, 6
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* base = std::getenv("TMPDIR");
-  std::string t = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                  "/program-fuzzer-XXXXXX";
+  std::string t =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/program-fuzzer-XXXXXX";
   if (::mkdtemp(t.data()) == nullptr || ::chdir(t.c_str()) != 0) std::abort();
   folder = t;
   stdinFd = ::memfd_create("answers", 0);
@@ -113,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> args{"takeoff"};
   for (std::size_t at = 0; at < line.size();) {
     const std::size_t blank = line.find(' ', at);
-    const std::string a = line.substr(at, blank == std::string::npos ? std::string::npos : blank - at);
+    const std::string a =
+        line.substr(at, blank == std::string::npos ? std::string::npos : blank - at);
     if (!a.empty()) args.push_back(a);
     if (blank == std::string::npos) break;
     at = blank + 1;
@@ -123,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (a.rfind("--l", 0) == 0 || a.rfind("--x", 0) == 0 || a.rfind("--p", 0) == 0) return 0;
   resetFolder();
   if (::ftruncate(stdinFd, 0) != 0 ||
-      ::pwrite(stdinFd, answers.data(), answers.size(), 0) != static_cast<ssize_t>(answers.size()) ||
+      ::pwrite(stdinFd, answers.data(), answers.size(), 0) !=
+          static_cast<ssize_t>(answers.size()) ||
       ::lseek(stdinFd, 0, SEEK_SET) != 0 || ::dup2(stdinFd, 0) != 0)
     std::abort();
   std::vector<char*> argv;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "bars/bar_card.h"

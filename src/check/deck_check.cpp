@@ -155,8 +155,7 @@ void DeckCheck::barMade(const reports::WeightAdded& w, const bars::BarRecord& ba
   const std::string type = "bar type " + std::to_string(bar.ITYPE);
   if (!(w.BARLEN > 0)) {
     warn(Rule::NoLength, first, last,
-         (given ? std::string("the given length") : type) + " makes the bar " +
-             realText(w.BARLEN) +
+         (given ? std::string("the given length") : type) + " makes the bar " + realText(w.BARLEN) +
              " inches long: no bar can be made of it, yet the reports take its weight (" +
              realText(w.BARWT) + " lb)");
   } else if (w.BARLEN > 12.0 * double{rules_.stockLengthFeet}) {
@@ -276,7 +275,8 @@ void DeckCheck::passEnded() {
     warn(Rule::NoEndCard, 1, 1,
          "the deck ends on this card's error, inside problem " + p +
              ", without its end card: the quantities report shows neither a grand total "
-             "for problem " + p + " nor PREMATURE END OF FILE");
+             "for problem " +
+             p + " nor PREMATURE END OF FILE");
   }
   flushWarnings();
   // The first bad skip card of a problem the listing lists ends the run.

@@ -33,9 +33,7 @@ void appendNumber(std::string& out, std::int64_t v) {
   out.append(digits, end);
 }
 
-
 }  // namespace
-
 
 // Text of a diagnostic as the terminal is to show it: as it is, or, where it
 // holds a byte a terminal would act on (ESC, BEL, NUL; a byte that is no

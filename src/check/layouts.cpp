@@ -215,8 +215,8 @@ struct Layouts {
     set(CardKind::Subtotal,
         layout("a subtotal card", {}, readBy(UnitCard::format, UnitCard::subtotalColumns, {}),
                notes, kFreeForNotes));
-    set(CardKind::End, layout("an end card", {}, Cols::range(1, 1), notes,
-                              " only (76-80 are free for notes)"));
+    set(CardKind::End,
+        layout("an end card", {}, Cols::range(1, 1), notes, " only (76-80 are free for notes)"));
     // The listing prints a comment card's columns 2-80.
     set(CardKind::Comment, layout("a comment card", {}, all, {}, ""));
     set(CardKind::Skip, layout("a skip card", numbersOf(bar, BarCard::skipColumns, skipName),

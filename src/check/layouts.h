@@ -54,7 +54,7 @@ const std::array<BarFieldInfo, kBarFields>& barFields();
 
 // Bar card columns by what they hold.
 struct BarColumns {
-  Cols given;    // the given length's feet and inches
+  Cols given;  // the given length's feet and inches
   int givenFeetFirst, givenFeetLast, givenInchesFirst, givenInchesLast;
   int typeFirst, typeLast;
   Cols shape;                   // what a given length leaves unused: hooks to angle

@@ -24,8 +24,8 @@ using bars::LumpCard;
 using bars::UnitCard;
 using bars::VaryCard;
 using records::cardColumns;
-using records::Columns;
 using records::Chars;
+using records::Columns;
 using records::TextRun;
 using reports::CardKind;
 using reports::Event;
@@ -211,8 +211,8 @@ class Pass {
     const records::DateText date = clock_.date();
     const records::TimeText time = clock_.time();
     s_.problem = ProblemState{};
-    events_.problemOpened({seen(), s_.run.NPROB, date, time, sv(id.PROBNO), sv(id.TITLE),
-                           id.DEFCST, s_.run.firstOpened});
+    events_.problemOpened({seen(), s_.run.NPROB, date, time, sv(id.PROBNO), sv(id.TITLE), id.DEFCST,
+                           s_.run.firstOpened});
     return unitExpected();
   }
 
@@ -299,8 +299,7 @@ class Pass {
   ReadPoint endCard() {
     if (s_.problem.UNITOPEN) closeUnit();
     const ProblemState& p = s_.problem;
-    events_.grandTotal(
-        {seen(), s_.run.NPROB, p.GRDWT, p.GRDCST, records::truncateToInt(p.GRDWT)});
+    events_.grandTotal({seen(), s_.run.NPROB, p.GRDWT, p.GRDCST, records::truncateToInt(p.GRDWT)});
     return ReadPoint::AfterEcho;
   }
 

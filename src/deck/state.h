@@ -41,8 +41,8 @@ struct StoredBars {
 
 // The whole run: never reset.
 struct RunState {
-  std::int32_t NPROB = 0;  // identification cards accepted
-  std::int32_t units = 0;  // unit cards read
+  std::int32_t NPROB = 0;    // identification cards accepted
+  std::int32_t units = 0;    // unit cards read
   bool firstOpened = false;  // the deck's first card opened problem 1: the listing can be made
   std::int32_t listing = 0;  // the problem whose cards the listing reads now, 0 for none
   BarStore store;

@@ -160,8 +160,8 @@ void plan(std::vector<Deck>& decks, const Options& options) {
     }
     d.file = records::identityOf(st);
     d.stem = std::string(records::stem(records::fileName(d.path)));
-    d.folder = options.outputDir.empty() ? std::string(records::parentPath(d.path))
-                                         : options.outputDir;
+    d.folder =
+        options.outputDir.empty() ? std::string(records::parentPath(d.path)) : options.outputDir;
     d.outputs = outputsOf(options, d.folder, d.stem);
   }
   std::map<FileKey, std::size_t> writer;  // the first deck to write each file
@@ -195,7 +195,8 @@ void plan(std::vector<Deck>& decks, const Options& options) {
       if (deck != decks.end()) {
         std::string m = failureText(Failure::CannotOverwrite, o);
         m.append(": ").append(o.what).append(" and the takeoff deck");
-        if (deck->path != o.path) m.append(" (").append(records::quotedName(deck->path)).append(")");
+        if (deck->path != o.path)
+          m.append(" (").append(records::quotedName(deck->path)).append(")");
         refuse(d, Failure::CannotOverwrite, m.append(" are one file"));
         break;
       }
@@ -239,8 +240,8 @@ class Tally : public reports::Consumer<Tally> {
 
 // A deck's result, handed from its process to the batch in shared memory.
 struct Slot {
-  bool written;  // the result, last
-  bool cleaned;  // the hidden folder is gone: its outputs in place, or removed
+  bool written;              // the result, last
+  bool cleaned;              // the hidden folder is gone: its outputs in place, or removed
   char temporary[PATH_MAX];  // the hidden folder, once made
   int status;
   int signal;
@@ -306,10 +307,10 @@ DeckSummary runOne(const Deck& d, const Options& batch) {
   std::string tableBytes;
   reports::ListingPages tablePages;
   records::WriteOrder order;
-  OutputChannel console(channel::kConsole, "console", Carriage::Plain,
-                        std::make_unique<records::CopySink>(
-                            std::make_unique<records::DiscardSink>(), consoleBytes),
-                        OutputChannel::kDefaultFlushAt, &order);
+  OutputChannel console(
+      channel::kConsole, "console", Carriage::Plain,
+      std::make_unique<records::CopySink>(std::make_unique<records::DiscardSink>(), consoleBytes),
+      OutputChannel::kDefaultFlushAt, &order);
   std::unique_ptr<LineReader> deck;
   std::unique_ptr<OutputChannel> qty;
   std::unique_ptr<OutputChannel> table;
@@ -508,9 +509,10 @@ std::string summaryLine(const std::string& deck, const std::string& report, cons
       records::appendJsonString(out, report);
       out += ",\"error\":null}\n";
     } else {
-      out += ",\"problems\":null,\"units\":null,\"bars\":null,\"weight\":null,\"cost\":null,"
-             "\"cardErrors\":null,\"prematureEnd\":null,\"capacityError\":null,\"report\":null,"
-             "\"error\":";
+      out +=
+          ",\"problems\":null,\"units\":null,\"bars\":null,\"weight\":null,\"cost\":null,"
+          "\"cardErrors\":null,\"prematureEnd\":null,\"capacityError\":null,\"report\":null,"
+          "\"error\":";
       records::appendJsonString(out, failure);
       out += "}\n";
     }
@@ -579,9 +581,7 @@ std::string clockText(std::int64_t ms) {
 }
 
 // A summary that cannot be shown does not stop the decks.
-void writeAll(int fd, std::string_view bytes) {
-  records::writeAll(fd, bytes.data(), bytes.size());
-}
+void writeAll(int fd, std::string_view bytes) { records::writeAll(fd, bytes.data(), bytes.size()); }
 
 extern "C" void noteChild(int) {}
 
@@ -694,8 +694,7 @@ class Batch {
   // side with the other decks', not one after another in the batch.
   [[noreturn]] void runInOwnProcess(Deck& d, Slot& slot) {
     DeckSummary s;
-    std::string hidden =
-        records::joinPath(d.folder.empty() ? "." : d.folder, ".takeoff-XXXXXX");
+    std::string hidden = records::joinPath(d.folder.empty() ? "." : d.folder, ".takeoff-XXXXXX");
     if (d.folder.empty()) hidden.erase(0, 2);
     if (hidden.size() >= sizeof slot.temporary) {
       s.status = static_cast<int>(Failure::FileNameError);
@@ -739,8 +738,8 @@ class Batch {
       int wstatus = 0;
       const pid_t pid = ::waitpid(-1, &wstatus, WNOHANG);
       if (pid <= 0) return;
-      const auto d = std::find_if(decks_.begin(), decks_.end(),
-                                  [&](const Deck& x) { return x.pid == pid; });
+      const auto d =
+          std::find_if(decks_.begin(), decks_.end(), [&](const Deck& x) { return x.pid == pid; });
       if (d == decks_.end()) continue;
       --running_;
       ++done_;
@@ -784,8 +783,8 @@ class Batch {
                        std::to_string(decks_.size()) + " decks done, " + clockText(elapsed) +
                        " elapsed";
     if (done_ > 0) {
-      const std::int64_t left =
-          elapsed * static_cast<std::int64_t>(decks_.size() - done_) / static_cast<std::int64_t>(done_);
+      const std::int64_t left = elapsed * static_cast<std::int64_t>(decks_.size() - done_) /
+                                static_cast<std::int64_t>(done_);
       line += ", about " + clockText(left) + " left";
     }
     line += "\033[K";

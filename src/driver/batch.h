@@ -23,10 +23,10 @@ struct DeckSummary {
   std::int64_t costCents = 0;   // the sum of the grand totals' costs as printed
   std::int64_t cardErrors = 0;  // ERROR 1 to 18
   bool prematureEnd = false;
-  int capacityError = 0;        // ERROR 19 or 20, or 0
-  std::string message;          // the failure's diagnostic
-  std::string console;          // what the run wrote to the console (ERROR 19, 20)
-  bool ran = false;             // the deck was read: the counts hold
+  int capacityError = 0;  // ERROR 19 or 20, or 0
+  std::string message;    // the failure's diagnostic
+  std::string console;    // what the run wrote to the console (ERROR 19, 20)
+  bool ran = false;       // the deck was read: the counts hold
 };
 
 // The deck's status in the batch's exit status: its failure's, 1 for card

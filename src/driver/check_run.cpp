@@ -44,9 +44,9 @@ bool colored(Color color) {
 
 DeckChecked checkDeck(const std::string& name, std::string_view bytes, const check::RuleSet& rules,
                       check::DiagnosticWriter& out, reports::PassEvents* also) {
-  return checkDeck(name,
-                   std::make_unique<records::MemorySource>(bytes, records::MemorySource::Borrowed{}),
-                   rules, out, also);
+  return checkDeck(
+      name, std::make_unique<records::MemorySource>(bytes, records::MemorySource::Borrowed{}),
+      rules, out, also);
 }
 
 DeckChecked checkDeck(const std::string& name, std::unique_ptr<records::ByteSource> source,

@@ -134,8 +134,8 @@ int importRun(const Options& options, WorkbookReader readWorkbook) {
     } else {
       // The deck may not be written over the table it came from.
       const records::FileIdentity out = records::identify(options.output);
-      for (const std::string& source : {name, spreadsheet::unitsFileName(name),
-                                        cardTextFileName(name)})
+      for (const std::string& source :
+           {name, spreadsheet::unitsFileName(name), cardTextFileName(name)})
         if (out.exists && records::sameFile(out, records::identify(source)))
           throw RunEnd::failure(Failure::CannotOverwrite, 4, options.output);
       records::ReplacementFile file(options.output, "deck");

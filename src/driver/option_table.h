@@ -42,13 +42,13 @@ enum class OptionId {
 enum class Mode { Check, Compare, Import, Takeoff, Batch, About };
 
 struct OptionRow {
-  std::string_view name;    // the long option without its dashes
-  char shortName;           // its one-letter form, or 0
+  std::string_view name;  // the long option without its dashes
+  char shortName;         // its one-letter form, or 0
   Arg arg;
-  std::string_view value;   // the value's name in --help ("FILE"), or empty
+  std::string_view value;  // the value's name in --help ("FILE"), or empty
   OptionId id;
   Mode mode;
-  std::string_view help;    // its lines in --help, after the option's column
+  std::string_view help;  // its lines in --help, after the option's column
   // An output beside the reports (OptionId::Output) and its FILE:
   std::string_view what = {};     // the file in a refusal of one file in two roles
   std::string_view role = {};     // where a unit would stand in a diagnostic
@@ -62,8 +62,7 @@ struct OptionRow {
 inline constexpr std::array kOptionTable = {
     OptionRow{"lsp", 0, Arg::None, "", OptionId::Lsp, Mode::About,
               "be a language server for an editor, over stdin and stdout"},
-    OptionRow{"help", 'h', Arg::None, "", OptionId::Help, Mode::About,
-              "show this text and exit"},
+    OptionRow{"help", 'h', Arg::None, "", OptionId::Help, Mode::About, "show this text and exit"},
     OptionRow{"version", 'V', Arg::None, "", OptionId::Version, Mode::About,
               "show the version and exit"},
     OptionRow{"check", 0, Arg::None, "", OptionId::Check, Mode::Check,

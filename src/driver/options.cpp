@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <cstddef>
+#include <cstdlib>
 #include <optional>
 
 #include "check/rules.h"
@@ -139,8 +139,7 @@ std::optional<UsageError> inconsistency(const Options& o, bool formatGiven, bool
           "'--batch' goes with none of '--check', '--compare', '--import' and '--no-reports'"};
     if (colorGiven) return UsageError{"option '--color' goes only with '--check'"};
     if (!o.noWarn.empty()) return UsageError{"option '--no-warn' goes only with '--check'"};
-    if (o.stockLength != 0)
-      return UsageError{"option '--stock-length' goes only with '--check'"};
+    if (o.stockLength != 0) return UsageError{"option '--stock-length' goes only with '--check'"};
     if (o.names.empty()) return UsageError{"'--batch' needs at least one DECK or FOLDER"};
     return std::nullopt;
   }
@@ -168,17 +167,17 @@ std::optional<UsageError> inconsistency(const Options& o, bool formatGiven, bool
         if (r != kOutputRows[outputNamed("pdf")])
           names += quoted("--" + std::string(r->name)) + ", ";
       names.replace(names.size() - 2, 2, " and ");
-      return UsageError{"'--compare' writes no file but the revision pages of '--pdf': it goes "
-                        "with none of " + names + "'--no-reports'"};
+      return UsageError{
+          "'--compare' writes no file but the revision pages of '--pdf': it goes "
+          "with none of " +
+          names + "'--no-reports'"};
     }
-    if (o.pdfPartsGiven)
-      return UsageError{"option '--pdf-parts' does not go with '--compare'"};
+    if (o.pdfPartsGiven) return UsageError{"option '--pdf-parts' does not go with '--compare'"};
     if (o.pdfChosen && o.outputs[outputNamed("pdf")].empty())
       return UsageError{"option '--pdf-paper' goes only with '--pdf'"};
     if (colorGiven) return UsageError{"option '--color' goes only with '--check'"};
     if (!o.noWarn.empty()) return UsageError{"option '--no-warn' goes only with '--check'"};
-    if (o.names.size() != 2)
-      return UsageError{"'--compare' takes two DECKs, the old and the new"};
+    if (o.names.size() != 2) return UsageError{"'--compare' takes two DECKs, the old and the new"};
     return std::nullopt;
   }
   if (o.check) {
@@ -191,8 +190,7 @@ std::optional<UsageError> inconsistency(const Options& o, bool formatGiven, bool
   if (formatGiven) return UsageError{"option '--format' goes only with '--check'"};
   if (colorGiven) return UsageError{"option '--color' goes only with '--check'"};
   if (!o.noWarn.empty()) return UsageError{"option '--no-warn' goes only with '--check'"};
-  if (o.stockLength != 0)
-    return UsageError{"option '--stock-length' goes only with '--check'"};
+  if (o.stockLength != 0) return UsageError{"option '--stock-length' goes only with '--check'"};
   if (o.pdfChosen && o.outputs[outputNamed("pdf")].empty())
     return UsageError{"options '--pdf-parts' and '--pdf-paper' go only with '--pdf'"};
   if (o.noReports) {
@@ -438,8 +436,9 @@ std::string makeHelpText() {
       "                       [--no-warn=RULE]... [--stock-length=FEET]\n"
       "                       DECK...\n";
   text.append(withOutputs).append(" [NAME...]\n").append(onlyOutputs).append(")... DECK\n");
-  text += "  or:  takeoff --compare [--format=text|json|csv] [--pdf=FILE [--pdf-paper=SIZE]]\n"
-          "                         OLD NEW\n";
+  text +=
+      "  or:  takeoff --compare [--format=text|json|csv] [--pdf=FILE [--pdf-paper=SIZE]]\n"
+      "                         OLD NEW\n";
   text += "  or:  takeoff --import=TABLE [-o DECK]\n";
   text += "  or:  takeoff --batch [--jobs=N] [--output-dir=DIR] [--force]\n";
   std::string batch = "                      ";

@@ -1,7 +1,7 @@
 // The command line: options in the manner of GNU tools (long options, and
-// -h and -V for --help and --version; `--opt=VALUE` or `--opt VALUE`, any unambiguous prefix of a name, options
-// before or after the names, `--` ending the options) and the names, which
-// the dialogue takes in order for blank answers.
+// -h and -V for --help and --version; `--opt=VALUE` or `--opt VALUE`, any unambiguous prefix of a
+// name, options before or after the names, `--` ending the options) and the names, which the
+// dialogue takes in order for blank answers.
 #pragma once
 
 #include <array>
@@ -62,9 +62,9 @@ struct Options {
   // dialogue, its outputs named after it. The outputs' options then take no
   // FILE, and --format is the form of the summaries.
   bool batch = false;
-  unsigned jobs = 0;            // decks side by side; 0: as many as the CPUs the process may use
-  std::string outputDir;        // empty: each deck's outputs beside it
-  bool force = false;           // existing outputs are replaced
+  unsigned jobs = 0;      // decks side by side; 0: as many as the CPUs the process may use
+  std::string outputDir;  // empty: each deck's outputs beside it
+  bool force = false;     // existing outputs are replaced
   std::array<bool, kOutputCount> eachDeck{};  // the outputs asked of each deck, as `outputs`
 
   // An output asked for, by its place in kOutputRows: with its FILE, or of

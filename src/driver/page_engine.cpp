@@ -10,10 +10,10 @@
 #include "check/rules.h"
 #include "driver/check_run.h"
 #include "driver/run.h"
+#include "model/deck_model.h"
 #include "pdf/layout/schedule.h"
 #include "pdf/layout/schedule_pages.h"
 #include "pdf/layout/svg.h"
-#include "model/deck_model.h"
 #include "records/base/text.h"
 #include "spreadsheet/csv_export.h"
 #include "spreadsheet/row.h"
@@ -51,17 +51,28 @@ void jsonNumber(std::string& out, std::string_view name, std::int64_t value) {
 
 std::string_view kindName(CardKind kind) {
   switch (kind) {
-    case CardKind::Identification: return "identification";
-    case CardKind::Unit: return "unit";
-    case CardKind::Subtotal: return "subtotal";
-    case CardKind::End: return "end";
-    case CardKind::Bar: return "bar";
-    case CardKind::Recall: return "recall";
-    case CardKind::Vary: return "vary";
-    case CardKind::Lump: return "lump";
-    case CardKind::Comment: return "comment";
-    case CardKind::Skip: return "skip";
-    case CardKind::Illegal: break;
+    case CardKind::Identification:
+      return "identification";
+    case CardKind::Unit:
+      return "unit";
+    case CardKind::Subtotal:
+      return "subtotal";
+    case CardKind::End:
+      return "end";
+    case CardKind::Bar:
+      return "bar";
+    case CardKind::Recall:
+      return "recall";
+    case CardKind::Vary:
+      return "vary";
+    case CardKind::Lump:
+      return "lump";
+    case CardKind::Comment:
+      return "comment";
+    case CardKind::Skip:
+      return "skip";
+    case CardKind::Illegal:
+      break;
   }
   return "illegal";
 }
@@ -167,7 +178,8 @@ std::string runForPage(std::string_view deck, std::string_view name, records::Da
   std::string out;
   section(out, "status", std::to_string(run.outcome.status));
   const std::string_view diagnostic = run.outcome.diagnostic();
-  section(out, "message", diagnostic.empty() ? std::string() : "takeoff: " + std::string(diagnostic));
+  section(out, "message",
+          diagnostic.empty() ? std::string() : "takeoff: " + std::string(diagnostic));
   section(out, "console", run.console);
   section(out, "quantities", run.qty);
   section(out, "listing", run.table);
@@ -178,7 +190,8 @@ std::string runForPage(std::string_view deck, std::string_view name, records::Da
   model::ModelBuilder builder(m);
   check::DiagnosticWriter writer(check::Format::Json, false);
   writer.keep(&m.diagnostics);
-  const DeckChecked checked = checkDeck(std::string(name), m.text(), check::RuleSet{}, writer, &builder);
+  const DeckChecked checked =
+      checkDeck(std::string(name), m.text(), check::RuleSet{}, writer, &builder);
   builder.finish();
   m.status = checked.status;
   m.failure = checked.message;
@@ -198,7 +211,9 @@ std::string runForPage(std::string_view deck, std::string_view name, records::Da
   return out;
 }
 
-records::DateText pageDate(int day, int month, int year) { return records::formatDate(day, month, year); }
+records::DateText pageDate(int day, int month, int year) {
+  return records::formatDate(day, month, year);
+}
 records::TimeText pageTime(int hours, int minutes, int seconds) {
   return records::formatTime(hours, minutes, seconds);
 }

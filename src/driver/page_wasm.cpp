@@ -19,8 +19,8 @@ struct Session {
 };
 Session session;
 
-emscripten::val run(const std::string& deck, const std::string& name, int day, int month,
-                    int year, int hours, int minutes, int seconds, bool withSchedule) {
+emscripten::val run(const std::string& deck, const std::string& name, int day, int month, int year,
+                    int hours, int minutes, int seconds, bool withSchedule) {
   using namespace takeoff::driver;
   session.bytes = runForPage(deck, name, pageDate(day, month, year),
                              pageTime(hours, minutes, seconds), &session.model, withSchedule);

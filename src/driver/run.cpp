@@ -91,18 +91,21 @@ Outcome runToEnd(records::Channels& ch, const std::function<bool(RunPlan&)>& ope
 Outcome runDeck(std::unique_ptr<records::ByteSource> deck, RunSinks sinks, records::Clock& clock,
                 const std::vector<reports::PassEvents*>& consumers) {
   records::WriteOrder order;
-  OutputChannel console(records::channel::kConsole, "console", Carriage::Plain, std::move(sinks.console),
-                        OutputChannel::kDefaultFlushAt, &order);
-  OutputChannel qty(records::channel::kQuantities, "qty", Carriage::PrinterControl, std::move(sinks.qty), sinks.reportFlushAt,
-                    &order);
-  OutputChannel table(records::channel::kTable, "table", Carriage::Plain, std::move(sinks.table), sinks.reportFlushAt,
-                      &order);
+  OutputChannel console(records::channel::kConsole, "console", Carriage::Plain,
+                        std::move(sinks.console), OutputChannel::kDefaultFlushAt, &order);
+  OutputChannel qty(records::channel::kQuantities, "qty", Carriage::PrinterControl,
+                    std::move(sinks.qty), sinks.reportFlushAt, &order);
+  OutputChannel table(records::channel::kTable, "table", Carriage::Plain, std::move(sinks.table),
+                      sinks.reportFlushAt, &order);
   LineReader reader(records::channel::kDeck, sinks.deckName, std::move(deck));
   records::Channels ch{&console, &qty, &table, &reader};
-  return runToEnd(ch, [&](RunPlan& plan) {
-    plan = {consumers, sinks.tablePages};
-    return true;
-  }, clock);
+  return runToEnd(
+      ch,
+      [&](RunPlan& plan) {
+        plan = {consumers, sinks.tablePages};
+        return true;
+      },
+      clock);
 }
 
 MemoryRun runDeckInMemory(std::string deck, records::Clock& clock,

@@ -83,14 +83,16 @@ using Make = std::unique_ptr<reports::SideOutput> (*)(const std::string& file,
 // The consumer of each output row, where this executable has it.
 struct Consumer {
   std::string_view option;
-  Make make;              // nullptr: left out of this executable
-  std::string_view why;   // why it was left out of the build, where it was
+  Make make;             // nullptr: left out of this executable
+  std::string_view why;  // why it was left out of the build, where it was
 };
 
 constexpr Consumer kConsumers[] = {
-    {"csv", [](const std::string& f, const Options&) -> std::unique_ptr<reports::SideOutput> {
+    {"csv",
+     [](const std::string& f, const Options&) -> std::unique_ptr<reports::SideOutput> {
        return std::make_unique<spreadsheet::CsvExport>(f);
-     }, ""},
+     },
+     ""},
 #if defined(TAKEOFF_HAVE_XLSX)
     {"xlsx", [](const std::string& f, const Options&) { return spreadsheet::makeXlsxExport(f); },
      ""},
@@ -98,9 +100,11 @@ constexpr Consumer kConsumers[] = {
     {"xlsx", nullptr, kXlsxLeftOut},
 #endif
 #if defined(TAKEOFF_HAVE_PDF)
-    {"pdf", [](const std::string& f, const Options& o) {
+    {"pdf",
+     [](const std::string& f, const Options& o) {
        return pdf::makePdfOutput(f, {o.pdfReports, o.pdfSchedule, o.pdfSummary, o.pdfA4});
-     }, ""},
+     },
+     ""},
 #else
     {"pdf", nullptr, kPdfLeftOut},
 #endif
@@ -132,7 +136,8 @@ std::vector<import::Table> workbookTables(const std::string& file, std::string& 
   return import::readWorkbook(file, error);
 #else
   (void)file;
-  error = std::string("the XLSX import was left out of this build (") + kWorkbookReaderLeftOut + ")";
+  error =
+      std::string("the XLSX import was left out of this build (") + kWorkbookReaderLeftOut + ")";
   return {};
 #endif
 }
@@ -207,7 +212,8 @@ std::string revisionPdf(const Revision& revision, const Options& options) {
 SideOutputs makeSideOutputs(const Options& options) {
   SideOutputs outputs;
   for (std::size_t k = 0; k < kOutputCount; ++k)
-    if (!options.outputs[k].empty()) outputs.list.push_back(kConsumers[k].make(options.outputs[k], options));
+    if (!options.outputs[k].empty())
+      outputs.list.push_back(kConsumers[k].make(options.outputs[k], options));
   return outputs;
 }
 

@@ -265,8 +265,8 @@ struct Importer {
                               "' is not a length (feet and inches as 5'-6 1/2\" or 5-6 1/2)");
         return;
       }
-      place(card, feetField, inchesField, withFraction ? static_cast<long>(g) : -1, *l,
-            text.place, "D" + std::to_string(d));
+      place(card, feetField, inchesField, withFraction ? static_cast<long>(g) : -1, *l, text.place,
+            "D" + std::to_string(d));
       return;
     }
     const Cell ft = cellOf(cols, row, {n + "_ft", n + "_feet"});
@@ -299,7 +299,8 @@ struct Importer {
       return;
     }
     if (auto why = card.number(BarCard::format, feetField, l.feet, true))
-      error(where, "the feet of " + what + " " + decimalOf(l.feet) + " cannot be put on a card: " + *why);
+      error(where,
+            "the feet of " + what + " " + decimalOf(l.feet) + " cannot be put on a card: " + *why);
     if (l.inchesGiven)
       if (auto why = card.number(BarCard::format, inchesField, l.inches, true))
         error(where, "the inches of " + what + " " + decimalOf(l.inches) +
@@ -327,8 +328,8 @@ struct Importer {
     } else {
       const auto v = numberOf(size.text);
       if (!v || !isBarSize(*v))
-        error(size.place, "bar size " + std::string(trimmed(size.text)) +
-                              " is not a bar size (3-11, 14, 18)");
+        error(size.place,
+              "bar size " + std::string(trimmed(size.text)) + " is not a bar size (3-11, 14, 18)");
       else
         card.number(f, sizeField, *v, true);
     }
@@ -342,7 +343,8 @@ struct Importer {
   std::string barCard(const Columns& cols, const TableRow& row, bool ownExport) {
     const Cell code = cellOf(cols, row, {"code", "card_code"});
     const std::string_view c = trimmed(code.text);
-    const Cell count = cellOf(cols, row, {"number", "bars", "number_of_bars", "count", "no_of_bars"});
+    const Cell count =
+        cellOf(cols, row, {"number", "bars", "number_of_bars", "count", "no_of_bars"});
     if (c == "V") {
       Card card('V');
       sizeAndMark(card, VaryCard::format, VaryCard::Size, VaryCard::Mark, cols, row);
@@ -354,7 +356,8 @@ struct Importer {
       } else if (const auto v = numberOf(inches.text)) {
         const double f = std::round(*v / 12 * 100) / 100;
         if (auto why = card.number(VaryCard::format, VaryCard::Length, f, false))
-          error(inches.place, "the length " + decimalOf(*v) + " in cannot be put on a card: " + *why);
+          error(inches.place,
+                "the length " + decimalOf(*v) + " in cannot be put on a card: " + *why);
       } else {
         error(inches.place, "a vary bar needs its length");
       }
@@ -367,8 +370,8 @@ struct Importer {
       const Cell total = cellOf(cols, row, {"weight_lb"});
       if (each.given()) {
         number(card, LumpCard::format, LumpCard::Weight, each, "the weight of one lump", false);
-      } else if (const auto w = numberOf(total.text); w && numberOf(count.text) &&
-                                                      *numberOf(count.text) != 0) {
+      } else if (const auto w = numberOf(total.text);
+                 w && numberOf(count.text) && *numberOf(count.text) != 0) {
         const double one = std::round(*w / *numberOf(count.text) * 100) / 100;
         if (auto why = card.number(LumpCard::format, LumpCard::Weight, one, false))
           error(total.place, "the lump weight cannot be put on a card: " + *why);
@@ -384,8 +387,8 @@ struct Importer {
       return card.line();
     }
     if (!(c.empty() || c == "0" || c == "S")) {
-      error(code.place, "card code '" + std::string(c) +
-                            "' is not a bar card's (blank, 0, S, R, V or W)");
+      error(code.place,
+            "card code '" + std::string(c) + "' is not a bar card's (blank, 0, S, R, V or W)");
       return {};
     }
     Card card(c.empty() ? ' ' : c[0]);
@@ -400,7 +403,8 @@ struct Importer {
              "the hook style at the second end", true);
       for (int d = 1; d <= 8; ++d) dimension(card, cols, row, d, d <= 6);
       number(card, BarCard::format, BarCard::N, cellOf(cols, row, {"n"}), "N", true);
-      number(card, BarCard::format, BarCard::Angle, cellOf(cols, row, {"angle"}), "the angle", true);
+      number(card, BarCard::format, BarCard::Angle, cellOf(cols, row, {"angle"}), "the angle",
+             true);
       if (!typeGivesDimensions(cols, row)) {
         const auto t = numberOf(type.text);
         error(type.place, "bar type " + std::string(trimmed(type.text)) +
@@ -417,8 +421,8 @@ struct Importer {
     if (ft.given() || in.given()) {
       number(card, BarCard::format, BarCard::GivenFeet, ft, "the feet of the length", true);
       if (const auto v = numberOf(in.text); v && *v >= 12 && !ownExport)
-        error(in.place, "the length has " + decimalOf(*v) +
-                            " inches: carry 12 inches or more into the feet");
+        error(in.place,
+              "the length has " + decimalOf(*v) + " inches: carry 12 inches or more into the feet");
       else
         number(card, BarCard::format, BarCard::GivenInches, in, "the inches of the length", true);
     } else if (text.given() || ftIn.given()) {
@@ -522,8 +526,8 @@ ImportedDeck importDeck(const ImportTables& tables) {
   for (std::initializer_list<std::string_view> needed :
        {std::initializer_list<std::string_view>{"problem"}, {"unit"}}) {
     if (!bars.has(needed))
-      im.error(tables.bars.file + (tables.bars.sheet.empty() ? "" : ":" + tables.bars.sheet) +
-                   ":" + std::to_string(tables.bars.headerLine),
+      im.error(tables.bars.file + (tables.bars.sheet.empty() ? "" : ":" + tables.bars.sheet) + ":" +
+                   std::to_string(tables.bars.headerLine),
                "the table has no column '" + std::string(*needed.begin()) + "'");
   }
   if (im.out.failed()) return std::move(im.out);
@@ -556,7 +560,10 @@ ImportedDeck importDeck(const ImportTables& tables) {
       if (uc.has({"kind"}) && textOf(uc, r, {"kind"}) != "unit") continue;
       if (!uc.has({"kind"}) && isTotalsRow(uc, r)) continue;
       ProblemPlan& p = problemNamed(textOf(uc, r, {"problem"}), 0);
-      p.units.push_back({std::string(textOf(uc, r, {"unit"})), &r, nullptr, {},
+      p.units.push_back({std::string(textOf(uc, r, {"unit"})),
+                         &r,
+                         nullptr,
+                         {},
                          std::string(textOf(uc, r, {"subtotal"})),
                          std::string(textOf(uc, r, {"unit_line"})),
                          std::string(textOf(uc, r, {"subtotal_line"}))});
@@ -735,7 +742,8 @@ ImportedDeck importDeck(const ImportTables& tables) {
           im.warning(remark.place, "the remark is cut to the columns a card has for it (24-80)");
         put(u.line, unit.line());
       }
-      for (const TableRow* b : u.bars) put(textOf(bars, *b, {"line"}), im.barCard(bars, *b, ownExport));
+      for (const TableRow* b : u.bars)
+        put(textOf(bars, *b, {"line"}), im.barCard(bars, *b, ownExport));
       // A subtotal card after the last unit of its group.
       const UnitPlan* next = k + 1 < p.units.size() ? &p.units[k + 1] : nullptr;
       const bool groupEnds =

@@ -140,9 +140,8 @@ ProtocolPosition Lines::atCard(std::string_view text, std::int64_t line, std::si
 
 std::pair<std::int64_t, std::size_t> Lines::cardOf(std::size_t offset) const {
   const std::vector<std::size_t>& cs = cards();
-  const auto k = static_cast<std::size_t>(std::upper_bound(cs.begin(), cs.end(), offset) -
-                                          cs.begin()) -
-                 1;
+  const auto k =
+      static_cast<std::size_t>(std::upper_bound(cs.begin(), cs.end(), offset) - cs.begin()) - 1;
   return {static_cast<std::int64_t>(k), offset - cs[k]};
 }
 

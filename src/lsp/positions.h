@@ -65,8 +65,7 @@ class Lines {
   // The bytes [from, to) were replaced by `length` bytes. True when that
   // changed no line end, and the lines have been moved along with it;
   // false when they must be made again.
-  bool replaced(std::string_view before, std::size_t from, std::size_t to,
-                std::string_view text);
+  bool replaced(std::string_view before, std::size_t from, std::size_t to, std::string_view text);
 
  private:
   std::int64_t clientLineOf(std::size_t offset) const;

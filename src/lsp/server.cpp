@@ -49,7 +49,7 @@ struct Server::Document {
   // publishes them from the check's pass alone, and the per-card model is
   // made only when a request asks for it.
   std::vector<check::Diagnostic> checked;
-  bool published = false;                   // its diagnostics are those of `text`
+  bool published = false;  // its diagnostics are those of `text`
 };
 
 struct Server::Impl {

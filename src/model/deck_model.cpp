@@ -414,8 +414,8 @@ std::string DeckModel::problemText(const Problem& p) const {
                   std::to_string(p.number) + ": default cost $" + printed(p.DEFCST, 3) +
                   " per pound";
   if (p.ended)
-    b += "\n\ngrand total (line " + std::to_string(p.lastLine) + "): " +
-         std::to_string(p.GRDLB) + " lb, $" + printed(p.GRDCST, 2);
+    b += "\n\ngrand total (line " + std::to_string(p.lastLine) + "): " + std::to_string(p.GRDLB) +
+         " lb, $" + printed(p.GRDCST, 2);
   if (p.listed)
     b += "\n\nlisted in the bar table listing";
   else if (p.marked)
@@ -442,9 +442,11 @@ std::string DeckModel::totalText(const Total& t) const {
     names += (names.empty() ? "" : ", ") + n;
   }
   if (!names.empty())
-    b += "\n\n" + std::string(t.grand ? "the problem's units: " : "the units since the last "
-                                                                   "subtotal or identification "
-                                                                   "card: ") +
+    b += "\n\n" +
+         std::string(t.grand ? "the problem's units: "
+                             : "the units since the last "
+                               "subtotal or identification "
+                               "card: ") +
          names;
   return b;
 }

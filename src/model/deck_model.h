@@ -152,7 +152,7 @@ class DeckModel {
   }
   std::vector<Unit> units;
   std::vector<Problem> problems;
-  std::vector<Total> totals;  // in deck order
+  std::vector<Total> totals;                   // in deck order
   std::vector<check::Diagnostic> diagnostics;  // as the check shows them
   int status = 0;       // a failure that ended the pass early, as the check reports it
   std::string failure;  // its diagnostic

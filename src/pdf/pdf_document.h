@@ -20,9 +20,9 @@ struct Document {
   std::vector<PrintedPage> listing;
   std::vector<SchedulePage> schedule;
   std::vector<SchedulePage> revisions;  // the pages of two revisions compared
-  std::vector<std::string> probno;  // PROBNO by problem number (index 0 unused)
-  std::string created;              // the PDF's creation date, D:YYYYMMDDHHmmSSZ
-  PageSize paper = kLetter;         // the reports' forms are laid on it, turned where they need
+  std::vector<std::string> probno;      // PROBNO by problem number (index 0 unused)
+  std::string created;                  // the PDF's creation date, D:YYYYMMDDHHmmSSZ
+  PageSize paper = kLetter;             // the reports' forms are laid on it, turned where they need
 };
 
 // The document's bytes to `write`, a piece at a time, drawn by up to

@@ -23,7 +23,8 @@ std::string ErrorText::text(int error, const Current& c) {
   record.remove_suffix(2);
   record.remove_prefix(1);
   const std::size_t last = record.find_last_not_of(' ');
-  return std::string(last == std::string_view::npos ? std::string_view() : record.substr(0, last + 1));
+  return std::string(last == std::string_view::npos ? std::string_view()
+                                                    : record.substr(0, last + 1));
 }
 
 }  // namespace takeoff::reports

@@ -123,16 +123,16 @@ struct WeightAdded {
   std::int32_t LENIN = 0;
   std::int32_t recalled = 0;  // a recall: the bar store entry of the stored bar it found
   float WTFT = 0;             // pounds per foot of the bar's size; 0 for a lump weight
-  float LUMPWT = 0;                      // pounds of one lump (lump weights only)
-  float BARWT = 0;                       // the weight added, number of bars included
-  float UNITWT = 0;                      // the unit's weight after the addition
-  bool countMissing = false;             // ERROR 14 follows: the weight stays
-  float allUnits = 0;                    // BARWT times the units in force
-  std::int32_t unit = 0;                 // the unit card in force, counted from 1 in the run
-  std::string_view UNITNM{};             // its name, 16 characters
-  float NUNITS = 0;                      // its number of units, as read
-  float COSTLB = 0;                      // its cost per pound (DEFCST for a blank one)
-  std::int64_t unitLine = 0;             // the line of its unit card; 0 before any
+  float LUMPWT = 0;           // pounds of one lump (lump weights only)
+  float BARWT = 0;            // the weight added, number of bars included
+  float UNITWT = 0;           // the unit's weight after the addition
+  bool countMissing = false;  // ERROR 14 follows: the weight stays
+  float allUnits = 0;         // BARWT times the units in force
+  std::int32_t unit = 0;      // the unit card in force, counted from 1 in the run
+  std::string_view UNITNM{};  // its name, 16 characters
+  float NUNITS = 0;           // its number of units, as read
+  float COSTLB = 0;           // its cost per pound (DEFCST for a blank one)
+  std::int64_t unitLine = 0;  // the line of its unit card; 0 before any
   // The bar as measured: a bar card's own record, or for a recall the
   // record of the stored bar it recalls; none for a vary bar or lump weight.
   const bars::BarRecord* bar = nullptr;
@@ -232,22 +232,22 @@ struct CapacityError {
 // Every event of the pass, declared once: its kind, the consumer's method,
 // the method's parameters and the arguments that hand them on. The kinds,
 // the consumer interface and the fan-out are all made from this list.
-#define TAKEOFF_PASS_EVENTS(X)                                                  \
-  X(CardRead, cardRead, (const CardSeen& c, CardKind kind, std::int32_t listing),     \
-    (c, kind, listing))                                                         \
-  X(ProblemOpened, problemOpened, (const ProblemOpened& e), (e))                \
-  X(UnitOpened, unitOpened, (const UnitOpened& e), (e))                         \
-  X(VaryBarRead, varyBarRead, (const VaryBarRead& e), (e))                      \
-  X(LumpWeightRead, lumpWeightRead, (const LumpWeightRead& e), (e))             \
-  X(WeightAdded, weightAdded, (const WeightAdded& e), (e))                      \
-  X(BarEntered, barEntered, (const BarEntered& e), (e))                         \
-  X(UnitClosed, unitClosed, (const UnitClosed& e), (e))                         \
-  X(SubtotalClosed, subtotalClosed, (const SubtotalClosed& e), (e))             \
-  X(GrandTotal, grandTotal, (const GrandTotal& e), (e))                         \
-  X(CardRejected, cardRejected, (const CardRejected& e), (e))                   \
-  X(PrematureEnd, prematureEnd, (const PrematureEnd& e), (e))                   \
-  X(CapacityError, capacityError, (const CapacityError& e), (e))                \
-  X(ProblemSettled, problemSettled, (const ProblemSettled& e), (e))             \
+#define TAKEOFF_PASS_EVENTS(X)                                                    \
+  X(CardRead, cardRead, (const CardSeen& c, CardKind kind, std::int32_t listing), \
+    (c, kind, listing))                                                           \
+  X(ProblemOpened, problemOpened, (const ProblemOpened& e), (e))                  \
+  X(UnitOpened, unitOpened, (const UnitOpened& e), (e))                           \
+  X(VaryBarRead, varyBarRead, (const VaryBarRead& e), (e))                        \
+  X(LumpWeightRead, lumpWeightRead, (const LumpWeightRead& e), (e))               \
+  X(WeightAdded, weightAdded, (const WeightAdded& e), (e))                        \
+  X(BarEntered, barEntered, (const BarEntered& e), (e))                           \
+  X(UnitClosed, unitClosed, (const UnitClosed& e), (e))                           \
+  X(SubtotalClosed, subtotalClosed, (const SubtotalClosed& e), (e))               \
+  X(GrandTotal, grandTotal, (const GrandTotal& e), (e))                           \
+  X(CardRejected, cardRejected, (const CardRejected& e), (e))                     \
+  X(PrematureEnd, prematureEnd, (const PrematureEnd& e), (e))                     \
+  X(CapacityError, capacityError, (const CapacityError& e), (e))                  \
+  X(ProblemSettled, problemSettled, (const ProblemSettled& e), (e))               \
   X(PassEnded, passEnded, (), ())
 
 // The events by kind.
@@ -301,7 +301,7 @@ class PassEvents {
 template <class D>
 constexpr Wanted actsOn() {
   EventSet s = 0;
-#define TAKEOFF_EVENT_OVERRIDDEN(kind, method, params, args)                                \
+#define TAKEOFF_EVENT_OVERRIDDEN(kind, method, params, args)                          \
   if constexpr (!std::is_same_v<decltype(&D::method), decltype(&PassEvents::method)>) \
     s |= eventBit(Event::kind);
   TAKEOFF_PASS_EVENTS(TAKEOFF_EVENT_OVERRIDDEN)
@@ -336,10 +336,10 @@ class EventFanOut {
       if (wanted.has(static_cast<Event>(k))) takers_[k].list[takers_[k].count++] = &consumer;
   }
 
-#define TAKEOFF_EVENT_FAN_OUT(kind, method, params, args)                 \
-  void method params const {                                            \
-    const Takers& t = deliver(Event::kind);                             \
-    inOrder args;                                                       \
+#define TAKEOFF_EVENT_FAN_OUT(kind, method, params, args)             \
+  void method params const {                                          \
+    const Takers& t = deliver(Event::kind);                           \
+    inOrder args;                                                     \
     for (std::size_t i = 0; i < t.count; ++i) t.list[i]->method args; \
   }
   TAKEOFF_PASS_EVENTS(TAKEOFF_EVENT_FAN_OUT)

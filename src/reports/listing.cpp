@@ -421,9 +421,7 @@ void ListingBook::accept(std::int64_t line) {
   marks.STARTBARS.push_back(NBARS);
 }
 
-void ListingBook::mark() {
-  marks.PRBERR[static_cast<std::size_t>(marks.NPROB)] = 1;
-}
+void ListingBook::mark() { marks.PRBERR[static_cast<std::size_t>(marks.NPROB)] = 1; }
 
 bool ListingBook::anyClean() const {
   for (std::int32_t p = 1; p <= marks.NPROB; ++p)

@@ -18,9 +18,9 @@ namespace takeoff::reports {
 
 struct SizeSums {
   bool any = false;
-  double bars = 0, barsAll = 0;        // for one piece of each unit, and for all units
-  double length = 0, lengthAll = 0;    // feet
-  double weight = 0, weightAll = 0;    // pounds
+  double bars = 0, barsAll = 0;      // for one piece of each unit, and for all units
+  double length = 0, lengthAll = 0;  // feet
+  double weight = 0, weightAll = 0;  // pounds
   void add(const SizeSums& o) {
     any = any || o.any;
     bars += o.bars;
@@ -52,8 +52,8 @@ constexpr std::string_view sizeKindName(SizeKind k) {
 
 struct SizeLine {
   SizeKind kind;
-  int size;       // 0 where the line has none
-  bool counted;   // its bars and lengths mean something
+  int size;      // 0 where the line has none
+  bool counted;  // its bars and lengths mean something
   SizeSums sums;
 };
 
@@ -102,7 +102,8 @@ class SizeSummary {
   std::vector<SizeLine> lines() const {
     std::vector<SizeLine> out;
     SizeSums all, weights;
-    for (const auto& [kind, bySize] : {std::pair{SizeKind::Bars, &bars_}, std::pair{SizeKind::Vary, &vary_}})
+    for (const auto& [kind, bySize] :
+         {std::pair{SizeKind::Bars, &bars_}, std::pair{SizeKind::Vary, &vary_}})
       for (std::size_t s = 0; s < bySize->size(); ++s) {
         const SizeSums& x = (*bySize)[s];
         if (!x.any) continue;

@@ -34,19 +34,18 @@ const std::string& cell(const Cells& row, std::string_view column) {
 // says where it stands (problem, unit, line) or follows from its unit (the
 // units' weight, the costs) is not.
 constexpr std::string_view kBarCompared[] = {
-    "code",      "number",    "bar_type",  "hook_1",    "hook_2",    "d1_inches",
-    "d2_inches", "d3_inches", "d4_inches", "d5_inches", "d6_inches", "d7_inches",
-    "d8_inches", "n",         "angle",     "length_in", "length_ft_in", "weight_lb",
+    "code",           "number",    "bar_type",  "hook_1",    "hook_2",       "d1_inches",
+    "d2_inches",      "d3_inches", "d4_inches", "d5_inches", "d6_inches",    "d7_inches",
+    "d8_inches",      "n",         "angle",     "length_in", "length_ft_in", "weight_lb",
     "lump_weight_lb", "error"};
 
-constexpr std::string_view kUnitFields[] = {"weight_per_unit_lb", "units", "total_weight_lb",
-                                            "cost_per_lb", "total_cost", "subtotal"};
-constexpr std::string_view kProblemFields[] = {"title", "total_weight_lb", "total_cost",
-                                               "marked"};
+constexpr std::string_view kUnitFields[] = {"weight_per_unit_lb", "units",      "total_weight_lb",
+                                            "cost_per_lb",        "total_cost", "subtotal"};
+constexpr std::string_view kProblemFields[] = {"title", "total_weight_lb", "total_cost", "marked"};
 // What an added or removed bar is shown by.
-constexpr std::string_view kBarShown[] = {"code",     "number",       "bar_type",  "hook_1",
-                                          "hook_2",   "length_in",    "length_ft_in", "weight_lb",
-                                          "error"};
+constexpr std::string_view kBarShown[] = {"code",         "number",    "bar_type",
+                                          "hook_1",       "hook_2",    "length_in",
+                                          "length_ft_in", "weight_lb", "error"};
 constexpr std::string_view kUnitShown[] = {"weight_per_unit_lb", "units", "total_weight_lb",
                                            "cost_per_lb", "total_cost"};
 constexpr std::string_view kProblemShown[] = {"title", "total_weight_lb", "total_cost"};
@@ -279,8 +278,8 @@ struct Comparer {
         rowsB[k].push_back(r);
       }
     for (const auto& [i, j] : align(keysA, keysB)) {
-      const std::string& k = j >= 0 ? keysB[static_cast<std::size_t>(j)]
-                                    : keysA[static_cast<std::size_t>(i)];
+      const std::string& k =
+          j >= 0 ? keysB[static_cast<std::size_t>(j)] : keysA[static_cast<std::size_t>(i)];
       group(problem, any.name, i >= 0 ? rowsA[k] : std::vector<const Cells*>{},
             j >= 0 ? rowsB[k] : std::vector<const Cells*>{});
     }
@@ -483,7 +482,7 @@ std::string revisionText(const std::vector<Change>& changes) {
   }
   std::string out;
   auto put = [&](const Line& l) {
-    const std::string* f[7] = {&l.problem, &l.unit, &l.what,  &l.change,
+    const std::string* f[7] = {&l.problem, &l.unit,   &l.what, &l.change,
                                &l.field,   &l.before, &l.after};
     std::string line;
     for (int k = 0; k < 7; ++k) {
@@ -539,10 +538,10 @@ std::string revisionCsv(const std::vector<Change>& changes) {
   std::string out = "change,subject,problem,unit,size,mark,field,before,after\r\n";
   for (const Change& c : changes) {
     for (const FieldChange& f : c.fields) {
-      for (std::string_view v : {changeName(c.kind), subjectName(c.subject),
-                                 std::string_view(c.problem), std::string_view(c.unit),
-                                 std::string_view(c.size), std::string_view(c.mark),
-                                 std::string_view(f.field), std::string_view(f.before)}) {
+      for (std::string_view v :
+           {changeName(c.kind), subjectName(c.subject), std::string_view(c.problem),
+            std::string_view(c.unit), std::string_view(c.size), std::string_view(c.mark),
+            std::string_view(f.field), std::string_view(f.before)}) {
         appendCsv(out, v);
         out += ',';
       }

@@ -46,8 +46,8 @@ constexpr records::Field kUnitLineCost = reports::kUnitLine.field(7);
 constexpr records::Field kUnitLineTotal = reports::kUnitLine.field(8);
 constexpr records::Field kGrandTotalCost = reports::kGrandTotalLine.field(1);
 static_assert(kUnitLineCost.op == records::Op::F && kUnitLineTotal.op == records::Op::F &&
-              kGrandTotalCost.op == records::Op::F &&
-              reports::kUnitLine.fieldCount() == 9 && reports::kGrandTotalLine.fieldCount() == 2);
+              kGrandTotalCost.op == records::Op::F && reports::kUnitLine.fieldCount() == 9 &&
+              reports::kGrandTotalLine.fieldCount() == 2);
 
 namespace bars {
 constexpr std::size_t kProblem = columnIndex(kBarsColumns, "problem");
@@ -198,8 +198,8 @@ void TableExport::problemOpened(const reports::ProblemOpened& e) {
   problem_.date = e.date;
   problem_.time = e.time;
   problem_.opened = true;
-  const records::Columns cost = records::cardColumns(takeoff::bars::IdentCard::format,
-                                                     takeoff::bars::IdentCard::DefCost);
+  const records::Columns cost =
+      records::cardColumns(takeoff::bars::IdentCard::format, takeoff::bars::IdentCard::DefCost);
   keepCardText(e.card, static_cast<std::size_t>(cost.first), static_cast<std::size_t>(cost.last),
                false);
 }
@@ -299,12 +299,12 @@ void TableExport::grandTotal(const reports::GrandTotal& e) {
 void TableExport::keepCardText(const reports::CardSeen& c, std::size_t first, std::size_t last,
                                bool blankToo) {
   // As punched: the blanks before the text stand in the listing too.
-  const std::string_view text = c.image.substr(std::min(first - 1, c.image.size()),
-                                               last - first + 1);
+  const std::string_view text =
+      c.image.substr(std::min(first - 1, c.image.size()), last - first + 1);
   const std::size_t lead = text.find_first_not_of(' ');
   if (!blankToo && lead == std::string_view::npos) return;
-  HeldCardText h{c.line, c.image.empty() ? ' ' : c.image.front(),
-                 static_cast<std::int32_t>(first), {}};
+  HeldCardText h{
+      c.line, c.image.empty() ? ' ' : c.image.front(), static_cast<std::int32_t>(first), {}};
   if (lead != std::string_view::npos) {
     h.text.assign(lead, ' ');
     appendCardText(h.text, text.substr(lead));
@@ -495,7 +495,8 @@ void TableExport::barRow(Lane& lane, const Problem& p, const HeldBar& b, const U
   if (b.kind == CardKind::Bar || b.kind == CardKind::Recall) {
     r.integer(kLengthIn, 12 * std::int64_t{b.LENFT} + b.LENIN);
     // As the listing prints a stored length.
-    const auto ftIn = records::fieldsText<reports::kBarLine, reports::kBarLineLength>(b.LENFT, b.LENIN);
+    const auto ftIn =
+        records::fieldsText<reports::kBarLine, reports::kBarLineLength>(b.LENFT, b.LENIN);
     r.text(kLengthFtIn, std::string_view(ftIn.data(), ftIn.size()));
   } else if (b.kind == CardKind::Vary) {
     r.real(kLengthIn, b.BARLEN);

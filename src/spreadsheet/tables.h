@@ -265,8 +265,7 @@ class TableExport : public reports::Consumer<TableExport, reports::SideOutput> {
   TableExport();
   ~TableExport() override;
 
-  void cardRead(const reports::CardSeen& c, reports::CardKind kind,
-                std::int32_t listing) override;
+  void cardRead(const reports::CardSeen& c, reports::CardKind kind, std::int32_t listing) override;
   void problemOpened(const reports::ProblemOpened& e) override;
   void weightAdded(const reports::WeightAdded& e) override;
   void unitClosed(const reports::UnitClosed& e) override;
@@ -317,7 +316,7 @@ class TableExport : public reports::Consumer<TableExport, reports::SideOutput> {
   // inches the pass made of them.
   struct HeldShape {
     std::array<float, kShapeFields> read;
-    std::uint64_t blank;  // bit k: the columns of read[k] are blank
+    std::uint64_t blank;          // bit k: the columns of read[k] are blank
     std::array<float, 8> inches;  // D1 to D8
   };
   // Which of a bar card's fields are blank: bit k of `shape` for read[k].
@@ -408,8 +407,8 @@ class TableExport : public reports::Consumer<TableExport, reports::SideOutput> {
     std::uint64_t unitOf = 0;  // its problem's serial
     std::uint32_t unit = 0;
     std::string unitName;
-    bool bars = true;    // it makes the Bars rows
-    bool others = true;  // it makes the rows of the other tables
+    bool bars = true;           // it makes the Bars rows
+    bool others = true;         // it makes the rows of the other tables
     reports::SizeSummary deck;  // the deck's sizes, problem by problem
   };
 

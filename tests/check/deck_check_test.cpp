@@ -508,8 +508,16 @@ TEST(DeckCheck, BarsThatCannotBeMade) {
   // Type 42 with N = 2: D6 = D4 + D5 + D3 + 2 x D1, 13 ft for D1 5 ft and
   // D3, D4, D5 1 ft each; at 120 degrees the slope's cosine is -0.5, so
   // L = 120 / -0.5 + 36 = -204 inches.
-  const std::string type42 = card({{3, "5"}, {4, "A01"}, {15, "2"}, {22, "42"}, {26, " 5"},
-                                   {38, " 1"}, {44, " 1"}, {50, " 1"}, {56, "13"}, {72, "2"}});
+  const std::string type42 = card({{3, "5"},
+                                   {4, "A01"},
+                                   {15, "2"},
+                                   {22, "42"},
+                                   {26, " 5"},
+                                   {38, " 1"},
+                                   {44, " 1"},
+                                   {50, " 1"},
+                                   {56, "13"},
+                                   {72, "2"}});
   auto at = [&](std::string_view angle) {
     std::string c = type42;
     c.resize(75, ' ');
@@ -517,52 +525,104 @@ TEST(DeckCheck, BarsThatCannotBeMade) {
     return c;
   };
   const std::vector<Case> cases = {
-      {"type 42 past 90 degrees", at("120"),
-       {{Rule::NoLength, 22, 23}, {Rule::Shape, 73, 75}}},
+      {"type 42 past 90 degrees", at("120"), {{Rule::NoLength, 22, 23}, {Rule::Shape, 73, 75}}},
       {"type 42 at 45 degrees", at(" 45"), {}},
-      {"a type with no dimensions", card({{3, "5"}, {4, "A03"}, {15, "2"}, {23, "3"}}),
+      {"a type with no dimensions",
+       card({{3, "5"}, {4, "A03"}, {15, "2"}, {23, "3"}}),
        {{Rule::NoLength, 22, 23}}},
       {"60 ft is stock", card({{3, "5"}, {4, "A04"}, {8, "60"}, {15, "2"}}), {}},
-      {"60 ft 1 in is not", card({{3, "5"}, {4, "A04"}, {8, "60"}, {11, "1"}, {15, "2"}}),
+      {"60 ft 1 in is not",
+       card({{3, "5"}, {4, "A04"}, {8, "60"}, {11, "1"}, {15, "2"}}),
        {{Rule::StockLength, 7, 11}}},
       {"longer stock", card({{3, "5"}, {4, "A04"}, {8, "70"}, {15, "2"}}), {}, 72.5F},
-      {"type 3 of 61 ft", card({{3, "5"}, {4, "A05"}, {15, "2"}, {23, "3"}, {26, "60"}, {32, " 1"}}),
+      {"type 3 of 61 ft",
+       card({{3, "5"}, {4, "A05"}, {15, "2"}, {23, "3"}, {26, "60"}, {32, " 1"}}),
        {{Rule::StockLength, 22, 23}}},
       // A spiral 20 ft high at a pitch of 6 in, 2 ft across: 40 turns of
       // about 6.3 ft each.
       {"a spiral by its developed length",
-       card({{3, "4"}, {4, "S01"}, {15, "1"}, {22, "45"}, {26, "20"}, {35, "6"}, {38, " 2"},
+       card({{3, "4"},
+             {4, "S01"},
+             {15, "1"},
+             {22, "45"},
+             {26, "20"},
+             {35, "6"},
+             {38, " 2"},
              {72, "1"}}),
        {{Rule::StockLength, 22, 23}}},
       {"type 11 straight",
-       card({{3, "5"}, {4, "A06"}, {15, "2"}, {22, "11"}, {26, " 5"}, {32, " 1"}, {38, " 5"},
+       card({{3, "5"},
+             {4, "A06"},
+             {15, "2"},
+             {22, "11"},
+             {26, " 5"},
+             {32, " 1"},
+             {38, " 5"},
              {73, "180"}}),
        {{Rule::Shape, 73, 75}}},
       {"type 11 folded back",
-       card({{3, "5"}, {4, "A06"}, {15, "2"}, {22, "11"}, {26, " 5"}, {32, " 1"}, {38, " 5"},
+       card({{3, "5"},
+             {4, "A06"},
+             {15, "2"},
+             {22, "11"},
+             {26, " 5"},
+             {32, " 1"},
+             {38, " 5"},
              {73, "200"}}),
        {{Rule::Shape, 73, 75}}},
       {"type 11 bent",
-       card({{3, "5"}, {4, "A06"}, {15, "2"}, {22, "11"}, {26, " 5"}, {32, " 1"}, {38, " 5"},
+       card({{3, "5"},
+             {4, "A06"},
+             {15, "2"},
+             {22, "11"},
+             {26, " 5"},
+             {32, " 1"},
+             {38, " 5"},
              {74, "90"}}),
        {}},
       {"type 18's second bend straight",
-       card({{3, "5"}, {4, "A07"}, {15, "2"}, {22, "18"}, {26, " 5"}, {32, " 1"}, {38, " 5"},
-             {44, " 1"}, {50, " 5"}, {70, "180"}, {74, "90"}}),
+       card({{3, "5"},
+             {4, "A07"},
+             {15, "2"},
+             {22, "18"},
+             {26, " 5"},
+             {32, " 1"},
+             {38, " 5"},
+             {44, " 1"},
+             {50, " 5"},
+             {70, "180"},
+             {74, "90"}}),
        {{Rule::Shape, 70, 72}}},
       {"type 18's second bend folded back, N blank",
-       card({{3, "5"}, {4, "A07"}, {15, "2"}, {22, "18"}, {26, " 5"}, {32, " 1"}, {38, " 5"},
-             {44, " 1"}, {50, " 5"}, {74, "90"}}),
+       card({{3, "5"},
+             {4, "A07"},
+             {15, "2"},
+             {22, "18"},
+             {26, " 5"},
+             {32, " 1"},
+             {38, " 5"},
+             {44, " 1"},
+             {50, " 5"},
+             {74, "90"}}),
        {{Rule::Shape, 70, 72}}},
       {"type 18 bent twice",
-       card({{3, "5"}, {4, "A07"}, {15, "2"}, {22, "18"}, {26, " 5"}, {32, " 1"}, {38, " 5"},
-             {44, " 1"}, {50, " 5"}, {71, "45"}, {74, "90"}}),
+       card({{3, "5"},
+             {4, "A07"},
+             {15, "2"},
+             {22, "18"},
+             {26, " 5"},
+             {32, " 1"},
+             {38, " 5"},
+             {44, " 1"},
+             {50, " 5"},
+             {71, "45"},
+             {74, "90"}}),
        {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string d = deck({card({{1, "*B06P0010500X"}}), card({{1, "UWALL"}, {19, "1"}}),
-                                c.bar, "Z"});
+    const std::string d =
+        deck({card({{1, "*B06P0010500X"}}), card({{1, "UWALL"}, {19, "1"}}), c.bar, "Z"});
     check::RuleSet rules;
     rules.stockLengthFeet = c.stockFeet;
     const Checked checked = checkBytes(d, rules);
@@ -612,8 +672,8 @@ TEST(DeckCheck, ADeckEndingOnARefusedCard) {
     const driver::MemoryRun run = runOf(deck({opening, refused}));
     EXPECT_EQ(run.qty.find("PREMATURE"), std::string::npos);
   }
-  for (const std::string& d : {deck({opening, refused, "Z"}), deck({opening}),
-                               deck({opening, refused, "Z", refused})}) {
+  for (const std::string& d :
+       {deck({opening, refused, "Z"}), deck({opening}), deck({opening, refused, "Z", refused})}) {
     const Checked c = checkBytes(d);
     for (const Diagnostic& g : c.diagnostics) EXPECT_NE(g.rule, check::Rule::NoEndCard) << c.text;
   }

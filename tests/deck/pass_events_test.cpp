@@ -46,8 +46,8 @@ struct Weights : reports::Consumer<Weights> {
 
 TEST(PassEvents, EveryWeightCarriesItsBarAndTheUnitInForce) {
   const std::vector<std::string> cards = {
-      "*B06P001 0500FIRST",                                           // 1
-      card({{1, "U"}, {2, "FOOTING"}, {19, "2"}, {20, "0450"}}),      // 2
+      "*B06P001 0500FIRST",                                       // 1
+      card({{1, "U"}, {2, "FOOTING"}, {19, "2"}, {20, "0450"}}),  // 2
       Card().code('S').size(5).mark("A01").given(10, 6).count(3).type(7).hooks(1, 2).str(),
       Card().size(4).mark("B02").given(5, 0).count(1).type(3).str(),  // 4
       Card().code('R').size(5).mark("A01").count(2).str(),            // 5: the S card's bar
@@ -55,7 +55,7 @@ TEST(PassEvents, EveryWeightCarriesItsBarAndTheUnitInForce) {
       "*B06P002 0500SECOND",                                          // 7
       card({{1, "W"}, {15, "1"}, {16, "  2.50"}}),                    // 8: no unit card yet
       card({{1, "W"}, {15, "1"}, {16, "  2.50"}}),                    // 9: FOOTING is in force
-      Card().code('R').size(5).mark("A01").count(1).str(),            // 10: stored in problem 1 only
+      Card().code('R').size(5).mark("A01").count(1).str(),  // 10: stored in problem 1 only
       "Z",
   };
   std::string text;
@@ -115,7 +115,6 @@ TEST(PassEvents, EveryWeightCarriesItsBarAndTheUnitInForce) {
   EXPECT_EQ(w.units[0].TOTLB, 2 * w.units[0].UNITLB);
   EXPECT_EQ(w.grand, (std::vector<std::int32_t>{w.units[0].TOTLB, 0}));
 }
-
 
 // Whether the listing lists each problem, said once when its marks are
 // final, and which problem's cards the listing would read each card among.

@@ -365,7 +365,8 @@ TEST(ManualPage, ReadmeTableHoldsEveryExitStatus) {
   for (std::string line; std::getline(section, line);)
     if (line.rfind(".B ", 0) == 0) pageStatuses.insert(std::stoi(line.substr(3)));
 
-  const std::string readme = testing::readFile(std::filesystem::path(TAKEOFF_SOURCE_DIR) / "README.md");
+  const std::string readme =
+      testing::readFile(std::filesystem::path(TAKEOFF_SOURCE_DIR) / "README.md");
   const std::size_t from = readme.find("## Exit status");
   ASSERT_NE(from, std::string::npos);
   std::istringstream table(readme.substr(from, readme.find("\n## ", from + 1) - from));

@@ -119,11 +119,12 @@ TEST(Batch, TheSiblingsExportsAreNamedAfterTheDeck) {
 #else
   TempDir dir;
   writeFile(dir / "first.deck", example("first.deck"));
-  const auto r = runTakeoff(dir.path, "", {"--batch", "--xlsx", "--pdf", "--output-dir=o", "first.deck"});
+  const auto r =
+      runTakeoff(dir.path, "", {"--batch", "--xlsx", "--pdf", "--output-dir=o", "first.deck"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "first.deck: 1 problem, 1 unit, 2 bars, 322 LBS., $161.00\n");
-  EXPECT_EQ(filesIn(dir / "o"), (std::set<std::string>{"first.pdf", "first.qty", "first.tbl",
-                                                        "first.xlsx"}));
+  EXPECT_EQ(filesIn(dir / "o"),
+            (std::set<std::string>{"first.pdf", "first.qty", "first.tbl", "first.xlsx"}));
   // The dialogue's run of the deck, with the same names in another folder.
   fs::create_directories(dir / "d");
   const auto d = runTakeoff(dir.path, "first.deck\nd/first.qty\nd/first.tbl\n",
@@ -141,7 +142,7 @@ TEST(Batch, TheSiblingsExportsAreNamedAfterTheDeck) {
 TEST(Batch, ADeckRefusedLeavesTheOthersToRun) {
   struct Case {
     std::string what;
-    std::vector<std::string> args;  // after --batch
+    std::vector<std::string> args;    // after --batch
     std::vector<std::string> former;  // files there before, with kFormer
     std::string out;
     int status;
@@ -226,7 +227,8 @@ TEST(Batch, ADeckRefusedLeavesTheOthersToRun) {
       if (f.starts_with("out/")) after.insert("out/");
     }
     EXPECT_EQ(filesIn(dir.path), after);
-    for (const char* deck : {"a.deck", "b.deck", "c.qty"}) EXPECT_EQ(readFile(dir / deck), smallDeck());
+    for (const char* deck : {"a.deck", "b.deck", "c.qty"})
+      EXPECT_EQ(readFile(dir / deck), smallDeck());
     for (const std::string& f : c.former) {
       if (c.made.contains(f)) continue;
       EXPECT_EQ(readFile(dir / f), kFormer) << f;
@@ -303,9 +305,9 @@ TEST(Batch, ExitStatusIsTheWorstOfTheDecks) {
     EXPECT_EQ(r.status, c.status) << c.decks[0] << " " << r.out;
   }
   // What the summary says of each.
-  const auto r = runTakeoff(dir.path, "",
-                            {"--batch", "--force", "cardError.deck", "premature.deck", "full.deck",
-                             "conversion.deck"});
+  const auto r = runTakeoff(
+      dir.path, "",
+      {"--batch", "--force", "cardError.deck", "premature.deck", "full.deck", "conversion.deck"});
   EXPECT_EQ(r.out,
             "cardError.deck: 1 problem, 1 unit, 1 bar, 21 LBS., $10.50; 1 card error, see "
             "cardError.qty\n"
@@ -327,15 +329,15 @@ TEST(Batch, ASignalStopsEveryDeckCleanly) {
   TempDir dir;
   writeFile(dir / "a.deck", smallDeck());
   writeFile(dir / "c.deck", smallDeck());
-  writeFile(dir / "c.qty", kFormer);  // refused without --force: replaced with it
+  writeFile(dir / "c.qty", kFormer);     // refused without --force: replaced with it
   const fs::path slow = dir / "b.deck";  // a deck read from a pipe, as slow as the test likes
   ASSERT_EQ(::mkfifo(slow.c_str(), 0644), 0);
-  const pid_t pid =
-      testing::startTakeoff(dir.path, "", {"--batch", "--force", "--jobs=1", "a.deck", "b.deck",
-                                           "c.deck"});
+  const pid_t pid = testing::startTakeoff(
+      dir.path, "", {"--batch", "--force", "--jobs=1", "a.deck", "b.deck", "c.deck"});
   const int fd = ::open(slow.c_str(), O_WRONLY);  // waits for the deck's run to open it
   ASSERT_GE(fd, 0);
-  const std::string half = card({{1, "*B06P0010500T"}}) + "\n" + card({{1, "U"}, {2, "P"}, {19, "1"}}) + "\n";
+  const std::string half =
+      card({{1, "*B06P0010500T"}}) + "\n" + card({{1, "U"}, {2, "P"}, {19, "1"}}) + "\n";
   ASSERT_EQ(::write(fd, half.data(), half.size()), static_cast<ssize_t>(half.size()));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   ::kill(pid, SIGTERM);
@@ -346,8 +348,8 @@ TEST(Batch, ASignalStopsEveryDeckCleanly) {
             "a.deck: 1 problem, 1 unit, 1 bar, 21 LBS., $10.50\n"
             "b.deck: stopped by SIGTERM, nothing written\n"
             "c.deck: not run: stopped by SIGTERM, nothing written\n");
-  EXPECT_EQ(filesIn(dir.path), (std::set<std::string>{"a.deck", "a.qty", "a.tbl", "b.deck",
-                                                      "c.deck", "c.qty"}));
+  EXPECT_EQ(filesIn(dir.path),
+            (std::set<std::string>{"a.deck", "a.qty", "a.tbl", "b.deck", "c.deck", "c.qty"}));
   EXPECT_EQ(readFile(dir / "c.qty"), kFormer);
   EXPECT_NE(readFile(dir / "a.tbl").find("  5A01  10- 0    2"), std::string::npos);
 }

@@ -222,7 +222,8 @@ TEST(QuotedNames, ControlBytesInANameAreQuotedAsGnuToolsQuoteThem) {
   writeFile(dir / "e\n.deck", testing::deck({card({{1, "*B06P0010500"}}), "Q", "Z"}));
   const auto checked = runTakeoff(dir.path, "", {"--check", "e\n.deck"});
   EXPECT_EQ(checked.status, 1);
-  EXPECT_TRUE(checked.out.starts_with("e\\n.deck:2:1: error: ERROR 2, NO UNIT CARD")) << checked.out;
+  EXPECT_TRUE(checked.out.starts_with("e\\n.deck:2:1: error: ERROR 2, NO UNIT CARD"))
+      << checked.out;
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ TEST(CommandLine, ValuesPrefixesAndOrder) {
   // --help answers whatever else stands on the line.
   EXPECT_TRUE(parsed({"--help", "--check"}).help);
   // Batch mode: the exports take no FILE, the next argument is a deck.
-  o = parsed({"--batch", "--csv", "a.deck", "--pdf", "--j=3", "--output-dir", "out", "--forc", "b"});
+  o = parsed(
+      {"--batch", "--csv", "a.deck", "--pdf", "--j=3", "--output-dir", "out", "--forc", "b"});
   EXPECT_TRUE(o.batch && o.force);
   EXPECT_EQ(o.eachDeck, (std::array<bool, driver::kOutputCount>{true, false, true}));
   EXPECT_FALSE(o.anyOutput());
@@ -106,7 +107,8 @@ TEST(CommandLine, UsageErrors) {
       {{"-xyz"}, "invalid option -- 'x'"},
       {{"-hx"}, "invalid option -- 'x'"},
       {{"-v"}, "invalid option -- 'v'"},
-      {{"--c", "d"}, "option '--c' is ambiguous; possibilities: '--check' '--compare' '--color' '--csv'"},
+      {{"--c", "d"},
+       "option '--c' is ambiguous; possibilities: '--check' '--compare' '--color' '--csv'"},
       {{"--help=yes"}, "option '--help' doesn't allow an argument"},
       {{"--csv"}, "option '--csv' requires an argument"},
       {{"--csv="}, "option '--csv' needs a non-empty argument"},
@@ -131,7 +133,8 @@ TEST(CommandLine, UsageErrors) {
       {{"--pdf-paper=a4", "d"}, "options '--pdf-parts' and '--pdf-paper' go only with '--pdf'"},
       {{"--csv=x", "--pdf-parts=summary", "d"},
        "options '--pdf-parts' and '--pdf-paper' go only with '--pdf'"},
-      {{"--pdf-p=a4", "d"}, "option '--pdf-p' is ambiguous; possibilities: '--pdf-parts' '--pdf-paper'"},
+      {{"--pdf-p=a4", "d"},
+       "option '--pdf-p' is ambiguous; possibilities: '--pdf-parts' '--pdf-paper'"},
       {{"--no-reports", "d"}, "'--no-reports' needs an output: '--csv', '--xlsx' or '--pdf'"},
       {{"--no-reports", "--csv=x"}, "'--no-reports' needs the DECK"},
       {{"--no-reports", "--csv=x", "d", "e"}, "'--no-reports' takes one DECK; extra name 'e'"},

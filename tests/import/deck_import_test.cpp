@@ -64,12 +64,12 @@ TEST(DeckImport, LengthsAsOneTextOrAsColumns) {
 TEST(DeckImport, EveryValueThatCannotBePutOnACardIsShownAtItsPlace) {
   const ImportedDeck d = fromCsv(
       "problem,title,unit,units,size,mark,number,length,bar_type,d1\n"
-      "P1,A TITLE,WALL,1,13,A01,1,5-6,,\n"                       // line 2: size
-      "P1,A TITLE,WALL,1,4,ABCD,1,5-6,,\n"                      // line 3: mark
-      "P1,A TITLE,WALL,1,4,A02,12345,5-6,,\n"                   // line 4: count too wide
-      "P1,A TITLE,WALL,1,4,A03,1,,3,5-14\n"                     // line 5: inches
-      "P1,A TITLE,WALL,1,4,A04,1,,9,\n"                         // line 6: no dimension
-      "P1,A TITLE,WALL,1,4,A05,1,,,\n");                        // line 7: no length
+      "P1,A TITLE,WALL,1,13,A01,1,5-6,,\n"     // line 2: size
+      "P1,A TITLE,WALL,1,4,ABCD,1,5-6,,\n"     // line 3: mark
+      "P1,A TITLE,WALL,1,4,A02,12345,5-6,,\n"  // line 4: count too wide
+      "P1,A TITLE,WALL,1,4,A03,1,,3,5-14\n"    // line 5: inches
+      "P1,A TITLE,WALL,1,4,A04,1,,9,\n"        // line 6: no dimension
+      "P1,A TITLE,WALL,1,4,A05,1,,,\n");       // line 7: no length
   EXPECT_TRUE(d.failed());
   EXPECT_EQ(d.deck, "");
   EXPECT_EQ(messages(d),
@@ -87,15 +87,18 @@ TEST(DeckImport, ALongTitleIsCutWithAWarning) {
   const ImportedDeck d = fromCsv("problem,title,unit,units,size,mark,number,length\nP1," + title +
                                  ",WALL,1,4,A,1,5-6\n");
   EXPECT_FALSE(d.failed());
-  EXPECT_EQ(messages(d), "bars.csv:2:2: warning: the title is cut to the 68 columns a card has for it (13-80)\n");
+  EXPECT_EQ(
+      messages(d),
+      "bars.csv:2:2: warning: the title is cut to the 68 columns a card has for it (13-80)\n");
   EXPECT_EQ(d.deck.substr(0, d.deck.find('\n')), "*B06P1      " + title.substr(0, 68));
 }
 
 TEST(DeckImport, MissingColumnsAreNamed) {
   const ImportedDeck d = fromCsv("size,mark,number,length\n4,A,1,5-6\n");
   EXPECT_TRUE(d.failed());
-  EXPECT_EQ(messages(d), "bars.csv:1: error: the table has no column 'problem'\n"
-                         "bars.csv:1: error: the table has no column 'unit'\n");
+  EXPECT_EQ(messages(d),
+            "bars.csv:1: error: the table has no column 'problem'\n"
+            "bars.csv:1: error: the table has no column 'unit'\n");
 }
 
 // The program's own export, CSV or workbook, read back: the deck's
@@ -146,19 +149,21 @@ TEST_P(OwnExport, ComesBackToTheSameReports) {
   auto masked = [](std::string s) {
     for (std::size_t p = s.find(':'); p != std::string::npos; p = s.find(':', p + 1))
       if (p >= 2 && p + 5 < s.size() && s[p + 3] == ':') s.replace(p - 2, 8, "hh:mm:ss");
-    for (std::size_t p = s.find("VELDORA STATE"); p != std::string::npos; p = s.find("VELDORA STATE", p + 1))
+    for (std::size_t p = s.find("VELDORA STATE"); p != std::string::npos;
+         p = s.find("VELDORA STATE", p + 1))
       s.replace(p - 22, 9, "dd-mmm-yy");
     return s;
   };
-  EXPECT_EQ(masked(testing::readFile(dir / "b.deck.qty")), masked(testing::readFile(dir / "a.deck.qty")))
+  EXPECT_EQ(masked(testing::readFile(dir / "b.deck.qty")),
+            masked(testing::readFile(dir / "a.deck.qty")))
       << testing::readFile(dir / "b.deck");
   EXPECT_EQ(testing::readFile(dir / "b.deck.tbl"), testing::readFile(dir / "a.deck.tbl"));
   // Those cards as punched, each in its place.
   const std::string b = testing::readFile(dir / "b.deck");
   for (const char* card :
        {"*B06F0010500FIRST DECK\nC   FOOTINGS, SEE SHEET 4\nUFOOTING A        2",
-        "UFOOTING A        20500  TWO BLANKS BEFORE THE REMARK\n", "\nK 2\nR 5A01", " 3  VA 9  10 9\n",
-        "\nC=AFTER THE LUMPS\nTFOOTINGS\nK\nUWALL", "\nCLAST\nZ\n"})
+        "UFOOTING A        20500  TWO BLANKS BEFORE THE REMARK\n", "\nK 2\nR 5A01",
+        " 3  VA 9  10 9\n", "\nC=AFTER THE LUMPS\nTFOOTINGS\nK\nUWALL", "\nCLAST\nZ\n"})
     EXPECT_NE(b.find(card), std::string::npos) << card << "\n" << b;
 }
 INSTANTIATE_TEST_SUITE_P(DeckImport, OwnExport, ::testing::Values("csv", "xlsx"));

@@ -100,17 +100,17 @@ TEST(DeckModel, FrameCardsShowTheirTotalsAndProblem) {
   // One piece of FOOTING: 10 ft of size 5 x 4 = 41.72 lb, 42 lb a piece,
   // 2 units: 84 lb at $0.520 = $43.68. PIER: 1 unit of 12 ft x 1.043 x 2 =
   // 25.032 lb, 25 lb at $0.520 = $13.00. Grand total 109 lb, $56.68.
-  const DeckModel m = modelOf(deck({card({{1, "*B06P1010520BRIDGE"}}),
-                                    card({{1, "UFOOTING"}, {18, " 2"}}), "  5A01 10 0   4",
-                                    "TFOOTINGS", "C A NOTE", "K 2",
-                                    card({{1, "UPIER"}, {18, " 1"}}), "  5B01 12 0   2", "Z"}));
+  const DeckModel m = modelOf(deck(
+      {card({{1, "*B06P1010520BRIDGE"}}), card({{1, "UFOOTING"}, {18, " 2"}}), "  5A01 10 0   4",
+       "TFOOTINGS", "C A NOTE", "K 2", card({{1, "UPIER"}, {18, " 1"}}), "  5B01 12 0   2", "Z"}));
   struct Case {
     std::int64_t line;
     int column;
     std::vector<std::string> parts;
   };
   const Case cases[] = {
-      {1, 1,
+      {1,
+       1,
        {"**card code**, column 1: an identification card",
         "problem 'P101', the deck's problem 1: default cost $0.520 per pound",
         "grand total (line 9): 109 lb, $56.68", "listed in the bar table listing"}},
@@ -118,7 +118,8 @@ TEST(DeckModel, FrameCardsShowTheirTotalsAndProblem) {
       {4, 5, {"**subtotal label**, columns 2-17", "punched: `FOOTINGS        `"}},
       {5, 1, {"a comment card", "the quantities report ignores it"}},
       {6, 2, {"**number of blank lines**, columns 2-3", "read by the bar table listing only"}},
-      {9, 1,
+      {9,
+       1,
        {"**card code**, column 1: an end card", "grand total: 109 lb, $56.68",
         "the problem's units: FOOTING, PIER"}},
       {3, 1, {"a bar card"}},

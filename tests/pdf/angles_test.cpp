@@ -22,7 +22,8 @@ constexpr double kPi = 3.14159265358979323846;
 // of the double nearest it.
 long double ulps(double got, long double want) {
   const double w = static_cast<double>(want);
-  const double step = std::nextafter(std::fabs(w), std::numeric_limits<double>::infinity()) - std::fabs(w);
+  const double step =
+      std::nextafter(std::fabs(w), std::numeric_limits<double>::infinity()) - std::fabs(w);
   return std::fabs(static_cast<long double>(got) - want) / step;
 }
 
@@ -45,23 +46,29 @@ void expectCorrectlyRounded(const char* what, const std::function<double(double)
     // Correctly rounded: within half an ulp, but for a true value too near
     // a midpoint for long double to tell.
     const long double off = ulps(f(x), want);
-    if (off > 0.5L + 1e-3L && ++wrong <= 5) ADD_FAILURE() << what << "(" << x << ") is " << off << " ulp off";
+    if (off > 0.5L + 1e-3L && ++wrong <= 5)
+      ADD_FAILURE() << what << "(" << x << ") is " << off << " ulp off";
   }
   EXPECT_EQ(wrong, 0) << what;
 }
 
 TEST(SketchAngles, CorrectlyRoundedOverTheAnglesSketchesTurnBy) {
   const std::vector<double> xs = angles();
-  expectCorrectlyRounded("sine", pdf::sine, [](long double x) { return std::sin(x); }, xs);
-  expectCorrectlyRounded("cosine", pdf::cosine, [](long double x) { return std::cos(x); }, xs);
+  expectCorrectlyRounded(
+      "sine", pdf::sine, [](long double x) { return std::sin(x); }, xs);
+  expectCorrectlyRounded(
+      "cosine", pdf::cosine, [](long double x) { return std::cos(x); }, xs);
   std::vector<double> tans;
   for (const double x : xs)
     if (std::fabs(std::cos(static_cast<long double>(x))) > 1e-3L) tans.push_back(x);
-  expectCorrectlyRounded("tangent", pdf::tangent, [](long double x) { return std::tan(x); }, tans);
+  expectCorrectlyRounded(
+      "tangent", pdf::tangent, [](long double x) { return std::tan(x); }, tans);
   std::vector<double> sines;
   for (int k = -1000; k <= 1000; ++k) sines.push_back(k / 1000.0);
-  expectCorrectlyRounded("arcSine", pdf::arcSine, [](long double s) { return std::asin(s); }, sines);
-  expectCorrectlyRounded("arcCosine", pdf::arcCosine, [](long double c) { return std::acos(c); }, sines);
+  expectCorrectlyRounded(
+      "arcSine", pdf::arcSine, [](long double s) { return std::asin(s); }, sines);
+  expectCorrectlyRounded(
+      "arcCosine", pdf::arcCosine, [](long double c) { return std::acos(c); }, sines);
   EXPECT_EQ(pdf::arcCosine(-1), kPi);
   EXPECT_EQ(pdf::arcCosine(0), kPi / 2);
   // A right angle's cosine is not zero: pi/2 as a double is short of it.
@@ -89,9 +96,18 @@ TEST(SketchAngles, ArcTangentInEveryQuadrant) {
   };
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
-      {0.0, 1, 0.0},          {-0.0, 1, -0.0},        {0.0, -1, kPi},       {-0.0, -1, -kPi},
-      {2, 0.0, kPi / 2},      {-2, -0.0, -kPi / 2},   {1, 1, kPi / 4},      {-3, -3, -3 * kPi / 4},
-      {0.0, -0.0, kPi},       {-0.0, 0.0, -0.0},      {1, inf, 0.0},        {inf, inf, kPi / 4},
+      {0.0, 1, 0.0},
+      {-0.0, 1, -0.0},
+      {0.0, -1, kPi},
+      {-0.0, -1, -kPi},
+      {2, 0.0, kPi / 2},
+      {-2, -0.0, -kPi / 2},
+      {1, 1, kPi / 4},
+      {-3, -3, -3 * kPi / 4},
+      {0.0, -0.0, kPi},
+      {-0.0, 0.0, -0.0},
+      {1, inf, 0.0},
+      {inf, inf, kPi / 4},
       {-inf, -inf, -3 * kPi / 4},
   };
   for (const Case& c : cases) {
@@ -112,7 +128,8 @@ TEST(SketchAngles, HypotenuseRoundedOnceAndNeverOverflowing) {
   int wrong = 0;
   for (int i = 1; i < 300; ++i) {
     const double x = i * 0.731, y = 1.0 / i;
-    const long double want = std::sqrt(static_cast<long double>(x) * x + static_cast<long double>(y) * y);
+    const long double want =
+        std::sqrt(static_cast<long double>(x) * x + static_cast<long double>(y) * y);
     if (ulps(pdf::hypotenuse(x, y), want) > 0.5L + 1e-3L) ++wrong;
   }
   EXPECT_EQ(wrong, 0);

@@ -350,15 +350,15 @@ TEST(PdfRun, FootersFontsAndTheScheduleAsText) {
   }
   // The schedule's rows: mark, size, number of one piece and to make,
   // length, weight of one piece and of all, type.
-  EXPECT_TRUE(std::regex_search(pages[6],
-                                std::regex("F03 +5 +12 +24 +14'-6\" +181\\.48 +362\\.96 +10")));
+  EXPECT_TRUE(
+      std::regex_search(pages[6], std::regex("F03 +5 +12 +24 +14'-6\" +181\\.48 +362\\.96 +10")));
   EXPECT_TRUE(
       std::regex_search(pages[6], std::regex("F01 +6 +14 +14 +24'-6\" +515\\.19 +515\\.19 +R -")));
-  EXPECT_TRUE(std::regex_search(pages[6],
-                                std::regex("LUMP WEIGHT +2 +4 +36\\.40 LB +72\\.80 +145\\.60")));
+  EXPECT_TRUE(
+      std::regex_search(pages[6], std::regex("LUMP WEIGHT +2 +4 +36\\.40 LB +72\\.80 +145\\.60")));
   // K02: one bar in each of 4 columns, 46.704 lb, 186.82 for the four.
-  EXPECT_TRUE(std::regex_search(pages[8],
-                                std::regex("K02 +4 +1 +4 +69'-11\" +46\\.70 +186\\.82 +45")));
+  EXPECT_TRUE(
+      std::regex_search(pages[8], std::regex("K02 +4 +1 +4 +69'-11\" +46\\.70 +186\\.82 +45")));
   EXPECT_NE(pages[8].find("2 FLAT TURNS"), std::string::npos);
   // Under each unit its totals; the three add up to the grand total.
   EXPECT_TRUE(std::regex_search(pages[6], std::regex("UNIT TOTAL +64 +128 +1485 +2970")));
@@ -366,7 +366,8 @@ TEST(PdfRun, FootersFontsAndTheScheduleAsText) {
   EXPECT_TRUE(std::regex_search(pages[6], std::regex("UNIT TOTAL +58 +116 +1551 +3102")));
   EXPECT_TRUE(std::regex_search(pages[6], std::regex("GRAND TOTAL, LB +6812")));
   EXPECT_NE(pages[9].find("SUMMARY BY BAR SIZE, WHOLE DECK"), std::string::npos);
-  EXPECT_TRUE(std::regex_search(pages[9], std::regex("TOTAL +387 +724 +[0-9.]+ +[0-9.]+ +6754 +12137")));
+  EXPECT_TRUE(
+      std::regex_search(pages[9], std::regex("TOTAL +387 +724 +[0-9.]+ +[0-9.]+ +6754 +12137")));
   EXPECT_NE(pages[6].find("UNIT FOOTING F1, 2 UNITS, 1485 LB EACH"), std::string::npos);
 }
 
@@ -376,11 +377,13 @@ TEST(PdfRun, FootersFontsAndTheScheduleAsText) {
 TEST(PdfRun, AWeightAfterTheEndCardStandsInTheUnitInForce) {
   SKIP_WITHOUT_PDF();
   testing::TempDir dir;
-  testing::writeFile(dir / "late.deck", "*B06P0100500AFTER THE END\nUPIER             30450\n"
-                                        "  6P01  8 4   3\nZ\nW             1  7.70\n");
+  testing::writeFile(dir / "late.deck",
+                     "*B06P0100500AFTER THE END\nUPIER             30450\n"
+                     "  6P01  8 4   3\nZ\nW             1  7.70\n");
   const auto r = testing::runTakeoff(dir.path, "", {"--no-reports", "--pdf", "l.pdf", "late.deck"});
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::string text = run(cat({tool("pdftotext"), " -layout '", (dir / "l.pdf").string(), "' -"}));
+  const std::string text =
+      run(cat({tool("pdftotext"), " -layout '", (dir / "l.pdf").string(), "' -"}));
   // 7.70 lb in each of the 3 units of PIER.
   EXPECT_NE(text.find("UNIT PIER, 3 UNITS\n"), std::string::npos) << text;
   EXPECT_TRUE(std::regex_search(text, std::regex("LUMP WEIGHT +1 +3 +7\\.70 LB +7\\.70 +23\\.10")));
@@ -440,10 +443,9 @@ TEST(PdfRun, TheScheduleAloneOnA4) {
   SKIP_WITHOUT_PDF();
   testing::TempDir dir;
   fs::copy_file(kSource / "examples" / "bridge.deck", dir / "bridge.deck");
-  const auto r = testing::runTakeoff(
-      dir.path, "",
-      {"--no-reports", "--pdf=b.pdf", "--pdf-parts=schedule,summary", "--pdf-paper=a4",
-       "bridge.deck"});
+  const auto r = testing::runTakeoff(dir.path, "",
+                                     {"--no-reports", "--pdf=b.pdf", "--pdf-parts=schedule,summary",
+                                      "--pdf-paper=a4", "bridge.deck"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string info = run(cat({tool("pdfinfo"), " '", (dir / "b.pdf").string(), "'"}));
   EXPECT_NE(info.find("Pages:           4"), std::string::npos) << info;
@@ -515,9 +517,9 @@ TEST(PdfRun, TheTitleTakesBytesThatAreNoUtf8AsLatinOne) {
   testing::writeFile(dir / name, "*B06F0010500PONT\nUA                1\n  5A01 12 6  10\nZ\n");
   const auto r = testing::runTakeoff(dir.path, "", {"--no-reports", "--pdf=f.pdf", name});
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::string info = run(cat({tool("pdfinfo"), " -enc UTF-8 '", (dir / "f.pdf").string(), "'"}));
-  EXPECT_TRUE(std::regex_search(info, std::regex("^Title: +x\u00ed\u00a0\u0080\\.deck\n")))
-      << info;
+  const std::string info =
+      run(cat({tool("pdfinfo"), " -enc UTF-8 '", (dir / "f.pdf").string(), "'"}));
+  EXPECT_TRUE(std::regex_search(info, std::regex("^Title: +x\u00ed\u00a0\u0080\\.deck\n"))) << info;
 }
 
 TEST(PdfRun, AFailedWriteEndsTheRunNamingTheFile) {
@@ -633,14 +635,14 @@ TEST(PdfRun, TheRevisionPagesShowTheChangesAndEachChangedMarkOldAndNew) {
   SKIP_WITHOUT_PDF();
   testing::TempDir dir;
   std::vector<std::string> after = kRevisionBase;
-  after[3] = "  6F02 14 0  24";                           // 22 bars become 24
-  after[4] = "  5F03       12      101114 4";             // D1 13'-4" becomes 14'-4"
-  after.insert(after.begin() + 7, "  9X01 30 0   4");    // a mark added to the pier cap
-  after.erase(after.begin() + 2);                        // F01 removed
+  after[3] = "  6F02 14 0  24";                        // 22 bars become 24
+  after[4] = "  5F03       12      101114 4";          // D1 13'-4" becomes 14'-4"
+  after.insert(after.begin() + 7, "  9X01 30 0   4");  // a mark added to the pier cap
+  after.erase(after.begin() + 2);                      // F01 removed
   testing::writeFile(dir / "old.deck", deckText(kRevisionBase));
   testing::writeFile(dir / "new.deck", deckText(after));
-  const auto r = testing::runTakeoff(dir.path, "",
-                                     {"--compare", "--pdf=rev.pdf", "old.deck", "new.deck"});
+  const auto r =
+      testing::runTakeoff(dir.path, "", {"--compare", "--pdf=rev.pdf", "old.deck", "new.deck"});
   ASSERT_EQ(r.status, 1) << r.err;
   const std::vector<std::string> ls = layoutLines(dir / "rev.pdf");
   ASSERT_FALSE(ls.empty());
@@ -650,7 +652,8 @@ TEST(PdfRun, TheRevisionPagesShowTheChangesAndEachChangedMarkOldAndNew) {
   EXPECT_TRUE(hasLine(ls, "^PROBLEM +UNIT +WHAT +CHANGE +FIELD +BEFORE +AFTER$"));
   // 24 bars of 14 ft at 1.502 lb/ft weigh 504.672 lb (22: 462.616).
   EXPECT_TRUE(hasLine(ls, "^P101 +FOOTING F1 +bar +6F02 +changed +number +22 +24$"));
-  EXPECT_TRUE(hasLine(ls, "^P101 +FOOTING F1 +bar +6F02 +changed +weight_lb +462\\.616 +504\\.672$"));
+  EXPECT_TRUE(
+      hasLine(ls, "^P101 +FOOTING F1 +bar +6F02 +changed +weight_lb +462\\.616 +504\\.672$"));
   // D1 of 13'-4" is 160 inches, of 14'-4" 172.
   EXPECT_TRUE(hasLine(ls, "^P101 +FOOTING F1 +bar +5F03 +changed +d1_inches +160 +172$"));
   EXPECT_TRUE(hasLine(ls, "^P101 +FOOTING F1 +bar +6F01 +removed +number +18$"));
@@ -680,7 +683,8 @@ TEST(PdfRun, TheRevisionPagesShowTheChangesAndEachChangedMarkOldAndNew) {
 TEST(PdfRun, TheRevisionPagesGoOnFromPageToPage) {
   SKIP_WITHOUT_PDF();
   testing::TempDir dir;
-  std::vector<std::string> before = {"*B06P2020520LONG LIST", cat({"UWALL W1", std::string(10, ' '), "1"})};
+  std::vector<std::string> before = {"*B06P2020520LONG LIST",
+                                     cat({"UWALL W1", std::string(10, ' '), "1"})};
   std::vector<std::string> after = before;
   for (int k = 0; k < 60; ++k) {
     char mark[4];
@@ -717,9 +721,9 @@ TEST(PdfRun, TheRevisionPagesGoOnFromPageToPage) {
   int tablePages = 0;
   for (int page = 1; page <= count; ++page) {
     std::vector<std::string> pl;
-    for (std::string l : lines(run(cat({tool("pdftotext"), " -layout -f ", std::to_string(page),
-                                        " -l ", std::to_string(page), " '",
-                                        (dir / "rev.pdf").string(), "' -"}))))
+    for (std::string l :
+         lines(run(cat({tool("pdftotext"), " -layout -f ", std::to_string(page), " -l ",
+                        std::to_string(page), " '", (dir / "rev.pdf").string(), "' -"}))))
       pl.push_back(rtrim(l));
     if (!hasLine(pl, "changed +number +10 +12$")) continue;
     ++tablePages;
@@ -727,8 +731,8 @@ TEST(PdfRun, TheRevisionPagesGoOnFromPageToPage) {
     EXPECT_TRUE(hasLine(pl, page == 1 ? "^REVISIONS$" : "^REVISIONS \\(CONTINUED\\)$")) << page;
   }
   EXPECT_GE(tablePages, 2);
-  EXPECT_TRUE(hasLine(ls, cat({"REVISIONS +page ", std::to_string(count), " of ",
-                               std::to_string(count), "$"})));
+  EXPECT_TRUE(hasLine(
+      ls, cat({"REVISIONS +page ", std::to_string(count), " of ", std::to_string(count), "$"})));
 
   const auto same =
       testing::runTakeoff(dir.path, "", {"--compare", "--pdf=same.pdf", "a.deck", "a.deck"});
@@ -744,7 +748,8 @@ TEST(PdfRun, TheRevisionPdfIsReplacedOnlyByAComparisonThatCompletes) {
   testing::TempDir dir;
   testing::writeFile(dir / "old.deck", deckText(kRevisionBase));
   testing::writeFile(dir / "rev.pdf", "the former file\n");
-  auto r = testing::runTakeoff(dir.path, "", {"--compare", "--pdf=old.deck", "old.deck", "old.deck"});
+  auto r =
+      testing::runTakeoff(dir.path, "", {"--compare", "--pdf=old.deck", "old.deck", "old.deck"});
   EXPECT_EQ(r.status, 10);
   EXPECT_NE(r.err.find("the old deck and the PDF are one file"), std::string::npos) << r.err;
   EXPECT_EQ(testing::readFile(dir / "old.deck"), deckText(kRevisionBase));

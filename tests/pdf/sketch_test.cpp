@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <limits>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <regex>
 #include <set>
@@ -103,10 +103,9 @@ std::multiset<std::string> labelTexts(const Sketch& sk) {
 // and d2 (less than a half turn apart).
 bool betweenRays(const Box& b, pdf::Point v, pdf::Point d1, pdf::Point d2) {
   const double turn = pdf::cross(d1, d2) >= 0 ? 1 : -1;
-  for (const pdf::Point c : {pdf::Point{b.x0, b.y0}, pdf::Point{b.x1, b.y0},
-                             pdf::Point{b.x1, b.y1}, pdf::Point{b.x0, b.y1}})
-    if (turn * pdf::cross(d1, c - v) < -1e-9 || turn * pdf::cross(c - v, d2) < -1e-9)
-      return false;
+  for (const pdf::Point c : {pdf::Point{b.x0, b.y0}, pdf::Point{b.x1, b.y0}, pdf::Point{b.x1, b.y1},
+                             pdf::Point{b.x0, b.y1}})
+    if (turn * pdf::cross(d1, c - v) < -1e-9 || turn * pdf::cross(c - v, d2) < -1e-9) return false;
   return true;
 }
 
@@ -149,8 +148,11 @@ void expectLabelsByWhatTheyName(const Sketch& sk) {
       ASSERT_FALSE(l.bend.empty());
       double bend = std::numeric_limits<double>::infinity();
       for (int k : l.bend)
-        if (k >= 0) bend = std::min(bend, pdf::polylineDistance(sk.parts[static_cast<std::size_t>(k)], l.box));
-      EXPECT_LE(bend, nearestOther(sk, l.box, l.bend, true) + 1e-6) << l.text << " away from its bend";
+        if (k >= 0)
+          bend =
+              std::min(bend, pdf::polylineDistance(sk.parts[static_cast<std::size_t>(k)], l.box));
+      EXPECT_LE(bend, nearestOther(sk, l.box, l.bend, true) + 1e-6)
+          << l.text << " away from its bend";
     }
   }
 }
@@ -267,8 +269,8 @@ TEST(Sketches, ShortTypicalAndLongBarsOfEveryTypeInTheSchedulesCell) {
     if (givenLength(c.bar)) continue;
     types.insert(c.bar.ITYPE);
     for (const double k : {0.25, 1.0, 4.0}) {
-      SCOPED_TRACE(pdf::cat({c.where, " type ", std::to_string(c.bar.ITYPE), " times ",
-                             std::to_string(k)}));
+      SCOPED_TRACE(
+          pdf::cat({c.where, " type ", std::to_string(c.bar.ITYPE), " times ", std::to_string(k)}));
       const SketchInput in = pdf::sketchInputOf(scaled(c.bar, k));
       expectSound(pdf::layOutSketch(in, cell, font), cell, in);
     }
@@ -375,14 +377,16 @@ TEST(Sketches, AnAngleIsLabelledInsideItsBend) {
           // from the vertex, and the angle between them is the bar's, or
           // for a slope steeper than three to one or shallower than 50
           // degrees the nearest of those, marked as not to scale.
-          for (const auto& [part, ray] : {std::pair{l.bend.front(), l.leg1}, std::pair{l.bend.back(), l.leg2}}) {
+          for (const auto& [part, ray] :
+               {std::pair{l.bend.front(), l.leg1}, std::pair{l.bend.back(), l.leg2}}) {
             ASSERT_GE(part, 0);
             for (const pdf::Point& p : sk.parts[static_cast<std::size_t>(part)]) {
               EXPECT_NEAR(pdf::cross(ray, p - l.vertex), 0, 0.05) << l.text;
               EXPECT_GT(pdf::dot(ray, p - l.vertex), -0.05) << l.text;
             }
           }
-          const double drawn = std::acos(std::clamp(pdf::dot(l.leg1, l.leg2), -1.0, 1.0)) * 180 / 3.14159265358979323846;
+          const double drawn = std::acos(std::clamp(pdf::dot(l.leg1, l.leg2), -1.0, 1.0)) * 180 /
+                               3.14159265358979323846;
           const double meant = l.text == in.nText ? in.N : in.angle;
           const double steepest = std::atan(3.0) * 180 / 3.14159265358979323846;
           const double shown = slope ? std::clamp(meant, 50.0, steepest) : meant;
@@ -736,8 +740,8 @@ TEST(Schedule, TotalsForTheShopAndAContinuedUnit) {
   for (int k = 1; k <= 9; ++k) {
     char mark[4];
     std::snprintf(mark, sizeof mark, "A%02d", k);
-    cards.push_back(testing::card({{3, "5"}, {4, mark}, {15, "5"}, {23, "2"}, {26, "10"},
-                                   {32, " 2"}, {38, "10"}}));
+    cards.push_back(testing::card(
+        {{3, "5"}, {4, mark}, {15, "5"}, {23, "2"}, {26, "10"}, {32, " 2"}, {38, "10"}}));
   }
   cards.push_back("Z");
   std::string deck;

@@ -17,12 +17,12 @@ TEST(CardCharacter, AWellFormedSequenceOrOneLatinOneByte) {
   } cases[] = {
       {"A", U'A', 1, true},
       {"\xC3\xA9!", U'\u00E9', 2, true},
-      {"\xE9t", 0xE9, 1, false},             // a Latin-1 deck's letter
-      {"\xC2\x85", 0x85, 2, true},           // C1: well formed, a control
-      {"\xC0\x80", 0xC0, 1, false},          // overlong
-      {"\xE0\x9F\xBF", 0xE0, 1, false},      // overlong
-      {"\xED\xA0\x80", 0xED, 1, false},      // a surrogate
-      {"\xEF\xBF\xBE", 0xFFFE, 3, true},     // a noncharacter is still one
+      {"\xE9t", 0xE9, 1, false},          // a Latin-1 deck's letter
+      {"\xC2\x85", 0x85, 2, true},        // C1: well formed, a control
+      {"\xC0\x80", 0xC0, 1, false},       // overlong
+      {"\xE0\x9F\xBF", 0xE0, 1, false},   // overlong
+      {"\xED\xA0\x80", 0xED, 1, false},   // a surrogate
+      {"\xEF\xBF\xBE", 0xFFFE, 3, true},  // a noncharacter is still one
       {"\xF0\x9F\x94\xA9", 0x1F529, 4, true},
       {"\xF4\x90\x80\x80", 0xF4, 1, false},  // beyond U+10FFFF
       {"\xE2\x82", 0xE2, 1, false},          // cut at the end of the text

@@ -163,7 +163,9 @@ TEST(FieldReader, OnlyAMalformedNumberThrows) {
   std::array<char, 4> deckId{}, probNo{};
   float defcst = 0;
   std::array<char, 68> title{};
-  auto read = [&] { decode<kIdent, 80>(card, code, deckId, probNo, defcst, TextRun<17, 68>(title.data())); };
+  auto read = [&] {
+    decode<kIdent, 80>(card, code, deckId, probNo, defcst, TextRun<17, 68>(title.data()));
+  };
   EXPECT_THROW(read(), ConversionError);
   // Any text at all reads into an A field.
   card = "\x01\xff\t?P001 045";

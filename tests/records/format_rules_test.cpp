@@ -382,7 +382,8 @@ void unitCardBothWays(const std::string& card) {
       decode<UnitCard::format, N>(card, c, Chars<4>(name.data()), Chars<4>(name.data() + 4),
                                   Chars<4>(name.data() + 8), Chars<4>(name.data() + 12), units,
                                   cost, Chars<4>(remark.data() + 4 * K)...);
-    }(std::make_index_sequence<15>{});
+    }
+    (std::make_index_sequence<15>{});
   } catch (const ConversionError&) {
     wordsThrew = true;
   }

@@ -54,10 +54,23 @@ std::string portableFixed(double v, int d) {
 // singles below lie closer than those above), the ends of the range,
 // subnormals, and values a takeoff prints.
 std::vector<float> hardSingles() {
-  std::vector<float> v = {0.1f, 0.2f, 0.3f, 1.0f / 3, 2.0f / 3, 451.8f, 12.5f, 1e-10f, 9.999999e9f,
-                          16777216.0f, 16777217.0f, 3.4028235e38f,
-                          std::numeric_limits<float>::min(), std::numeric_limits<float>::denorm_min(),
-                          1.17549421e-38f, 7.038531e-26f, 2.3509887e-38f};
+  std::vector<float> v = {0.1f,
+                          0.2f,
+                          0.3f,
+                          1.0f / 3,
+                          2.0f / 3,
+                          451.8f,
+                          12.5f,
+                          1e-10f,
+                          9.999999e9f,
+                          16777216.0f,
+                          16777217.0f,
+                          3.4028235e38f,
+                          std::numeric_limits<float>::min(),
+                          std::numeric_limits<float>::denorm_min(),
+                          1.17549421e-38f,
+                          7.038531e-26f,
+                          2.3509887e-38f};
   for (int e = -149; e <= 127; ++e) {
     const float p = std::ldexp(1.0f, e);
     v.push_back(p);

@@ -19,8 +19,8 @@ std::atomic<bool> refused{false};
 
 // The system's call, seen first by every thread start in this test program
 // (the C++ library's included): it fails while a NoThreads lives.
-extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr,
-                              void* (*start)(void*), void* arg) {
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),
+                              void* arg) {
   using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
   static const auto real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
   if (refused) return EAGAIN;

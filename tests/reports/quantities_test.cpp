@@ -109,8 +109,8 @@ TEST(QuantityLines, BuiltInPlaceAsTheWriteStatementLaysThem) {
       sub.SUBCST = pick(rng);
       sub.SUBLB = truncateToInt(sub.SUBWT);
       report.subtotalClosed(sub);
-      p.generic->emit(
-          laidRecord(kSubtotalLine, {sub.SUBNM, truncateToInt(sub.SUBWT), sub.SUBCST}), false);
+      p.generic->emit(laidRecord(kSubtotalLine, {sub.SUBNM, truncateToInt(sub.SUBWT), sub.SUBCST}),
+                      false);
 
       GrandTotal g;
       g.GRDWT = pick(rng);

@@ -52,12 +52,11 @@ TEST(Regressions, RealsWhoseScaledDigitsPassSixtyFourBits) {
   // no longer fit a 64-bit integer. Too wide for F6.3: asterisks.
   const auto r = run(testing::readFile(kRegressions / "cost-1e17.deck"));
   EXPECT_EQ(r.outcome.status, 0);
-  EXPECT_EQ(r.qty,
-            testing::printerFile(pageStart("P105", "") +
-                                 std::vector<std::string>{
-                                     unitLine("FOOTING F1", "0", "2", "0", "******", "0.00"),
-                                     grandTotal("0", "0.00"),
-                                 }));
+  EXPECT_EQ(r.qty, testing::printerFile(pageStart("P105", "") +
+                                        std::vector<std::string>{
+                                            unitLine("FOOTING F1", "0", "2", "0", "******", "0.00"),
+                                            grandTotal("0", "0.00"),
+                                        }));
   // The exact binary values around that edge, in fields wide enough for them:
   // 1E15, 1E16 and 1E17 as singles are 999999986991104, 10000000272564224
   // and 99999998430674944.

@@ -213,13 +213,12 @@ TEST(Interrupted, ARunStoppedBySighupSigintOrSigtermLeavesWholeRecords) {
     bool firstPass;
     int times;
   } cases[] = {
-      {SIGTERM, true, 1}, {SIGTERM, false, 1}, {SIGINT, true, 1}, {SIGINT, false, 1},
+      {SIGTERM, true, 1}, {SIGTERM, false, 1}, {SIGINT, true, 1},  {SIGINT, false, 1},
       {SIGHUP, true, 1},  {SIGHUP, false, 1},  {SIGTERM, true, 2}, {SIGINT, false, 2},
   };
   for (const Case& c : cases) {
     const std::string why = std::string(c.firstPass ? "first pass, " : "second pass, ") +
-                            strsignal(c.sig) +
-                            (c.times == 2 ? " twice at once" : "");
+                            strsignal(c.sig) + (c.times == 2 ? " twice at once" : "");
     TempDir dir;
     writeFile(dir / "d.deck", d.cards);
     writeFile(dir / (c.firstPass ? "t.out" : "q.out"), kFormer);
@@ -472,7 +471,7 @@ TEST(OutOfMemory, TheOutputsBesideTheReportsEndOnTheOneLineWithNoTemporaryLeft) 
   // workbook's library writes through a null pointer when an allocation
   // fails, and did so there.
   const Deck d = lumpsAndComments(1000, 1000);
-  std::vector<std::pair<std::string, std::string>> outputs = {{"--csv=x.csv", "x.csv"}};
+  std::vector<std::pair<std::string, std::string> > outputs = {{"--csv=x.csv", "x.csv"}};
 #if !defined(TAKEOFF_TEST_NO_XLSX)
   outputs.push_back({"--xlsx=x.xlsx", "x.xlsx"});
 #endif
@@ -502,7 +501,8 @@ TEST(OutOfMemory, TheOutputsBesideTheReportsEndOnTheOneLineWithNoTemporaryLeft) 
         EXPECT_NE(readFile(dir / file), kFormer) << why;
       } else {
         if (least == 0) low = limited.addressSpace;
-        if (r.status == 127 && r.err.find("error while loading shared libraries") != std::string::npos)
+        if (r.status == 127 &&
+            r.err.find("error while loading shared libraries") != std::string::npos)
           continue;
         ++failures;
         EXPECT_EQ(r.status, 41) << why << ": " << r.err;

@@ -5,8 +5,8 @@
 
 #include <array>
 #include <cstring>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "records/text/field_reader.h"
@@ -35,12 +35,14 @@ void decodeBothWays(const std::string& card, const std::string& where) {
   std::array<std::array<char, 8>, kWords> apart;
   for (auto& a : apart) a.fill('?');
   std::array<char, 6> pairs{}, pairs2{};  // A2 into 2-character holders, side by side
-  decode<kList, N>(card, code, TextRun<4, 16>(joined.data()), TextRun<14, 56>(joined.data() + 16), last,
-                   Chars<2>(pairs.data()), Chars<2>(pairs.data() + 2), Chars<2>(pairs.data() + 4));
+  decode<kList, N>(card, code, TextRun<4, 16>(joined.data()), TextRun<14, 56>(joined.data() + 16),
+                   last, Chars<2>(pairs.data()), Chars<2>(pairs.data() + 2),
+                   Chars<2>(pairs.data() + 4));
   [&]<std::size_t... K>(std::index_sequence<K...>) {
     decode<kList, N>(card, code2, Chars<4>(apart[K].data())..., last2, Chars<2>(pairs2.data()),
                      Chars<2>(pairs2.data() + 2), Chars<2>(pairs2.data() + 4));
-  }(std::make_index_sequence<kWords>{});
+  }
+  (std::make_index_sequence<kWords>{});
   EXPECT_EQ(code, code2) << where;
   EXPECT_EQ(last, last2) << where;
   for (std::size_t k = 0; k < kWords; ++k) {

@@ -55,8 +55,7 @@ const std::string kNoShape(40, ',');
 const std::string kSizesHeader =
     "scope,problem,kind,size,bars,bars_all_units,length_ft,length_all_units_ft,weight_lb,"
     "weight_all_units_lb\r\n";
-const std::string kRejectedHeader =
-    "problem,line,error,first_column,last_column,message,card\r\n";
+const std::string kRejectedHeader = "problem,line,error,first_column,last_column,message,card\r\n";
 const std::string kUnitsHeader =
     "kind,problem,title,date,time,unit,weight_per_unit_lb,units,total_weight_lb,cost_per_lb,"
     "total_cost,subtotal,marked,unit_line,subtotal_line,remark\r\n";
@@ -84,17 +83,17 @@ TEST(CsvExport, WritesEveryFileWhenTheRunIsOver) {
   // the lumps of 125.5 pounds, 26.075 x 0.45 = 11.73375 and 52.15 x 0.45 =
   // 23.4675 for the vary bars.
   EXPECT_EQ(testing::readFile(name),
-            kBarsHeader +
-                "P001,\"SPAN 2, \"\"EAST\"\"\",FOOTING F1,2,3,W,,,4,,,,,,502,1004,,no," +
+            kBarsHeader + "P001,\"SPAN 2, \"\"EAST\"\"\",FOOTING F1,2,3,W,,,4,,,,,,502,1004,,no," +
                 kNoShape +
                 "125.5,0.450,225.9,451.8,2\r\n"
                 "P001,\"SPAN 2, \"\"EAST\"\"\",FOOTING F1,2,4,V,5,\"V,1\",2,,,,150,,26.075,"
                 "52.15,,no," +
                 kNoShape + ",0.450,11.73375,23.4675,2\r\n");
-  EXPECT_EQ(testing::readFile(dir / "t.units.csv"),
-            kUnitsHeader +
-                "unit,P001,,,,FOOTING F1,528,2,1056,0.450,475.20,FOOTINGS,no,2,5,\r\n"
-                "total,P001,\"SPAN 2, \"\"EAST\"\"\",05-MAR-26,14:07:31,,,,1056,,475.20,,no,,,\r\n");
+  EXPECT_EQ(
+      testing::readFile(dir / "t.units.csv"),
+      kUnitsHeader +
+          "unit,P001,,,,FOOTING F1,528,2,1056,0.450,475.20,FOOTINGS,no,2,5,\r\n"
+          "total,P001,\"SPAN 2, \"\"EAST\"\"\",05-MAR-26,14:07:31,,,,1056,,475.20,,no,,,\r\n");
   // Two vary bars of 150 inches, 25 feet, and for 2 units 50 feet; the unit
   // line's 528 pounds less the rows' 528.075 (26.075 is 26.0750008 as a
   // single) and for both units 1056 less 1056.15 (52.15 is 52.1500015).

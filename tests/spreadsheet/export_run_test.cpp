@@ -9,8 +9,8 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "driver/run.h"
@@ -213,7 +213,8 @@ TEST(CsvExportOfEveryDeck, SizesAddUpToTheReportsGrandTotals) {
       const auto& row = (*bars)[r];
       const std::string code = row[barsColumn("code")];
       const std::string kind = code == "V" ? "vary" : code == "W" ? "lump" : "bars";
-      Sum& s = fromBars[{row[barsColumn("problem")], kind, kind == "lump" ? "" : row[barsColumn("size")]}];
+      Sum& s = fromBars[{row[barsColumn("problem")], kind,
+                         kind == "lump" ? "" : row[barsColumn("size")]}];
       const double n = number(row[barsColumn("number")]);
       const double units = number(row[barsColumn("units")]);
       s.bars += n;
@@ -223,7 +224,9 @@ TEST(CsvExportOfEveryDeck, SizesAddUpToTheReportsGrandTotals) {
       s.weight += number(row[barsColumn("weight_lb")]);
       s.weightAll += number(row[barsColumn("unit_weight_lb")]);
     }
-    auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-3 * std::max(1.0, std::fabs(b)); };
+    auto near = [](double a, double b) {
+      return std::fabs(a - b) <= 1e-3 * std::max(1.0, std::fabs(b));
+    };
     std::vector<double> problemTotals;
     double deckTotal = -1;
     for (std::size_t r = 1; r < sizes->size(); ++r) {

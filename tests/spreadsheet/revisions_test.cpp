@@ -79,8 +79,8 @@ TEST(Revisions, ADeckAgainstItselfHasNoChangeEvenReordered) {
   std::swap(reordered[2], reordered[4]);  // F01 and F03
   std::swap(reordered[7], reordered[8]);  // the vary bar and the lump weight
   std::swap(reordered[6], reordered[8]);  // C01 after them
-  EXPECT_TRUE(changes(kBase, reordered).empty()) << ::testing::PrintToString(
-      summary(changes(kBase, reordered)));
+  EXPECT_TRUE(changes(kBase, reordered).empty())
+      << ::testing::PrintToString(summary(changes(kBase, reordered)));
   EXPECT_EQ(revisionText(changes(kBase, reordered)), "");
 }
 
@@ -159,7 +159,8 @@ TEST(Revisions, AUnitRemovedTakesItsBarsWithIt) {
   EXPECT_NE(find(cs, ChangeKind::Removed, Subject::Bar, "C01"), nullptr);
   EXPECT_NE(find(cs, ChangeKind::Removed, Subject::VaryBar, "C04"), nullptr);
   bool lump = false;
-  for (const Change& c : cs) lump = lump || (c.subject == Subject::LumpWeight && c.kind == ChangeKind::Removed);
+  for (const Change& c : cs)
+    lump = lump || (c.subject == Subject::LumpWeight && c.kind == ChangeKind::Removed);
   EXPECT_TRUE(lump);
   // The footing is untouched.
   for (const Change& c : cs) EXPECT_NE(c.unit, "FOOTING F1");
@@ -192,8 +193,10 @@ TEST(Revisions, TheFormatsCarryTheSameChanges) {
             std::string::npos)
       << json;
   const std::string csv = revisionCsv(cs);
-  EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "change,subject,problem,unit,size,mark,field,before,after");
-  EXPECT_NE(csv.find("changed,bar,P101,FOOTING F1,6,F02,number,22,24\r\n"), std::string::npos) << csv;
+  EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
+            "change,subject,problem,unit,size,mark,field,before,after");
+  EXPECT_NE(csv.find("changed,bar,P101,FOOTING F1,6,F02,number,22,24\r\n"), std::string::npos)
+      << csv;
   // One JSON line and one CSV record for each line of the table.
   const auto count = [](const std::string& s, std::string_view end) {
     std::size_t n = 0;
@@ -212,7 +215,8 @@ TEST(Revisions, TheCommandsExitStatusSaysWhetherTheyDiffer) {
   std::vector<std::string> changed = kBase;
   changed[3] = "  6F02 14 0  24";
   testing::writeFile(dir / "b.deck", deckOf(changed));
-  const testing::ProcessResult same = testing::runTakeoff(dir.path, "", {"--compare", "a.deck", "a.deck"});
+  const testing::ProcessResult same =
+      testing::runTakeoff(dir.path, "", {"--compare", "a.deck", "a.deck"});
   EXPECT_EQ(same.status, 0);
   EXPECT_EQ(same.out, "");
   const testing::ProcessResult differ =

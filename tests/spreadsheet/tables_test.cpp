@@ -126,12 +126,12 @@ TEST(TakeoffTables, EveryKindOfWeightGivesItsRow) {
   // type, hooks and dimensions, and the same blank fields.
   auto recall = p.out.at(Table::Bars, 2);
   EXPECT_EQ(recall.at("length_ft_in"), "11- 2");
-  for (const char* own : {"line", "code", "number", "weight_lb", "unit_weight_lb", "cost",
-                          "units_cost"})
+  for (const char* own :
+       {"line", "code", "number", "weight_lb", "unit_weight_lb", "cost", "units_cost"})
     recall.erase(own);
   auto storedRow = p.out.at(Table::Bars, 0);
-  for (const char* own : {"line", "code", "number", "weight_lb", "unit_weight_lb", "cost",
-                          "units_cost"})
+  for (const char* own :
+       {"line", "code", "number", "weight_lb", "unit_weight_lb", "cost", "units_cost"})
     storedRow.erase(own);
   EXPECT_EQ(recall, storedRow);
   // A vary bar has no bar store entry: its length in inches, no feet and

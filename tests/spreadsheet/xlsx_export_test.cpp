@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -147,8 +147,8 @@ void agree(const Workbook& book, Table table, const std::vector<std::string>& he
   }
 
   const bool sizes = table == Table::Sizes || table == Table::DeckSizes;
-  const std::size_t kindAt = static_cast<std::size_t>(
-      std::find(header.begin(), header.end(), "kind") - header.begin());
+  const std::size_t kindAt =
+      static_cast<std::size_t>(std::find(header.begin(), header.end(), "kind") - header.begin());
   std::vector<double> sums(columns.size(), 0);
   std::size_t groupFirst = 2;  // a sizes table's problem starts in this row
   for (std::size_t r = 0; r < records.size(); ++r) {
@@ -171,8 +171,7 @@ void agree(const Workbook& book, Table table, const std::vector<std::string>& he
       EXPECT_EQ(cell.number, number) << csv;
       if (columns[k].shown == Shown::Date || columns[k].shown == Shown::Time) {
         // A real date or time of day, shown as the report prints it.
-        EXPECT_NEAR(std::strtod(cell.text.c_str(), nullptr), serialOf(columns[k].shown, csv),
-                    1e-9)
+        EXPECT_NEAR(std::strtod(cell.text.c_str(), nullptr), serialOf(columns[k].shown, csv), 1e-9)
             << cell.text << " against " << csv;
         const std::size_t style = cell.style.empty() ? 0 : std::stoul(cell.style);
         ASSERT_LT(style, book.formats.size());
@@ -346,7 +345,8 @@ TEST(XlsxExportOfALongTable, ContinuesAFullSheetOnTheNext) {
     std::string file;
     std::string key;  // a column that tells the rows apart
   };
-  for (const Long& table : {Long{"Bars", "t.csv", "line"}, Long{"Units", "t.units.csv", "unit_line"}}) {
+  for (const Long& table :
+       {Long{"Bars", "t.csv", "line"}, Long{"Units", "t.units.csv", "unit_line"}}) {
     SCOPED_TRACE(table.name);
     const auto csv = testing::readCsv(testing::readFile(dir / table.file));
     ASSERT_TRUE(csv.has_value());

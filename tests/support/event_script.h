@@ -24,10 +24,10 @@ struct EventScript {
   std::int32_t problem = 0;
   std::string card = std::string(80, ' ');
   std::string probno, title, unitnm = std::string(16, '\0'), subnm, mark;
-  std::int32_t unitNo = 0;  // the unit cards so far
+  std::int32_t unitNo = 0;    // the unit cards so far
   std::int64_t unitLine = 0;  // the line of the unit card in force
   std::string unitrm = std::string(57, '\0');
-  bool marked = false;      // a card of the open problem refused
+  bool marked = false;  // a card of the open problem refused
   float units = 0;
   bars::BarRecord bar;
   // The bar store entry the next weight makes, and the one a recall finds.

@@ -128,8 +128,8 @@ inline std::string text(std::string_view raw) {
 
 struct SheetCell {
   bool number = false;
-  std::string text;   // a text cell's text, or a number as the sheet writes it
-  std::string style;  // the s attribute, "" when none
+  std::string text;     // a text cell's text, or a number as the sheet writes it
+  std::string style;    // the s attribute, "" when none
   std::string formula;  // a formula cell's formula, its number the cached value
 };
 

@@ -137,7 +137,8 @@ std::string dateText(double serial) {
 // The column of a cell reference ("F12" is 5), and its row (12).
 bool reference(std::string_view r, std::size_t& column, std::int64_t& row) {
   std::size_t i = 0, c = 0;
-  while (i < r.size() && r[i] >= 'A' && r[i] <= 'Z') c = c * 26 + static_cast<std::size_t>(r[i++] - 'A' + 1);
+  while (i < r.size() && r[i] >= 'A' && r[i] <= 'Z')
+    c = c * 26 + static_cast<std::size_t>(r[i++] - 'A' + 1);
   if (i == 0 || i == r.size()) return false;
   std::int64_t n = 0;
   for (; i < r.size(); ++i) {

@@ -76,8 +76,8 @@ constexpr Wide kCosTerms[] = {{1.0, 0.0},
                               {-0.5, 0.0},
                               {0.041666666666666664, 2.3129646346357427e-18},
                               {-0.001388888888888889, 5.300543954373577e-20}};
-constexpr double kCosRest[] = {2.48015873015873e-05, -2.755731922398589e-07,
-                               2.08767569878681e-09, -1.1470745597729725e-11,
+constexpr double kCosRest[] = {2.48015873015873e-05,  -2.755731922398589e-07,
+                               2.08767569878681e-09,  -1.1470745597729725e-11,
                                4.779477332387385e-14, -1.5619206968586225e-16};
 
 // sum of terms[k] z^k, the first four in full.
@@ -117,10 +117,14 @@ Both both(double x) {
   const Reduced d = reduce(x);
   const Wide s = sinOf(d.r), c = cosOf(d.r);
   switch (d.quadrant) {
-    case 0: return {s, c};
-    case 1: return {c, -s};
-    case 2: return {-s, -c};
-    default: return {-c, s};
+    case 0:
+      return {s, c};
+    case 1:
+      return {c, -s};
+    case 2:
+      return {-s, -c};
+    default:
+      return {-c, s};
   }
 }
 
@@ -190,8 +194,10 @@ double arcTangent2(double y, double x) {
   if (std::isnan(x) || std::isnan(y)) return x + y;
   if (std::isinf(x) || std::isinf(y)) {
     // The limits, as atan2 has them.
-    const double ax = std::isinf(x) ? (x > 0 ? 1 : -1) : 0, ay = std::isinf(y) ? (y > 0 ? 1 : -1) : 0;
-    return arcTangent2(std::isinf(y) ? ay : std::copysign(0.0, y), std::isinf(x) ? ax : std::copysign(0.0, x));
+    const double ax = std::isinf(x) ? (x > 0 ? 1 : -1) : 0,
+                 ay = std::isinf(y) ? (y > 0 ? 1 : -1) : 0;
+    return arcTangent2(std::isinf(y) ? ay : std::copysign(0.0, y),
+                       std::isinf(x) ? ax : std::copysign(0.0, x));
   }
   if (x == 0 && y == 0) return std::signbit(x) ? std::copysign(kPi.hi, y) : y;
   return atan2Of({y, 0}, {x, 0}, std::signbit(y), std::signbit(x));
@@ -228,8 +234,10 @@ double hypotenuse(double x, double y) {
   // Scaled by a power of two (exact) where the squares would leave the
   // doubles' range.
   double scale = 1;
-  if (a > 0x1p500) scale = 0x1p-600;
-  else if (b < 0x1p-500) scale = 0x1p600;
+  if (a > 0x1p500)
+    scale = 0x1p-600;
+  else if (b < 0x1p-500)
+    scale = 0x1p600;
   if (b * scale == 0) return a;
   a *= scale;
   b *= scale;

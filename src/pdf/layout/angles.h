@@ -10,9 +10,10 @@
 
 namespace takeoff::pdf {
 
-double sine(double radians);
-double cosine(double radians);
-double tangent(double radians);
+// Of an angle x in radians.
+double sine(double x);
+double cosine(double x);
+double tangent(double x);
 // The angle of (x, y) in radians, -pi to pi, the signs of zeros as atan2's.
 double arcTangent2(double y, double x);
 // The angle whose sine is s, -1 <= s <= 1; NaN outside.

@@ -168,8 +168,8 @@ void taperedBar(ShapeBuilder& b) {
   b.lineBy({q, -h6});
   b.lineBy({o4, -o8});
   b.lineBy({0, -l5});
-  // The widths below the feet (D1, then D2) and over the top (D3); the heights in a column beside the right side, clear of the bar,
-  // where their labels have room.
+  // The widths below the feet (D1, then D2) and over the top (D3); the heights in a column beside
+  // the right side, clear of the bar, where their labels have room.
   const double top = b7.y + w3 / 2;
   const double gap = 0.1 * std::max(top, w1);
   const double right = std::max({2 * o4 + w1, o4 + q + w2, o4 + q + p + w3});

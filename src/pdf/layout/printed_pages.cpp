@@ -81,7 +81,8 @@ std::vector<PageBreak> headerBreaks(std::string_view qty,
   std::size_t from = 0;
   for (const ProblemStamp& p : problems) {
     // The header's bytes as the report wrote them, its blank line first.
-    records::OutputChannel channel(records::channel::kQuantities, "", records::Carriage::PrinterControl,
+    records::OutputChannel channel(records::channel::kQuantities, "",
+                                   records::Carriage::PrinterControl,
                                    std::make_unique<records::MemorySink>());
     records::write<reports::kPageHeader>(
         channel, records::Joined<9>(std::string_view(p.date.data(), p.date.size())), p.PROBNO,

@@ -26,9 +26,8 @@ constexpr double kPitch = LabelFont::kAdvance;
 // where each begins, or where it ends when it is set flush right.
 // The number and weight of a row are those of one piece (one unit) and of
 // all the unit's units, which is what the shop makes.
-constexpr std::size_t kMarkAt = 0, kSizeAt = 5, kCountEnd = 16, kTotalCountEnd = 24,
-                      kLengthAt = 26, kWeightEnd = 48, kTotalWeightEnd = 58, kTypeEnd = 63,
-                      kRowChars = 64;
+constexpr std::size_t kMarkAt = 0, kSizeAt = 5, kCountEnd = 16, kTotalCountEnd = 24, kLengthAt = 26,
+                      kWeightEnd = 48, kTotalWeightEnd = 58, kTypeEnd = 63, kRowChars = 64;
 // A summary's figures: the bars as a row's, then the length and the weight,
 // each of one piece and of all.
 constexpr std::size_t kSummaryCountEnd = 16, kSummaryTotalCountEnd = 24, kFeetEnd = 35,
@@ -39,14 +38,14 @@ double columnX(std::size_t c) { return kMargin + static_cast<double>(c) * kPitch
 // The columns in points: the figures' as the row's text sets them, and the
 // sketch's cell after them.
 struct Columns {
-  double mark, size, countRight, totalCountRight, length, weightRight, totalWeightRight,
-      typeRight, sketch, right;
+  double mark, size, countRight, totalCountRight, length, weightRight, totalWeightRight, typeRight,
+      sketch, right;
 };
 
 Columns columnsFor(const PageSize& page) {
-  return {columnX(kMarkAt),         columnX(kSizeAt),     columnX(kCountEnd),
-          columnX(kTotalCountEnd),  columnX(kLengthAt),   columnX(kWeightEnd),
-          columnX(kTotalWeightEnd), columnX(kTypeEnd),    columnX(kRowChars),
+  return {columnX(kMarkAt),         columnX(kSizeAt),   columnX(kCountEnd),
+          columnX(kTotalCountEnd),  columnX(kLengthAt), columnX(kWeightEnd),
+          columnX(kTotalWeightEnd), columnX(kTypeEnd),  columnX(kRowChars),
           page.width - kMargin};
 }
 
@@ -471,7 +470,8 @@ class Layout {
     for (const ScheduleProblem& p : problems)
       for (const ScheduleUnit& u : p.units)
         for (const ScheduleRow& r : u.rows)
-          if (r.kind != reports::CardKind::Lump && r.listed) wanted.emplace_back(sketchOf(r), usual);
+          if (r.kind != reports::CardKind::Lump && r.listed)
+            wanted.emplace_back(sketchOf(r), usual);
     std::vector<Work> work = distinct(wanted);
     layOut(work);
     std::vector<std::pair<SketchInput, Box>> taller;

@@ -125,8 +125,7 @@ class ShapeBuilder {
   int lastBarPart() const { return lastBarPart_; }
 
   // A dashed dimension line from a to b (bar coordinates) with its label.
-  void dimensionLine(Point a, Point b, const std::string& label, int side,
-                     bool notToScale = false);
+  void dimensionLine(Point a, Point b, const std::string& label, int side, bool notToScale = false);
   // A label by a segment of the bar.
   void note(const std::string& label, Point a, Point b, int side, double t = 0.5);
   // A hook at the first end or the last, where the type has one; it is

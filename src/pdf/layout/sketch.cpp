@@ -176,7 +176,8 @@ int ShapeBuilder::barPart(const Mark& m) {
   // A stroke begun since the mark starts at its first piece.
   const std::size_t first = bar.size() > m.strokes ? 0 : m.pieces;
   if (first >= last.pieces.size()) return -1;
-  Stroke piece{m.from, {last.pieces.begin() + static_cast<std::ptrdiff_t>(first), last.pieces.end()}};
+  Stroke piece{m.from,
+               {last.pieces.begin() + static_cast<std::ptrdiff_t>(first), last.pieces.end()}};
   parts.push_back(flatten(piece));
   barParts.push_back(true);
   lastBarPart_ = static_cast<int>(parts.size() - 1);
@@ -231,7 +232,8 @@ void ShapeBuilder::slopedRun(int run, double degrees, const std::string& angleTe
   const double kShallowest = tangent(50 * kPi / 180);
   const double slope = tangent(degrees * kPi / 180);
   const bool angleToScale = std::fabs(slope) >= kShallowest && std::fabs(slope) <= 3;
-  const double v = slope == 0 ? 0 : h * std::copysign(std::clamp(std::fabs(slope), kShallowest, 3.0), slope);
+  const double v =
+      slope == 0 ? 0 : h * std::copysign(std::clamp(std::fabs(slope), kShallowest, 3.0), slope);
   const int before = lastBarPart_;
   const Mark m = mark();
   lineTo(a + u * h + leftOf(u) * v);
@@ -478,8 +480,7 @@ Stroke hookStroke(Point at, Point out, Point n, double bend, double radius, doub
     const double a1 = a0 + turnSign * step;
     const Point p1 = centre + Point{cosine(a1 * kPi / 180), sine(a1 * kPi / 180)} * radius;
     const double k = 4.0 / 3 * tangent(step * kPi / 180 / 4) * radius;
-    const double c = cosine(turnSign * step * kPi / 180),
-                 sn = sine(turnSign * step * kPi / 180);
+    const double c = cosine(turnSign * step * kPi / 180), sn = sine(turnSign * step * kPi / 180);
     const Point dir1{dir.x * c - dir.y * sn, dir.x * sn + dir.y * c};
     s.pieces.push_back({p + dir * k, p1 - dir1 * k, p1});
     p = p1;
@@ -509,7 +510,8 @@ struct Obstacles {
     if (parts == nullptr || ks.empty()) return true;
     double named = std::numeric_limits<double>::infinity();
     for (int k : ks)
-      if (k >= 0) named = std::min(named, polylineDistance((*parts)[static_cast<std::size_t>(k)], b));
+      if (k >= 0)
+        named = std::min(named, polylineDistance((*parts)[static_cast<std::size_t>(k)], b));
     for (std::size_t j = 0; j < parts->size(); ++j) {
       if (std::find(ks.begin(), ks.end(), static_cast<int>(j)) != ks.end()) continue;
       if (polylineDistance((*parts)[j], b) < named - 1e-6) return false;
@@ -558,8 +560,7 @@ bool place(const std::string& text, Point a, Point b, Point n, double tFirst, co
       // Round from the preferred side, both ways at once.
       const int steps = (k + 1) / 2;  // 0, 1, 1, 2, 2, ...
       const double turn = (k % 2 == 0 ? 1 : -1) * steps * (kPi / 8);
-      const Point d{n.x * cosine(turn) - n.y * sine(turn),
-                    n.x * sine(turn) + n.y * cosine(turn)};
+      const Point d{n.x * cosine(turn) - n.y * sine(turn), n.x * sine(turn) + n.y * cosine(turn)};
       if (tryAt(m + d * (gap + reach(d)))) {
         // A label this far from its segment has strayed from it.
         if (gap > 3.0) ++strays;
@@ -623,8 +624,14 @@ Walk walk(const SketchInput& in) {
   walkShape(type, measure);
   ShapeBuilder b(in, measure.longestSeen, false);
   walkShape(type, b);
-  Walk w{std::move(b.bar),   std::move(b.helpers), std::move(b.labels), std::move(b.hooks),
-         std::move(b.parts), std::move(b.barParts), {}, {}};
+  Walk w{std::move(b.bar),
+         std::move(b.helpers),
+         std::move(b.labels),
+         std::move(b.hooks),
+         std::move(b.parts),
+         std::move(b.barParts),
+         {},
+         {}};
   double n = 0;
   for (const Stroke& s : w.bar) {
     w.box.add(strokeBounds(s));
@@ -744,7 +751,8 @@ Sketch atScale(const Walk& w, double scale, const Box& cell, const LabelFont& fo
     Label l;
     if (lw.angle) {
       const Point v = tf.apply(lw.vertex);
-      const Point d1 = unit(Transform::direction(lw.leg1)), d2 = unit(Transform::direction(lw.leg2));
+      const Point d1 = unit(Transform::direction(lw.leg1)),
+                  d2 = unit(Transform::direction(lw.leg2));
       if (!placeAngle(lw.text, v, d1, d2, lw.clearOfVertex * scale, lw.bend, font, cell, obs, l)) {
         sk.fits = false;
         continue;

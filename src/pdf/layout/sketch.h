@@ -81,7 +81,7 @@ struct Label {
 };
 
 // The underline of a label not to scale, inside its box, in the descent.
-inline constexpr double kUnderlineDrop = 0.9;    // below the baseline, points
+inline constexpr double kUnderlineDrop = 0.9;  // below the baseline, points
 inline constexpr double kUnderlineWidth = 0.4;
 
 struct Sketch {
@@ -91,11 +91,11 @@ struct Sketch {
   // hook on its own, as the labels name them.
   std::vector<Polyline> parts;
   std::vector<bool> barParts;  // true for a part of the bar or a hook
-  double barWidth = 1.2;     // the bar's line, points
-  double helperWidth = 0.4;  // dimension lines
-  bool fits = true;          // every label found a place clear of the rest
-  int strays = 0;            // labels that found one only well away from what they label
-  Box bounds() const;        // ink of everything drawn, line widths included
+  double barWidth = 1.2;       // the bar's line, points
+  double helperWidth = 0.4;    // dimension lines
+  bool fits = true;            // every label found a place clear of the rest
+  int strays = 0;              // labels that found one only well away from what they label
+  Box bounds() const;          // ink of everything drawn, line widths included
   void shift(Point d);
 };
 

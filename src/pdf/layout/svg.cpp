@@ -21,7 +21,8 @@ void number(std::string& out, double v) {
   }
   char digits[24];
   int k = 0;
-  for (long long w = n / 100; k == 0 || w > 0; w /= 10) digits[k++] = static_cast<char>('0' + w % 10);
+  for (long long w = n / 100; k == 0 || w > 0; w /= 10)
+    digits[k++] = static_cast<char>('0' + w % 10);
   while (k > 0) out += digits[--k];
   const int frac = static_cast<int>(n % 100);
   if (frac != 0) {
@@ -40,11 +41,20 @@ void point(std::string& out, Point p) {
 void escaped(std::string& out, std::string_view text) {
   for (const char c : text) {
     switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
 }
@@ -145,7 +155,9 @@ void open(std::string& out, const Box& view) {
   number(out, view.width());
   out += "\" height=\"";
   number(out, view.height());
-  out += "\" font-family=\"DejaVu Sans Mono, Menlo, Consolas, monospace\" fill=\"none\" xml:space=\"preserve\" style=\"white-space:pre\">\n";
+  out +=
+      "\" font-family=\"DejaVu Sans Mono, Menlo, Consolas, monospace\" fill=\"none\" "
+      "xml:space=\"preserve\" style=\"white-space:pre\">\n";
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ constexpr CardCharacter cardCharacterAt(std::string_view s, std::size_t at) {
   const CardCharacter alone{lead, 1, lead < 0x80};
   if (lead < 0xC2 || lead > 0xF4) return alone;
   if (lead <= 0xDF)
-    return follows(1, 0x80, 0xBF) ? CardCharacter{((lead & 0x1Fu) << 6) | (byte(1) & 0x3Fu), 2, true}
-                                  : alone;
+    return follows(1, 0x80, 0xBF)
+               ? CardCharacter{((lead & 0x1Fu) << 6) | (byte(1) & 0x3Fu), 2, true}
+               : alone;
   if (lead <= 0xEF) {
     const unsigned lo = lead == 0xE0 ? 0xA0 : 0x80;  // overlong below
     const unsigned hi = lead == 0xED ? 0x9F : 0xBF;  // surrogates above

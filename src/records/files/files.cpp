@@ -213,8 +213,8 @@ bool FdSink::write(const char* data, std::size_t size) {
     truncate_ = false;
     if (calls_.truncate(fd_) != 0) return false;
   }
-  const int err = writeAll(
-      [&](const char* p, std::size_t n) { return calls_.write(fd_, p, n); }, data, size);
+  const int err =
+      writeAll([&](const char* p, std::size_t n) { return calls_.write(fd_, p, n); }, data, size);
   if (err != 0) errno = err;
   return err == 0;
 }
@@ -249,8 +249,7 @@ std::unique_ptr<ByteSource> openForReading(int unit, const std::string& name,
     throw RunEnd::failure(Failure::OpenFailure, unit, name);
   }
   // Another run writing it as its report or export would be read half made.
-  const bool held =
-      S_ISREG(st.st_mode) && HeldFile::holdOpen(fd, false) == HeldFile::Result::InUse;
+  const bool held = S_ISREG(st.st_mode) && HeldFile::holdOpen(fd, false) == HeldFile::Result::InUse;
   if (inUse != nullptr) *inUse = held;
   if (held && inUse == nullptr) {
     ::close(fd);
@@ -298,7 +297,8 @@ HeldFile::Result HeldFile::hold(const std::string& name, bool exclusive) {
   int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   // A file its owner may write but not read is held through a descriptor
   // for writing, opened without cutting it.
-  if (fd < 0 && errno == EACCES) fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0 && errno == EACCES)
+    fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return Result::Held;  // the open for writing says why
   if (holdOpen(fd, exclusive) == Result::InUse) {
     ::close(fd);

@@ -332,8 +332,7 @@ Failure openFailureOf(int err);
 // refused, or, given `inUse`, that is set for the caller to refuse it once
 // it has told whether the run itself writes it.
 std::unique_ptr<ByteSource> openForReading(int unit, const std::string& name,
-                                           FileIdentity* identity = nullptr,
-                                           bool* inUse = nullptr);
+                                           FileIdentity* identity = nullptr, bool* inUse = nullptr);
 
 // Opens a report for writing with the given status; failures end the run.
 // Its bytes are written behind the run where that gains (WriteBehindSink).

@@ -147,7 +147,8 @@ inline void realField(char* field, unsigned w, unsigned d, float v) {
   if (!std::isfinite(v)) return stars(field, w);
   // v times 10^d is exact in a double for the decimals used here, so the
   // rounding below decides on the exact binary value, ties to even.
-  const double scaled = d <= 12 ? std::fabs(static_cast<double>(v)) * kPowersOfTen<double>[d] : 1e18;
+  const double scaled =
+      d <= 12 ? std::fabs(static_cast<double>(v)) * kPowersOfTen<double>[d] : 1e18;
   if (!(scaled < 1e18)) return longRealField(field, w, d, v);
   // Half to even on the magnitude, which is the same as on the signed value:
   // below 2^52, adding 2^52 leaves a sum whose unit is 1, so the addition

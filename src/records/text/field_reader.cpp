@@ -104,7 +104,7 @@ bool readReal(std::string_view field, unsigned decimals, float& out) {
     for (std::size_t k = 0; k < nd; ++k) m = m * 10 + (digits[k] - '0');
     const float fm = static_cast<float>(m);
     const float v = e10 >= 0 ? fm * edit::kPowersOfTen<float>[static_cast<std::size_t>(e10)]
-                              : fm / edit::kPowersOfTen<float>[static_cast<std::size_t>(-e10)];
+                             : fm / edit::kPowersOfTen<float>[static_cast<std::size_t>(-e10)];
     out = negative ? -v : v;
     return true;
   }

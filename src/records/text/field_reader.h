@@ -57,7 +57,8 @@ struct TextRun {
 // One placed field the whole way: numbers with signs, points or exponents,
 // fields past the card's end, holders of another width. Throws
 // ConversionError for a malformed I or F field.
-void decodeField(const Field& f, std::string_view card, std::size_t limit, const detail::Target& target);
+void decodeField(const Field& f, std::string_view card, std::size_t limit,
+                 const detail::Target& target);
 // A run of text fields from card column `from` (0-based) that ends past
 // the card's end: the columns the card has, then blanks.
 void decodeRunPastEnd(std::size_t from, std::string_view card, std::size_t limit,
@@ -210,9 +211,9 @@ struct Reads<TextRun<Fields, Len>> {
 
 // A value target must be writable: a const one binds nothing.
 template <typename T>
-using ReadsOf = std::conditional_t<std::is_const_v<std::remove_reference_t<T>> &&
-                                       std::is_lvalue_reference_v<T>,
-                                   Reads<void>, Reads<std::remove_cvref_t<T>>>;
+using ReadsOf =
+    std::conditional_t<std::is_const_v<std::remove_reference_t<T>> && std::is_lvalue_reference_v<T>,
+                       Reads<void>, Reads<std::remove_cvref_t<T>>>;
 
 template <typename R>
 constexpr bool take(const FormatList& f, std::size_t& k) {
@@ -258,8 +259,7 @@ constexpr std::array<std::size_t, sizeof...(R)> fieldsOf() {
 
 // One target from field K of F.
 template <const FormatList& F, std::size_t K, typename T>
-[[gnu::always_inline]] inline void readOne(std::string_view card, std::size_t limit,
-                                           T&& target) {
+[[gnu::always_inline]] inline void readOne(std::string_view card, std::size_t limit, T&& target) {
   static constexpr Field f = F.field(K);
   readField(f, card, limit, ReadsOf<T>::of(target));
 }

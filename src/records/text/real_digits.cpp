@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 #if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
@@ -115,8 +115,14 @@ int compareScaled(std::uint64_t c, int twos, std::uint64_t m, int tens) {
   if (left > right * (1 + 1e-9)) return 1;
   if (left < right * (1 - 1e-9)) return -1;
   Big a = Big::of(c), b = Big::of(m);
-  if (twos >= 0) a.shiftLeft(twos); else b.shiftLeft(-twos);
-  if (tens >= 0) b.timesPow10(tens); else a.timesPow10(-tens);
+  if (twos >= 0)
+    a.shiftLeft(twos);
+  else
+    b.shiftLeft(-twos);
+  if (tens >= 0)
+    b.timesPow10(tens);
+  else
+    a.timesPow10(-tens);
   return compare(a, b);
 }
 
@@ -152,11 +158,17 @@ struct Expansion {
 Expansion expand(float v) {
   const Binary b = binaryOf(std::fabs(v));
   Big num = Big::of(b.mantissa), den = Big::of(1);
-  if (b.exponent >= 0) num.shiftLeft(b.exponent); else den.shiftLeft(-b.exponent);
+  if (b.exponent >= 0)
+    num.shiftLeft(b.exponent);
+  else
+    den.shiftLeft(-b.exponent);
   // A first guess of the exponent, then made exact: den x 10^k <= num <
   // den x 10^(k+1).
   int k = static_cast<int>(std::floor(std::log10(static_cast<double>(std::fabs(v)))));
-  if (k >= 0) den.timesPow10(k); else num.timesPow10(-k);
+  if (k >= 0)
+    den.timesPow10(k);
+  else
+    num.timesPow10(-k);
   while (compare(num, den) < 0) {
     num.times(10);
     --k;
@@ -220,8 +232,10 @@ ShortestDigits shortestDigits(float v) {
       // those above: a string one step away may read back where the
       // nearest does not.
       const std::uint64_t low = power10(precision);
-      if (m + 1 < 10 * low && readsBack(m + 1, scale, a)) found = m + 1;
-      else if (m > low && readsBack(m - 1, scale, a)) found = m - 1;
+      if (m + 1 < 10 * low && readsBack(m + 1, scale, a))
+        found = m + 1;
+      else if (m > low && readsBack(m - 1, scale, a))
+        found = m - 1;
     }
     if (found == 0) continue;
     // Trailing zeros are no digits of the shortest form.

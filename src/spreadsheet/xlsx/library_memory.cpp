@@ -77,7 +77,6 @@ LibraryCall::~LibraryCall() noexcept(false) {
   if (std::uncaught_exceptions() == uncaught_) throw std::bad_alloc();
 }
 
-
 }  // namespace takeoff::spreadsheet
 
 #if !defined(TAKEOFF_SANITIZER_ALLOCATOR)

@@ -9,12 +9,12 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <memory>
-#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 
@@ -139,7 +139,8 @@ std::string headerText(std::string_view v) {
 // "A1"-style name of a column, from 0.
 std::string columnName(std::size_t k) {
   std::string n;
-  for (std::size_t c = k + 1; c > 0; c = (c - 1) / 26) n.insert(n.begin(), char('A' + (c - 1) % 26));
+  for (std::size_t c = k + 1; c > 0; c = (c - 1) / 26)
+    n.insert(n.begin(), char('A' + (c - 1) % 26));
   return n;
 }
 
@@ -181,15 +182,15 @@ class XlsxExport : public TableExport {
     std::string name;
     std::array<double, Row::kMaxCells> widths{};
     std::array<double, Row::kMaxCells> sums{};  // of the summed columns
-    lxw_row_t next = 1;        // the header is row 0
-    lxw_row_t groupFirst = 1;  // the first row of a sizes table's problem
+    lxw_row_t next = 1;                         // the header is row 0
+    lxw_row_t groupFirst = 1;                   // the first row of a sizes table's problem
   };
   struct TableSheets {
     std::span<const Column> columns;
-    std::vector<Sheet> sheets;    // its sheet, then those that continue it
+    std::vector<Sheet> sheets;   // its sheet, then those that continue it
     std::FILE* spool = nullptr;  // its rows until its sheets are begun
   };
- public:
+
  public:
   XlsxExport(const std::string& name, std::uint32_t rowsPerSheet)
       : file_(name, std::string(kRole)),
@@ -330,9 +331,11 @@ class XlsxExport : public TableExport {
     TableSheets& t = tables_[static_cast<std::size_t>(table)];
     Sheet s;
     s.name = std::string(sheetName(table));
-    if (!t.sheets.empty()) s.name.append(" (").append(std::to_string(t.sheets.size() + 1)).append(")");
+    if (!t.sheets.empty())
+      s.name.append(" (").append(std::to_string(t.sheets.size() + 1)).append(")");
     s.sheet = workbook_add_worksheet(workbook_, s.name.c_str());
-    if (s.sheet == nullptr) throw writeFailure(file_.name(), "the sheet " + s.name + " cannot be made");
+    if (s.sheet == nullptr)
+      throw writeFailure(file_.name(), "the sheet " + s.name + " cannot be made");
     for (std::size_t k = 0; k < t.columns.size(); ++k) {
       const std::string head(t.columns[k].name);
       worksheet_write_string(s.sheet, 0, static_cast<lxw_col_t>(k), head.c_str(), header_);
@@ -535,8 +538,6 @@ class XlsxExport : public TableExport {
     staging_.clear();
   }
 
-
-
   // Under the table, the SUBTOTAL of each summed column: it adds the rows
   // a filter shows, and leaves out the subtotals inside the table.
   void totalsRow(const TableSheets& t, Sheet& s) {
@@ -575,8 +576,8 @@ class XlsxExport : public TableExport {
     if (problemCount_ == 1)
       problems = firstNamed_;
     else if (problemCount_ > 1)
-      problems = std::to_string(problemCount_) + " problems, " + firstProblem_ + " to " +
-                 lastProblem_;
+      problems =
+          std::to_string(problemCount_) + " problems, " + firstProblem_ + " to " + lastProblem_;
     // The header takes at most 255 characters, its codes included.
     auto cut = [](std::string t, std::size_t n) {
       if (t.size() <= n) return t;
