@@ -303,6 +303,23 @@ INSTANTIATE_TEST_SUITE_P(
                       kSource / "tests" / "decks" / "spreadsheet" / "frame.deck"),
     [](const auto& info) { return info.param.stem().string(); });
 
+// A problem title with the header's picture codes in it ("&G",
+// "&[Picture]") is text in the page header, and the workbook is made.
+TEST(XlsxExportOfPictureCodes, AreTextInTheHeader) {
+  testing::TempDir dir;
+  std::string deck = testing::readFile(kSource / "examples" / "first.deck");
+  deck.replace(deck.find("FIRST DECK"), 10, "&G&[Picture]");
+  testing::writeFile(dir / "in.deck", deck);
+  const std::string command = "cd '" + dir.path.string() + "' && '" + TAKEOFF_BINARY +
+                              "' --no-reports --xlsx=out.xlsx in.deck 2>err.txt";
+  ASSERT_EQ(std::system(command.c_str()), 0) << testing::readFile(dir / "err.txt");
+  EXPECT_EQ(testing::readFile(dir / "err.txt"), "");
+  const auto parts = testing::zip::parts(testing::readFile(dir / "out.xlsx"));
+  ASSERT_TRUE(parts.has_value());
+  const std::string& bars = testing::sheetsByName(*parts).at("Bars");
+  EXPECT_NE(bars.find("&amp;&amp;\xE2\x80\x8BG&amp;&amp;\xE2\x80\x8B[Picture]"), std::string::npos);
+}
+
 // A pipe cannot take a zip archive written with seeks: the workbook is made
 // apart and sent to it whole.
 TEST(XlsxExportToAPipe, ArrivesWhole) {

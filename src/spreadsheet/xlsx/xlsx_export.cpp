@@ -126,12 +126,17 @@ bool serialOf(Shown shown, std::string_view v, double& serial) {
 // The columns of the sizes tables, by name.
 std::size_t sizesColumn(std::string_view name) { return columnIndex(kSizesColumns, name); }
 
-// A header or footer text: "&" starts a code of the header's own.
+// A header or footer text: "&" starts a code of the header's own, so a
+// deck's "&" is written "&&". The library counts "&G" and "&[Picture]" as
+// pictures even after "&&" and fails its close for want of them, so a
+// zero-width space stands between such an ampersand and a G or "[".
 std::string headerText(std::string_view v) {
   std::string s;
-  for (char c : v) {
-    if (c == '&') s += '&';
-    s += c;
+  for (std::size_t k = 0; k < v.size(); ++k) {
+    s += v[k];
+    if (v[k] != '&') continue;
+    s += '&';
+    if (k + 1 < v.size() && (v[k + 1] == 'G' || v[k + 1] == '[')) s += "\xE2\x80\x8B";
   }
   return s;
 }
