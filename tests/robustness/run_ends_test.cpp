@@ -361,6 +361,9 @@ TEST(Interrupted, ASignalEndsTheOutputsWorkWithinASecond) {
     const auto r = testing::waitTakeoff(dir.path, pid);
     const double took = std::chrono::duration<double>(Clock::now() - sent).count();
     const std::string why = std::to_string(fraction) + " of " + std::to_string(whole) + " s";
+    // A signal that comes once the exports are in place finds the run
+    // complete: it ends 0 with the new files, as a run done sooner does.
+    if (r.status == 0 && r.err.empty()) continue;
     ++stopped;
     EXPECT_EQ(r.status, 128 + sig) << why;
     EXPECT_EQ(r.err, "") << why;

@@ -316,7 +316,8 @@ TEST(XlsxExportOfPictureCodes, AreTextInTheHeader) {
   EXPECT_EQ(testing::readFile(dir / "err.txt"), "");
   const auto parts = testing::zip::parts(testing::readFile(dir / "out.xlsx"));
   ASSERT_TRUE(parts.has_value());
-  const std::string& bars = testing::sheetsByName(*parts).at("Bars");
+  const auto sheets = testing::sheetsByName(*parts);
+  const std::string& bars = sheets.at("Bars");
   EXPECT_NE(bars.find("&amp;&amp;\xE2\x80\x8BG&amp;&amp;\xE2\x80\x8B[Picture]"), std::string::npos);
 }
 
