@@ -1,6 +1,6 @@
 // libFuzzer target: a deck through everything the page shows, in memory:
 // both passes and reports, the check with the deck model, the CSV export's
-// four files and the bending schedule laid out with its bar sketches (as
+// files and the bending schedule laid out with its bar sketches (as
 // SVG; cairo's drawing of the same layout is left to the program's tests,
 // as too slow here). Besides crashes, hangs and undefined behaviour it
 // fails on output sections that do not frame, and on a CSV file whose

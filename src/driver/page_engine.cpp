@@ -156,12 +156,13 @@ std::string modelJson(const model::DeckModel& m) {
   return out;
 }
 
-// The schedule's pages as SVG, each after a form feed but the first.
-std::string schedulePages(const pdf::ScheduleBook& book) {
+// The pages of the window as SVG, each after a form feed but the first.
+std::string svgOfSheets(const std::vector<pdf::SchedulePage>& pages, SheetWindow window) {
   std::string out;
-  const std::vector<pdf::SchedulePage> pages = pdf::laySchedule(book.problems());
-  for (std::size_t p = 0; p < pages.size(); ++p) {
-    if (p != 0) out += '\f';
+  const std::size_t first = std::min(window.first, pages.size());
+  const std::size_t end = first + std::min(window.count, pages.size() - first);
+  for (std::size_t p = first; p < end; ++p) {
+    if (p != first) out += '\f';
     out += pdf::svgOfPage(pages[p]);
   }
   return out;
@@ -169,8 +170,13 @@ std::string schedulePages(const pdf::ScheduleBook& book) {
 
 }  // namespace
 
+std::string sheetsOf(const PageSession& session, SheetWindow window) {
+  return svgOfSheets(session.sheets, window);
+}
+
 std::string runForPage(std::string_view deck, std::string_view name, records::DateText date,
-                       records::TimeText time, model::DeckModel* keep, bool withSchedule) {
+                       records::TimeText time, PageSession* keep, bool withSchedule,
+                       SheetWindow window) {
   records::FixedClock clock(date, time);
   spreadsheet::CsvExport csv;
   pdf::ScheduleBook schedule;
@@ -201,13 +207,23 @@ std::string runForPage(std::string_view deck, std::string_view name, records::Da
   const bool csvMade = run.outcome.status == 0;
   if (csvMade) csv.finish({});
   static constexpr std::string_view kCsvSections[] = {"bars.csv", "units.csv", "sizes.csv",
-                                                      "rejected.csv"};
+                                                      "rejected.csv", "cards.csv"};
   for (std::size_t k = 0; k < std::size(kCsvSections); ++k)
     section(out, kCsvSections[k], csvMade ? csv.heldFile(k) : std::string_view());
   section(out, "model", modelJson(m));
-  section(out, "schedule",
-          withSchedule && run.outcome.status == 0 ? schedulePages(schedule) : std::string());
-  if (keep != nullptr) *keep = std::move(m);
+  std::vector<pdf::SchedulePage> sheets;
+  if (withSchedule && run.outcome.status == 0)
+    sheets = pdf::laySchedule(schedule.problems(), {}, 1, {},
+                              keep != nullptr ? &keep->sketches : nullptr);
+  section(out, "sheets",
+          sheets.empty() ? std::string()
+                         : std::to_string(sheets.size()) + ' ' +
+                               std::to_string(std::min(window.first, sheets.size())));
+  section(out, "schedule", svgOfSheets(sheets, window));
+  if (keep != nullptr) {
+    keep->model = std::move(m);
+    keep->sheets = std::move(sheets);
+  }
   return out;
 }
 

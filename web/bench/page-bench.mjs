@@ -1,6 +1,7 @@
 // The page after an edit on a deck of 2,000 bars: how long from the key
-// until every pane shows the run of the edited deck, with the quantities
-// tab shown and then the schedule's. A report of medians, not a test.
+// until the pane shown, the diagnostics and the totals show the run of the
+// edited deck (and until that frame is drawn), with each tab shown in
+// turn. A report of medians, not a test.
 //
 //   TAKEOFF_PAGE=build-wasm/takeoff.html node bench/page-bench.mjs [ROUNDS]
 import path from 'node:path';
@@ -15,12 +16,13 @@ const browser = await launch();
 try {
   const { page } = await openPage(browser, pageFile);
   const deck = benchDeck(path.resolve(here, '../..'));
-  for (const tab of ['quantities', 'schedule']) {
+  for (const tab of ['quantities', 'listing', 'schedule', 'bars']) {
     await page.click(`#tab-${tab}`);
     const times = await timeEdits(page, deck, rounds);
     const total = times.map((t) => t.total);
     console.log(`page bench: 2,000 bars, ${rounds} edits, the ${tab} tab shown`);
-    console.log(`  edit to every pane current: median ${median(total).toFixed(1)} ms, max ${Math.max(...total).toFixed(1)} ms`);
+    const painted = times.map((t) => t.painted);
+    console.log(`  edit to the panes current: median ${median(total).toFixed(1)} ms, max ${Math.max(...total).toFixed(1)} ms; drawn: median ${median(painted).toFixed(1)} ms`);
     const parts = Object.keys(times[0].times || {});
     console.log(`  parts (median ms): ${parts.map((k) => `${k} ${median(times.map((t) => t.times[k] || 0)).toFixed(1)}`).join(', ')}`);
   }

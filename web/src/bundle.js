@@ -33,11 +33,23 @@ export function readRun(sections) {
     unitsCsv: sections['units.csv'],
     sizesCsv: sections['sizes.csv'],
     rejectedCsv: sections['rejected.csv'],
+    cardsCsv: sections['cards.csv'],
     diagnostics: check.split('\n').filter((l) => l !== '').map((l) => JSON.parse(l)),
     model: JSON.parse(latin1.decode(sections.model)),
-    // The schedule's pages as SVG, a form feed between two.
-    schedule: sections.schedule.length ? utf8.decode(sections.schedule).split('\f') : [],
+    // The schedule: how many pages it has, and those the run was asked
+    // for as SVG, from the page numbered `sheetsFrom` (0 the first).
+    ...scheduleOf(sections),
   };
+}
+
+export function sheetsOf(bytes) {
+  return bytes.length ? utf8.decode(bytes).split('\f') : [];
+}
+
+function scheduleOf(sections) {
+  const [count, first] = latin1.decode(sections.sheets || new Uint8Array(0)).split(' ').map(Number);
+  const schedule = sheetsOf(sections.schedule);
+  return { schedule, sheetCount: count || schedule.length, sheetsFrom: first || 0 };
 }
 
 // The date and time of a clock reading, as the engine takes them.

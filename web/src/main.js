@@ -5,7 +5,7 @@ import { EditorView } from '@codemirror/view';
 import workerSource from 'takeoff-worker-source';
 import examples from 'takeoff-examples';
 import guideLayouts from 'takeoff-guide-layouts';
-import { parseBundle, readRun, clockOf } from './bundle.js';
+import { parseBundle, readRun, clockOf, sheetsOf } from './bundle.js';
 import {
   makeEditor, setModel, modelOf, applyDiagnostics, fieldsOfLine, kindOfLine, overtypeField,
   kCardColumns, mendsOf, applyMend, setHoverSource, modelField,
@@ -45,10 +45,11 @@ class Engine {
       if (!w) return;
       if (e.data.error) w.reject(new Error(e.data.error));
       else if (w.raw) w.resolve(e.data.text);
+      else if (w.sheets) w.resolve(e.data.run === w.run ? sheetsOf(new Uint8Array(e.data.bytes)) : null);
       else {
         const t0 = performance.now();
         const run = readRun(parseBundle(new Uint8Array(e.data.bytes)));
-        w.resolve({ ...run, withSchedule: w.schedule, times: { engine: e.data.ms, read: performance.now() - t0 } });
+        w.resolve({ ...run, withSchedule: !!w.schedule, engineRun: e.data.id, times: { engine: e.data.ms, read: performance.now() - t0 } });
       }
     };
     this.worker.onerror = (e) => {
@@ -69,12 +70,26 @@ class Engine {
       this.worker.postMessage({ id, hover: [line, column] });
     });
   }
-  run(text, name = 'deck.deck', { now = new Date(), schedule = true } = {}) {
+  // `schedule`: the whole schedule (true), none (false), or the pages
+  // [first, count] of it as SVG, the rest asked for by sheets(); `keep`:
+  // the run the page shows, whose model hovers and whose schedule sheets()
+  // read.
+  run(text, name = 'deck.deck', { now = new Date(), schedule = true, keep = false } = {}) {
     const id = this.nextId++;
     const deck = deckBytes(text);
+    const window = schedule === true ? [0, 1e9] : schedule || null;
     return new Promise((resolve, reject) => {
-      this.waiting.set(id, { resolve, reject, schedule });
-      this.worker.postMessage({ id, deck, name, clock: clockOf(now), schedule }, [deck.buffer]);
+      this.waiting.set(id, { resolve, reject, schedule: window });
+      this.worker.postMessage({ id, deck, name, clock: clockOf(now), schedule: window, keep }, [deck.buffer]);
+    });
+  }
+  // The pages [first, first + count) of the schedule of the run `run` (its
+  // engineRun), or null when the engine holds a later run's.
+  sheets(run, first, count) {
+    const id = this.nextId++;
+    return new Promise((resolve, reject) => {
+      this.waiting.set(id, { resolve, reject, sheets: true, run });
+      this.worker.postMessage({ id, sheets: [first, count], run });
     });
   }
 }
@@ -82,6 +97,9 @@ class Engine {
 const state = {
   name: 'deck.deck',
   run: null,
+  shown: 0,
+  failed: false,
+  note: '',
   runNumber: 0,
   inFlight: false,
   again: false,
@@ -100,61 +118,128 @@ function schedule() {
   const text = view.state.doc.toString();
   const started = performance.now();
   const number = ++state.runNumber;
-  // The schedule is laid out only while its pane is shown.
-  engine.run(text, state.name, { schedule: !$('schedule').hidden }).then((run) => {
+  // The schedule is laid out only while its pane is shown, and only the
+  // pages in view are written; the others come as they are scrolled to.
+  const sheets = $('schedule').hidden ? false : sheetsInView($('schedule'));
+  engine.run(text, state.name, { schedule: sheets, keep: true }).then((run) => {
     show(run, number, started);
   }, (err) => {
     showFailure(`takeoff: the engine failed: ${err.message}`, number);
   }).finally(() => {
     state.inFlight = false;
     if (state.again) schedule();
+    else catchUp();
   });
 }
 
+// What a pane shows of the run the page holds: its bytes, or the failure.
+function renderPane(id) {
+  const run = state.run;
+  if (!run) return;
+  const pane = $(id);
+  const { failed, note } = state;
+  if (id === 'quantities') {
+    if (failed) renderFailure(pane, note, run); else renderPrinted(pane, run.quantities);
+  } else if (id === 'listing') {
+    if (run.listing.length) renderListing(pane, run.listing);
+    else renderFailure(pane, failed ? note : 'No problem came through clean, so the bar table listing is empty.', run);
+  } else if (id === 'bars') {
+    if (failed) renderFailure(pane, note, run); else renderBars(pane, run);
+  } else if (id === 'schedule') {
+    if (failed) renderFailure(pane, note, run);
+    else if (run.withSchedule) renderSchedule(pane, run, state.shown, sheetSource);
+    else return;  // laid out by the run that showing the pane starts
+  }
+  pane.dataset.run = String(state.shown);
+}
+
+const paneIds = ['quantities', 'listing', 'schedule', 'bars'];
+const isCurrent = (id) => $(id).dataset.run === String(state.shown);
+
 function show(run, number, started) {
   state.run = run;
+  state.shown = number;
   const times = run.times || {};
   let mark = performance.now();
   const lap = (name) => { const t = performance.now(); times[name] = (times[name] || 0) + t - mark; mark = t; };
   view.dispatch({ effects: setModel.of(modelOf(run)) });
   applyDiagnostics(view, run.diagnostics);
   lap('editor');
-  const failed = run.message !== '' || run.quantities.length === 0;
-  const note = run.message || (run.quantities.length === 0 ? 'The deck is empty: no card, no report.' : '');
-  if (failed) {
-    renderFailure($('quantities'), note, run);
-    if (run.listing.length) renderListing($('listing'), run.listing); else renderFailure($('listing'), note, run);
-    renderFailure($('schedule'), note, run);
-    renderFailure($('bars'), note, run);
-  } else {
-    renderPrinted($('quantities'), run.quantities);
-    lap('quantities');
-    if (run.listing.length) renderListing($('listing'), run.listing);
-    else renderFailure($('listing'), 'No problem came through clean, so the bar table listing is empty.', run);
-    lap('listing');
-    if (run.withSchedule) renderSchedule($('schedule'), run.schedule, downloadBytes);
-    lap('schedule');
-    renderBars($('bars'), run);
-    lap('bars');
-  }
+  state.failed = run.message !== '' || run.quantities.length === 0;
+  state.note = run.message || (run.quantities.length === 0 ? 'The deck is empty: no card, no report.' : '');
+  // The pane in view now; those hidden once the page is idle, or when
+  // shown, whichever comes first.
+  const shownPane = paneIds.find((id) => !$(id).hidden);
+  renderPane(shownPane);
+  lap(shownPane);
   const { mends } = view.state.field(modelField);
   renderDiagnostics($('diagnostics'), run, goTo, (d) => mendsOf(mends, d), (m) => { applyMend(view, m); view.focus(); });
   renderTotals($('totals'), run);
   lap('diagnostics');
-  for (const id of ['quantities', 'listing', 'bars', 'diagnostics', 'totals']) $(id).dataset.run = String(number);
-  if (run.withSchedule || failed) $('schedule').dataset.run = String(number);
-  state.scheduleStale = !run.withSchedule && !failed;
-  document.body.dataset.run = String(number);
+  for (const id of ['diagnostics', 'totals']) $(id).dataset.run = String(number);
+  state.scheduleStale = !run.withSchedule && !state.failed;
   const took = performance.now() - started;
   $('status-run').textContent = `run ${number}: ${took.toFixed(0)} ms, status ${run.status}`;
   window.dispatchEvent(new CustomEvent('takeoff-run', { detail: { number, started, took, sinceEdit: performance.now() - state.editedAt, times } }));
 }
 
+// The hidden panes brought up to the run shown, one a task, while no newer
+// run is waiting; then the page is current (body's data-run).
+function catchUp() {
+  const number = state.shown;
+  const stale = ['quantities', 'listing', 'bars'].filter((id) => !isCurrent(id));
+  const next = () => {
+    if (state.inFlight || state.shown !== number) return;
+    const id = stale.shift();
+    if (id) {
+      if (!isCurrent(id)) renderPane(id);
+      setTimeout(next, 0);
+      return;
+    }
+    if (state.failed && !isCurrent('schedule')) renderPane('schedule');
+    document.body.dataset.run = String(number);
+  };
+  setTimeout(next, 0);
+}
+
+// The schedule's pages in view in its pane and one either side, as
+// [first, count]; the first three before any is shown.
+function sheetsInView(pane) {
+  const sheets = pane.querySelectorAll('.sheet');
+  if (!sheets.length) return [0, 3];
+  const box = pane.getBoundingClientRect();
+  let first = -1;
+  let last = -1;
+  sheets.forEach((s, i) => {
+    const r = s.getBoundingClientRect();
+    if (r.bottom >= box.top && r.top <= box.bottom) {
+      if (first < 0) first = i;
+      last = i;
+    }
+  });
+  if (first < 0) return [0, 3];
+  first = Math.max(0, first - 1);
+  return [first, last + 2 - first];
+}
+
+// Pages of the schedule the run did not write, as they are scrolled to.
+const sheetSource = {
+  // The engine holds a later run's (or none, after a failure): the run
+  // the page waits for, or one more, brings them.
+  fetch: (first, count) => engine.sheets(state.run.engineRun, first, count).then((svgs) => {
+    if (svgs === null && !state.inFlight) schedule();
+    return svgs;
+  }),
+  download: downloadBytes,
+};
+
 function showFailure(message, number) {
-  for (const id of ['quantities', 'listing', 'schedule', 'bars']) renderFailure($(id), message, null);
+  state.run = null;
+  state.shown = number;
+  for (const id of paneIds) renderFailure($(id), message, null);
   $('diagnostics').textContent = message;
   $('totals').textContent = message;
-  for (const id of ['quantities', 'listing', 'schedule', 'bars', 'diagnostics', 'totals']) $(id).dataset.run = String(number);
+  for (const id of [...paneIds, 'diagnostics', 'totals']) $(id).dataset.run = String(number);
   document.body.dataset.run = String(number);
 }
 
@@ -212,17 +297,73 @@ function downloadBytes(name, bytes, type = 'application/octet-stream') {
 
 function stem() { return state.name.replace(/\.[^.]*$/, '') || 'deck'; }
 
+// The deck being edited is kept in the browser's IndexedDB, which takes a
+// deck of 10^5 cards and more (localStorage holds a few megabytes at most;
+// an earlier page kept the deck there, and that is read once when IndexedDB
+// has none).
+const kStore = 'decks';
+const kKey = 'current';
+let storeDb = null;
+function deckStore() {
+  if (!storeDb) {
+    storeDb = new Promise((resolve, reject) => {
+      const open = indexedDB.open('takeoff', 1);
+      open.onupgradeneeded = () => open.result.createObjectStore(kStore);
+      open.onsuccess = () => resolve(open.result);
+      open.onerror = () => reject(open.error);
+    });
+  }
+  return storeDb;
+}
+
+async function keptDeck() {
+  try {
+    const db = await deckStore();
+    const kept = await new Promise((resolve, reject) => {
+      const get = db.transaction(kStore).objectStore(kStore).get(kKey);
+      get.onsuccess = () => resolve(get.result);
+      get.onerror = () => reject(get.error);
+    });
+    if (kept && typeof kept.text === 'string') return kept;
+  } catch { /* no IndexedDB here: the older store, or nothing */ }
+  try {
+    const old = JSON.parse(localStorage.getItem(kStorage) || 'null');
+    if (old && typeof old.text === 'string') return old;
+  } catch { /* nothing kept */ }
+  return null;
+}
+
+async function putDeck(kept) {
+  const db = await deckStore();
+  await new Promise((resolve, reject) => {
+    const t = db.transaction(kStore, 'readwrite');
+    t.objectStore(kStore).put(kept, kKey);
+    t.oncomplete = resolve;
+    t.onerror = () => reject(t.error);
+    t.onabort = () => reject(t.error || new Error('aborted'));
+  });
+  try { localStorage.removeItem(kStorage); } catch { /* nothing there */ }
+}
+
 let storeTimer = null;
-function keep(text) {
+let storeWaiting = null;
+function storeNow() {
   clearTimeout(storeTimer);
-  storeTimer = setTimeout(() => {
-    try {
-      localStorage.setItem(kStorage, JSON.stringify({ name: state.name, text }));
-      $('status-kept').textContent = 'kept in this browser';
-    } catch {
-      $('status-kept').textContent = 'too large to keep in this browser: save it';
-    }
-  }, 300);
+  storeTimer = null;
+  const kept = storeWaiting;
+  storeWaiting = null;
+  if (!kept) return;
+  putDeck(kept).then(() => {
+    if (!storeWaiting) $('status-kept').textContent = 'kept in this browser';
+  }, () => {
+    $('status-kept').textContent = 'could not be kept in this browser: save it';
+  });
+}
+function keep(text) {
+  storeWaiting = { name: state.name, text };
+  $('status-kept').textContent = 'keeping…';
+  clearTimeout(storeTimer);
+  storeTimer = setTimeout(storeNow, 300);
 }
 
 function setDeck(text, name) {
@@ -256,6 +397,7 @@ function setUpFiles() {
   $('get-units').addEventListener('click', () => state.run && downloadBytes(`${stem()}.units.csv`, state.run.unitsCsv, 'text/csv'));
   $('get-sizes').addEventListener('click', () => state.run && downloadBytes(`${stem()}.sizes.csv`, state.run.sizesCsv, 'text/csv'));
   $('get-rejected').addEventListener('click', () => state.run && downloadBytes(`${stem()}.rejected.csv`, state.run.rejectedCsv, 'text/csv'));
+  $('get-cards').addEventListener('click', () => state.run && downloadBytes(`${stem()}.cards.csv`, state.run.cardsCsv, 'text/csv'));
   const menu = $('examples');
   for (const name of Object.keys(examples).sort()) {
     const o = document.createElement('option');
@@ -277,7 +419,7 @@ function setUpFiles() {
   });
 }
 
-const tabs = ['quantities', 'listing', 'schedule', 'bars'];
+const tabs = paneIds;
 function showTab(k) {
   const wasHidden = $('schedule').hidden;
   tabs.forEach((id, i) => {
@@ -286,8 +428,10 @@ function showTab(k) {
     b.setAttribute('aria-selected', String(i === k));
     b.tabIndex = i === k ? 0 : -1;
   });
-  // The schedule made now for the deck as it stands.
+  // A pane shown is brought up to the run the page holds; the schedule
+  // made now for the deck as it stands.
   if (tabs[k] === 'schedule' && wasHidden && state.scheduleStale && view) schedule();
+  else if (state.run && !isCurrent(tabs[k])) renderPane(tabs[k]);
 }
 
 function setUpTabs() {
@@ -317,10 +461,13 @@ function setUpHelp() {
   $('help-layouts').innerHTML = guideLayouts.map(([title, block]) => `<h3>${escapeHtml(title)}</h3><pre>${escapeHtml(block)}</pre>`).join('');
 }
 
-function start() {
+async function start() {
   engine = new Engine();
-  let saved = null;
-  try { saved = JSON.parse(localStorage.getItem(kStorage) || 'null'); } catch { saved = null; }
+  const saved = await keptDeck();
+  // A tab closed or reloaded within the moment the store waits for: the
+  // deck is written as the page goes.
+  window.addEventListener('pagehide', storeNow);
+  document.addEventListener('visibilitychange', () => { if (document.hidden) storeNow(); });
   const first = saved && typeof saved.text === 'string' ? saved : { name: 'first.deck', text: examples['first.deck'] || '' };
   state.name = first.name || 'deck.deck';
   $('deck-name').textContent = state.name;

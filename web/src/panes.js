@@ -62,49 +62,127 @@ export function renderListing(pane, bytes) {
   pane.firstChild.textContent = shown;
 }
 
-// Schedule pages come in as they are scrolled to: a deck of thousands of
-// bars keeps the page quick.
-let pageObserver = null;
-export function renderSchedule(pane, pages, download) {
-  if (pageObserver) pageObserver.disconnect();
-  if (pages.length === 0) {
+// The schedule's sheets: a placeholder of a page's size for each page of
+// the schedule, kept from run to run; a run brings the SVG of the pages in
+// view, a page's drawing is replaced only where it changed, and the other
+// pages are asked of the engine as they are scrolled to (a sheet not yet
+// brought up to the run shown is marked stale until then).
+function sheetState(pane) {
+  if (!pane.sheets) {
+    pane.sheets = { list: [], number: 0, run: null, source: null, observer: null, head: null, asking: false };
+  }
+  return pane.sheets;
+}
+
+function setSheet(st, sheet, svg) {
+  sheet.classList.remove('stale');
+  sheet.dataset.run = String(st.number);
+  if (sheet.svg === svg) return;
+  sheet.svg = svg;
+  const i = Number(sheet.dataset.page);
+  const body = sheet.querySelector('.sheet-body');
+  body.innerHTML = svg;
+  // Each sketch of the page taken alone: its group in its cell.
+  const tools = sheet.querySelector('.sheet-tools');
+  while (tools.childElementCount > 1) tools.lastChild.remove();
+  body.querySelectorAll('g.sketch').forEach((g, k) => {
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.textContent = `sketch ${k + 1}`;
+    b.title = 'download this sketch as SVG';
+    b.dataset.sketch = String(k);
+    b.dataset.sheet = String(i);
+    tools.append(b);
+  });
+}
+
+function sketchSvg(g) {
+  const [x, y, w, h] = g.dataset.cell.split(' ');
+  return `<svg xmlns="http://www.w3.org/2000/svg" viewBox="${x} ${y} ${w} ${h}" width="${w}" height="${h}" font-family="DejaVu Sans Mono, Menlo, Consolas, monospace" fill="none" xml:space="preserve" style="white-space:pre">\n<g fill="#000">${g.innerHTML}</g>\n</svg>\n`;
+}
+
+// The stale sheets near the view, from the engine, a few at a time.
+async function askForSheets(pane, st) {
+  if (st.asking) return;
+  const wanted = st.list.filter((sh) => sh.near && sh.dataset.run !== String(st.number));
+  if (!wanted.length) return;
+  st.asking = true;
+  const number = st.number;
+  const first = Number(wanted[0].dataset.page);
+  const last = Number(wanted[wanted.length - 1].dataset.page);
+  const count = Math.min(last - first + 1, 6);
+  try {
+    const svgs = await st.source.fetch(first, count);
+    if (svgs && number === st.number) svgs.forEach((svg, k) => setSheet(st, st.list[first + k], svg));
+  } finally {
+    st.asking = false;
+  }
+  if (number === st.number) askForSheets(pane, st);
+}
+
+function setUpSheets(pane, st) {
+  pane.innerHTML = '<p class="pane-tools"></p><div class="sheets"></div>';
+  st.head = pane.firstChild;
+  st.box = pane.lastChild;
+  st.list = [];
+  pane.addEventListener('click', async (e) => {
+    const b = e.target.closest && e.target.closest('button');
+    if (!b || !pane.contains(b)) return;
+    if (b.dataset.svgPage !== undefined) {
+      const i = Number(b.dataset.svgPage);
+      const sheet = st.list[i];
+      let svg = sheet.dataset.run === String(st.number) ? sheet.svg : null;
+      if (svg == null) svg = ((await st.source.fetch(i, 1)) || [])[0];
+      if (svg != null) st.source.download(`schedule-page-${i + 1}.svg`, svg, 'image/svg+xml');
+    } else if (b.dataset.sketch !== undefined) {
+      const sheet = st.list[Number(b.dataset.sheet)];
+      const g = sheet.querySelectorAll('g.sketch')[Number(b.dataset.sketch)];
+      if (g) st.source.download(`page-${Number(b.dataset.sheet) + 1}-sketch-${Number(b.dataset.sketch) + 1}.svg`, sketchSvg(g), 'image/svg+xml');
+    }
+  });
+  if (typeof IntersectionObserver === 'function') {
+    st.observer = new IntersectionObserver((entries) => {
+      for (const e of entries) e.target.near = e.isIntersecting;
+      askForSheets(pane, st);
+    }, { root: pane, rootMargin: '600px 0px' });
+  }
+}
+
+export function renderSchedule(pane, run, number, source) {
+  const st = sheetState(pane);
+  if (run.sheetCount === 0) {
+    if (st.observer) st.observer.disconnect();
+    pane.sheets = null;
     pane.innerHTML = '<p class="failure">No bar to schedule.</p>';
     return;
   }
-  const html = [`<p class="pane-tools">${pages.length} page${pages.length > 1 ? 's' : ''}; each page and each sketch can be downloaded as SVG.</p>`];
-  pages.forEach((_, i) => {
-    html.push(`<div class="sheet" data-page="${i}"><div class="sheet-tools"><button type="button" data-svg-page="${i}">Page ${i + 1} as SVG</button></div><div class="sheet-body"></div></div>`);
-  });
-  pane.innerHTML = html.join('');
-  const fill = (sheet) => {
-    const i = Number(sheet.dataset.page);
-    const body = sheet.querySelector('.sheet-body');
-    if (body.childElementCount) return;
-    body.innerHTML = pages[i];
-    // Each sketch of the page taken alone: its group in its cell.
-    const tools = sheet.querySelector('.sheet-tools');
-    body.querySelectorAll('g.sketch').forEach((g, k) => {
-      const [x, y, w, h] = g.dataset.cell.split(' ');
-      const b = document.createElement('button');
-      b.type = 'button';
-      b.textContent = `sketch ${k + 1}`;
-      b.title = 'download this sketch as SVG';
-      b.addEventListener('click', () => download(`page-${i + 1}-sketch-${k + 1}.svg`,
-        `<svg xmlns="http://www.w3.org/2000/svg" viewBox="${x} ${y} ${w} ${h}" width="${w}" height="${h}" font-family="DejaVu Sans Mono, Menlo, Consolas, monospace" fill="none" xml:space="preserve" style="white-space:pre">\n<g fill="#000">${g.innerHTML}</g>\n</svg>\n`, 'image/svg+xml'));
-      tools.append(b);
-    });
-  };
-  pane.querySelectorAll('[data-svg-page]').forEach((b) => b.addEventListener('click', () => {
-    download(`schedule-page-${Number(b.dataset.svgPage) + 1}.svg`, pages[Number(b.dataset.svgPage)], 'image/svg+xml');
-  }));
-  const sheets = [...pane.querySelectorAll('.sheet')];
-  if (typeof IntersectionObserver === 'function') {
-    pageObserver = new IntersectionObserver((entries) => {
-      for (const e of entries) if (e.isIntersecting) fill(e.target);
-    }, { root: null, rootMargin: '800px' });
-    sheets.forEach((s) => pageObserver.observe(s));
+  if (!st.head || !pane.contains(st.head)) setUpSheets(pane, st);
+  st.number = number;
+  st.source = source;
+  const n = run.sheetCount;
+  const head = `${n} page${n > 1 ? 's' : ''}; each page and each sketch can be downloaded as SVG.`;
+  if (st.head.textContent !== head) st.head.textContent = head;
+  while (st.list.length > n) {
+    const sheet = st.list.pop();
+    if (st.observer) st.observer.unobserve(sheet);
+    sheet.remove();
   }
-  sheets.slice(0, 2).forEach(fill);
+  const fresh = [];
+  for (let i = st.list.length; i < n; i++) {
+    const sheet = document.createElement('div');
+    sheet.className = 'sheet';
+    sheet.dataset.page = String(i);
+    sheet.innerHTML = `<div class="sheet-tools"><button type="button" data-svg-page="${i}">Page ${i + 1} as SVG</button></div><div class="sheet-body"></div>`;
+    st.list.push(sheet);
+    fresh.push(sheet);
+  }
+  st.box.append(...fresh);
+  if (st.observer) fresh.forEach((sh) => st.observer.observe(sh));
+  run.schedule.forEach((svg, k) => setSheet(st, st.list[run.sheetsFrom + k], svg));
+  for (const sheet of st.list) {
+    if (sheet.dataset.run !== String(number) && sheet.svg != null) sheet.classList.add('stale');
+  }
+  askForSheets(pane, st);
 }
 
 // RFC 4180 records. A record with no quote in it is split at its commas

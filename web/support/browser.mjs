@@ -36,6 +36,11 @@ export async function openPage(browser, file) {
   });
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
+  // What the page's content policy refused (an eval in the engine's glue
+  // would be one), as errors.
+  await page.evaluateOnNewDocument(() => {
+    document.addEventListener('securitypolicyviolation', (e) => { (window.refused = window.refused || []).push(`${e.violatedDirective} ${e.blockedURI}`); });
+  });
   await page.goto(`file://${path.resolve(file)}`);
   await page.waitForFunction(() => window.takeoff && document.body.dataset.run);
   await page.evaluate(() => window.takeoff.ready);

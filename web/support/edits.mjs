@@ -51,7 +51,10 @@ export async function timeEdits(page, deck, rounds) {
       const ch = line.text[14] === '8' ? '9' : '8';
       v.dispatch({ changes: { from: at, to: at + 1, insert: ch }, userEvent: 'input.type' });
       const d = await done;
-      out.push({ total: performance.now() - t0, engine: d.took, times: d.times });
+      const total = performance.now() - t0;
+      // And until the frame that shows it has been drawn.
+      await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+      out.push({ total, painted: performance.now() - t0, engine: d.took, times: d.times });
       await new Promise((r) => setTimeout(r, 30));
     }
     return out;

@@ -57,7 +57,8 @@ function programFiles(deck) {
   const read = (f) => (fs.existsSync(path.join(dir, f)) ? fs.readFileSync(path.join(dir, f)) : Buffer.alloc(0));
   const files = { status: run.status, stderr: run.stderr.toString('latin1'), qty: read('out.qty'),
     tbl: read('out.tbl'), csv: read('out.csv'), units: read('out.units.csv'),
-    sizes: read('out.sizes.csv'), rejected: read('out.rejected.csv'), check: check.stdout };
+    sizes: read('out.sizes.csv'), rejected: read('out.rejected.csv'), cards: read('out.cards.csv'),
+    check: check.stdout };
   fs.rmSync(dir, { recursive: true, force: true });
   return files;
 }
@@ -70,7 +71,7 @@ test('the engine in WebAssembly writes what the program writes', async () => {
   let statuses = new Map();
   decks.forEach((deck, i) => {
     const bytes = fs.readFileSync(deck);
-    const wasm = engine.run(bytes, 'deck.deck', ...clock, true).slice();
+    const wasm = engine.run(bytes, 'deck.deck', ...clock, true, 0, 1e9, false).slice();
     const native = nativeSections(deck);
     const s = parseBundle(wasm);
     if (Buffer.compare(Buffer.from(wasm), Buffer.from(native)) !== 0) {
@@ -99,6 +100,7 @@ test('the engine in WebAssembly writes what the program writes', async () => {
       want('units CSV', masked(s['units.csv']), masked(p.units));
       want('sizes CSV', masked(s['sizes.csv']), masked(p.sizes));
       want('rejected CSV', masked(s['rejected.csv']), masked(p.rejected));
+      want('card text CSV', masked(s['cards.csv']), masked(p.cards));
     }
   });
   console.log(`engine: ${decks.length} decks, statuses ${JSON.stringify([...statuses])}, ${differ.length} differ`);

@@ -309,6 +309,19 @@ test('a deck of 10^5 cards and one of random bytes leave the page responsive', {
       assert.ok(text > 0, `${id} is not blank`);
     }
   }
+  // The deck of 10^5 cards (2.7 MB) kept in the browser over a reload.
+  await page.evaluate((t) => window.takeoff.setDeck(t), cards.join('\n'));
+  await page.waitForFunction(() => document.getElementById('status-kept').textContent === 'kept in this browser', { timeout: 20000 });
+  await page.reload();
+  await page.waitForFunction(() => window.takeoff && window.takeoff.getDeck);
+  const kept = await page.evaluate(() => { const d = window.takeoff.getDeck(); return { length: d.length, head: d.slice(0, 60), tail: d.slice(-60), lines: d.split('\n').length }; });
+  const want = cards.join('\n');
+  assert.deepEqual(kept, { length: want.length, head: want.slice(0, 60), tail: want.slice(-60), lines: 100000 });
+  assert.equal(await page.evaluate(() => window.takeoff.getDeck()) === want ? 'same' : 'differs', 'same');
+  await page.waitForFunction(() => document.body.dataset.run, { timeout: 60000 });
+  const m = await runNumber();
+  await page.evaluate(() => window.takeoff.setDeck(''));
+  await settled(m);
 });
 
 // A file dropped on the editor, as from a file manager.
@@ -344,7 +357,7 @@ test('a deck dropped on the editor is opened whole, its bytes as they are, and k
   // the panes show its run.
   const edited = text.replace('FIRST DECK', 'KEPT DECK ');
   await page.evaluate((t) => window.takeoff.setDeck(t), edited);
-  await page.waitForFunction(() => document.getElementById('status-kept').textContent.includes('kept'));
+  await page.waitForFunction(() => document.getElementById('status-kept').textContent === 'kept in this browser');
   await new Promise((r) => setTimeout(r, 400));
   await page.reload();
   await page.waitForFunction(() => window.takeoff && document.body.dataset.run);
@@ -374,7 +387,8 @@ test('the CSV files and the schedule\'s SVG downloaded are the program\'s bytes'
     return fs.readFileSync(target);
   };
   for (const [button, file, native] of [['#get-csv', 'bridge.csv', 'out.csv'], ['#get-units', 'bridge.units.csv', 'out.units.csv'],
-    ['#get-sizes', 'bridge.sizes.csv', 'out.sizes.csv'], ['#get-rejected', 'bridge.rejected.csv', 'out.rejected.csv']]) {
+    ['#get-sizes', 'bridge.sizes.csv', 'out.sizes.csv'], ['#get-rejected', 'bridge.rejected.csv', 'out.rejected.csv'],
+    ['#get-cards', 'bridge.cards.csv', 'out.cards.csv']]) {
     await page.click(button);
     const got = await waitFor(file);
     assert.ok(got.length > 0, file);
@@ -437,17 +451,22 @@ test('on a large screen the editor and the panes share the width and fill the he
   }
 });
 
-test('after an edit on a 2,000-bar deck every pane is current within the bound', { skip: why }, async () => {
-  await page.click('#tab-quantities');
-  const times = await timeEdits(page, benchDeck(root), 15);
-  const total = median(times.map((t) => t.total));
-  // A tenth of a second on a quiet machine (about 60 ms measured); the
-  // bound leaves room for a loaded one, and fails a page that rebuilds
-  // every pane from scratch (about 440 ms before).
-  const bound = Number(process.env.TAKEOFF_EDIT_BOUND_MS || 200);
-  assert.ok(total < bound, `median ${total.toFixed(0)} ms from the key to every pane current (bound ${bound} ms)`);
-  // The panes show the deck as edited: the listing is the engine's for it,
-  // and the grid's first rows are its CSV's.
+test('after an edit on a 2,000-bar deck the panes are current within the bound, each tab shown', { skip: why }, async () => {
+  // A tenth of a second on a quiet machine; the bound leaves room for CI's
+  // two loaded cores, and fails a page that lays out and sends the whole
+  // schedule or rebuilds the hidden panes each run (about 125 ms and more
+  // with the schedule shown, before).
+  const bound = Number(process.env.TAKEOFF_EDIT_BOUND_MS || 150);
+  const deck = benchDeck(root);
+  for (const tab of ['quantities', 'listing', 'schedule', 'bars']) {
+    await page.click(`#tab-${tab}`);
+    const times = await timeEdits(page, deck, 9);
+    const total = median(times.map((t) => t.total));
+    assert.ok(total < bound, `${tab} shown: median ${total.toFixed(0)} ms from the key to the panes current (bound ${bound} ms)`);
+  }
+  // Once the page is idle every pane shows the newest run: the listing is
+  // the engine's for the deck as edited, the grid's first rows its CSV's.
+  await page.waitForFunction(() => document.body.dataset.run === document.getElementById('totals').dataset.run);
   const run = await page.evaluate(() => Number(document.body.dataset.run));
   for (const id of ['quantities', 'listing', 'bars', 'diagnostics', 'totals']) {
     assert.equal(await page.$eval(`#${id}`, (p) => Number(p.dataset.run)), run, `${id} is of the newest run`);
@@ -460,6 +479,41 @@ test('after an edit on a 2,000-bar deck every pane is current within the bound',
   });
   assert.equal(mask(shown), mask(want));
   assert.deepEqual(grid, csv);
+  await page.click('#tab-quantities');
+});
+
+test('the schedule\'s pages come in as they are scrolled to, each the engine\'s for the deck as it stands', { skip: why }, async () => {
+  await page.click('#tab-schedule');
+  const n = await runNumber();
+  const deck = benchDeck(root);
+  await page.evaluate((t) => window.takeoff.setDeck(t), deck.replace('BENCHMARK DECK', 'SCROLLED DECK '));
+  await settled(n);
+  const whole = await page.evaluate(async () => (await window.takeoff.run(window.takeoff.getDeck())).schedule);
+  const count = await page.$$eval('#schedule .sheet', (s) => s.length);
+  assert.equal(count, whole.length);
+  assert.ok(count > 20, `${count} pages`);
+  // The run wrote the pages in view; those far from it are not drawn yet.
+  const drawn = await page.$$eval('#schedule .sheet', (s) => s.map((x) => x.querySelector('svg') !== null));
+  assert.ok(drawn[0] && !drawn[count - 1], `drawn: ${drawn.map(Number).join('')}`);
+  // Scrolled to the middle and to the end: the pages there come, the
+  // engine's own, and the download of one not drawn is its page too.
+  for (const at of [Math.floor(count / 2), count - 1]) {
+    await page.$eval(`#schedule .sheet[data-page="${at}"]`, (s) => s.scrollIntoView());
+    await page.waitForFunction((i) => { const s = document.querySelector(`#schedule .sheet[data-page="${i}"]`); return s.querySelector('svg') && !s.classList.contains('stale'); }, { timeout: 10000 }, at);
+    // The drawing put in the sheet is the engine's page as it wrote it.
+    const svg = await page.$eval(`#schedule .sheet[data-page="${at}"]`, (s) => s.svg);
+    assert.equal(svg, whole[at], `page ${at + 1}`);
+  }
+  // An edit on the first page while the last is in view: the page in view
+  // is the engine's for the edited deck without a scroll.
+  const m = await runNumber();
+  await page.evaluate(() => { const v = window.takeoff.view; const l = v.state.doc.line(3); v.dispatch({ changes: { from: l.from + 14, to: l.from + 15, insert: '7' } }); });
+  await settled(m);
+  const last = await page.evaluate(async () => (await window.takeoff.run(window.takeoff.getDeck())).schedule.at(-1));
+  const shownLast = await page.$eval(`#schedule .sheet[data-page="${count - 1}"]`, (s) => [s.classList.contains('stale'), s.svg]);
+  assert.deepEqual(shownLast, [false, last]);
+  await page.$eval('#schedule', (p) => { p.scrollTop = 0; });
+  await page.click('#tab-quantities');
 });
 
 test('the page with a deck and its schedule, as a person sees it at 1280x800', { skip: why }, async () => {
@@ -474,4 +528,8 @@ test('the page with a deck and its schedule, as a person sees it at 1280x800', {
   assert.ok(fs.statSync(shot).size > 20000);
   assert.deepEqual(errors, []);
   assert.deepEqual(network, [], 'no request left the page');
+  // The content policy allows no eval, and the page never asked for one.
+  const policy = await page.$eval('meta[http-equiv="Content-Security-Policy"]', (m) => m.content);
+  assert.doesNotMatch(policy, /'unsafe-eval'/);
+  assert.deepEqual(await page.evaluate(() => window.refused || []), []);
 });

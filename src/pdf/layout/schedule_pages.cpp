@@ -111,7 +111,10 @@ double width(std::string_view text, double size) {
 
 class Layout {
  public:
-  Layout(const PageSize& size) : size_(size), cols_(columnsFor(size)) {}
+  Layout(const PageSize& size, SketchCache* cache)
+      : size_(size), cols_(columnsFor(size)), cache_(cache != nullptr ? *cache : own_) {
+    layout_ = ++cache_.layouts;
+  }
 
   std::vector<SchedulePage> run(const std::vector<ScheduleProblem>& problems, unsigned threads,
                                 const ScheduleParts& parts) {
@@ -127,6 +130,7 @@ class Layout {
     }
     // One problem's summary is the deck's.
     if (parts.summary && problems.size() > 1) deckSummary(deck);
+    letGoUnused();
     return std::move(pages_);
   }
 
@@ -447,7 +451,7 @@ class Layout {
       std::unordered_map<std::string, std::size_t> seen;
       for (const auto& [in, cell] : wanted) {
         std::string key = keyOf(in, cell);
-        if (sketches_.contains(key) || seen.contains(key)) continue;
+        if (seen.contains(key) || kept(key) != nullptr) continue;
         seen.emplace(key, work.size());
         work.push_back({std::move(key), in, cell, {}});
       }
@@ -462,7 +466,9 @@ class Layout {
           work[i].sketch = layOutSketch(work[i].in, work[i].cell, font_, tidyIn(work[i].cell));
         }
       });
-      for (Work& w : work) sketches_.emplace(std::move(w.key), std::move(w.sketch));
+      for (Work& w : work)
+        cache_.sketches.insert_or_assign(std::move(w.key),
+                                         SketchCache::Kept{std::move(w.sketch), layout_});
     };
     const Box usual = Box::of(cols_.sketch, 0, cols_.right, kSketchCell);
     const Box tall = Box::of(cols_.sketch, 0, cols_.right, kSketchCellMax);
@@ -476,7 +482,7 @@ class Layout {
     layOut(work);
     std::vector<std::pair<SketchInput, Box>> taller;
     for (const auto& [in, cell] : wanted)
-      if (!sketches_.at(keyOf(in, cell)).fits) taller.emplace_back(in, tall);
+      if (!kept(keyOf(in, cell))->fits) taller.emplace_back(in, tall);
     std::vector<Work> more = distinct(taller);
     layOut(more);
   }
@@ -502,11 +508,26 @@ class Layout {
 
   Sketch sketchFor(const SketchInput& in, const Box& cell) {
     std::string key = keyOf(in, cell);
-    const auto it = sketches_.find(key);
-    if (it != sketches_.end()) return it->second;
+    if (const Sketch* sk = kept(key)) return *sk;
     Sketch sk = layOutSketch(in, cell, font_, tidyIn(cell));
-    sketches_.emplace(std::move(key), sk);
+    cache_.sketches.insert_or_assign(std::move(key), SketchCache::Kept{sk, layout_});
     return sk;
+  }
+
+  // The sketch laid out for `key`, by this layout or an earlier one, marked
+  // as used by this one.
+  const Sketch* kept(const std::string& key) {
+    const auto it = cache_.sketches.find(key);
+    if (it == cache_.sketches.end()) return nullptr;
+    it->second.layout = layout_;
+    return &it->second.sketch;
+  }
+
+  void letGoUnused() {
+    std::size_t used = 0;
+    for (const auto& [key, k] : cache_.sketches) used += k.layout == layout_ ? 1 : 0;
+    if (cache_.sketches.size() - used <= used) return;
+    std::erase_if(cache_.sketches, [&](const auto& k) { return k.second.layout != layout_; });
   }
 
   static SketchInput sketchOf(const ScheduleRow& r) {
@@ -527,7 +548,9 @@ class Layout {
   std::string summaryTitle_;
   LabelFont font_;
   std::vector<SchedulePage> pages_;
-  std::unordered_map<std::string, Sketch> sketches_;
+  SketchCache own_;  // when the caller keeps none
+  SketchCache& cache_;
+  std::uint64_t layout_ = 0;
   double y_ = 0;
 };
 
@@ -535,8 +558,8 @@ class Layout {
 
 std::vector<SchedulePage> laySchedule(const std::vector<ScheduleProblem>& problems,
                                       const PageSize& size, unsigned threads,
-                                      const ScheduleParts& parts) {
-  return Layout(size).run(problems, threads, parts);
+                                      const ScheduleParts& parts, SketchCache* cache) {
+  return Layout(size, cache).run(problems, threads, parts);
 }
 
 }  // namespace takeoff::pdf

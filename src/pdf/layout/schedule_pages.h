@@ -4,7 +4,9 @@
 // sketch needs.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pdf/layout/geometry.h"
@@ -58,10 +60,26 @@ struct ScheduleParts {
 inline constexpr double kMargin = 36;
 inline constexpr double kFooterBand = 40;
 
-// The sketches are laid out on up to `threads` threads.
+// The sketches one layout made, kept for the next: a deck edited a card at
+// a time (the page in the browser) lays out again only the sketches of the
+// cards changed. A sketch is the same for the same bar in the same cell, so
+// what is kept never changes a page.
+struct SketchCache {
+  struct Kept {
+    Sketch sketch;
+    std::uint64_t layout = 0;  // the last layout that used it
+  };
+  std::unordered_map<std::string, Kept> sketches;
+  std::uint64_t layouts = 0;
+};
+
+// The sketches are laid out on up to `threads` threads; `cache`, when
+// given, keeps them from layout to layout (those the layout did not use
+// are let go once they outnumber those it did).
 std::vector<SchedulePage> laySchedule(const std::vector<ScheduleProblem>& problems,
                                       const PageSize& size = {}, unsigned threads = 1,
-                                      const ScheduleParts& parts = {});
+                                      const ScheduleParts& parts = {},
+                                      SketchCache* cache = nullptr);
 
 // The heights a sketch row may take: as a rule at most kSketchCell, and
 // kSketchCellMax for a sketch whose labels need the room.
