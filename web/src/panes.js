@@ -32,34 +32,73 @@ export function printedPages(bytes) {
   return pages;
 }
 
+// The pane's blocks (pages) made again only where their text changed: an
+// edit rewrites the page it is on, and the browser lays out again only
+// that page (a page out of view is not laid out at all: content-visibility).
+function keepBlocks(box, blocks, make, fill) {
+  const kept = box.children;
+  while (kept.length > blocks.length) box.lastChild.remove();
+  blocks.forEach((text, i) => {
+    let el = kept[i];
+    if (!el) { el = make(); box.append(el); }
+    if (el.text !== text) { el.text = text; fill(el, text); }
+  });
+}
+
+function printedPageHtml(page) {
+  const html = [];
+  for (const layers of page) {
+    if (layers.length === 1) html.push(`<div class="pl">${esc(layers[0]) || ' '}</div>`);
+    else {
+      html.push(`<div class="pl over" title="printed over itself ${layers.length} times">${esc(layers[0]) || ' '}`);
+      for (const l of layers.slice(1)) html.push(`<span class="ol">${esc(l)}</span>`);
+      html.push('</div>');
+    }
+  }
+  return html.join('');
+}
+
 export function renderPrinted(pane, bytes) {
   const pages = printedPages(bytes);
   let rows = 0;
-  const html = [];
-  for (const page of pages) {
-    if (rows > kMaxRows) break;
-    html.push('<div class="page">');
-    for (const layers of page) {
-      rows++;
-      if (layers.length === 1) html.push(`<div class="pl">${esc(layers[0]) || ' '}</div>`);
-      else {
-        html.push(`<div class="pl over" title="printed over itself ${layers.length} times">${esc(layers[0]) || ' '}`);
-        for (const l of layers.slice(1)) html.push(`<span class="ol">${esc(l)}</span>`);
-        html.push('</div>');
-      }
-    }
-    html.push('</div>');
+  let shown = 0;
+  while (shown < pages.length && rows <= kMaxRows) rows += pages[shown++].length;
+  if (!pane.pagesBox || !pane.contains(pane.pagesBox)) {
+    pane.innerHTML = '<div class="pages"></div><p class="more" hidden></p>';
+    pane.pagesBox = pane.firstChild;
   }
-  if (rows > kMaxRows) html.push(`<p class="more">The first ${kMaxRows} lines are shown; download the report for all ${pages.length} pages.</p>`);
-  pane.innerHTML = html.join('');
+  keepBlocks(pane.pagesBox, pages.slice(0, shown).map(printedPageHtml), () => {
+    const d = document.createElement('div');
+    d.className = 'page';
+    return d;
+  }, (el, html) => { el.innerHTML = html; });
+  const more = pane.lastChild;
+  more.hidden = shown === pages.length;
+  if (!more.hidden) more.textContent = `The first ${rows} lines are shown; download the report for all ${pages.length} pages.`;
 }
 
+// The listing in one <pre>, in blocks.
 export function renderListing(pane, bytes) {
   const text = latin1.decode(bytes).replace(/\r\n/g, '\n');
   const lines = text.split('\n');
   const shown = lines.length > kMaxRows ? lines.slice(0, kMaxRows).join('\n') : text;
-  pane.innerHTML = `<pre class="listing"></pre>${lines.length > kMaxRows ? `<p class="more">The first ${kMaxRows} lines are shown; download the listing for all ${lines.length}.</p>` : ''}`;
-  pane.firstChild.textContent = shown;
+  if (!pane.listing || !pane.contains(pane.listing)) {
+    pane.innerHTML = '<pre class="listing"></pre><p class="more" hidden></p>';
+    pane.listing = pane.firstChild;
+  }
+  // Blocks of a hundred lines: an edit that keeps the number of lines
+  // changes the block it is in.
+  const all = shown.split('\n');
+  const blocks = [];
+  for (let i = 0; i < all.length; i += 100) blocks.push(all.slice(i, i + 100).join('\n') + (i + 100 < all.length ? '\n' : ''));
+  keepBlocks(pane.listing, blocks, () => {
+    const s = document.createElement('span');
+    s.className = 'lpage';
+    return s;
+  }, (el, t) => { el.textContent = t; });
+  const more = pane.lastChild;
+  more.hidden = lines.length <= kMaxRows;
+  if (!more.hidden) more.textContent = `The first ${kMaxRows} lines are shown; download the listing for all ${lines.length}.`;
 }
 
 // The schedule's sheets: a placeholder of a page's size for each page of
@@ -325,6 +364,20 @@ function drawGrid(pane, g) {
     }
   }
   if (fresh.length) tbody.insertAdjacentHTML('beforeend', fresh.join(''));
+  // Each column as wide as its widest text, set on the heading: the table
+  // is laid out from its first row (table-layout: fixed), not from every
+  // cell again after each edit.
+  const widths = head.map((h, c) => {
+    let w = h.length + 2;
+    for (let r = 0; r < shown; r++) if (list[r][c].length > w) w = list[r][c].length;
+    return w;
+  });
+  const key = widths.join(' ');
+  if (g.widths !== key) {
+    g.widths = key;
+    [...g.headRow.cells].forEach((th, i) => { th.style.width = `calc(${widths[i]}ch + 13px)`; });
+    g.table.style.width = `calc(${widths.reduce((a, b) => a + b, 0)}ch + ${13 * widths.length}px)`;
+  }
   const more = body.length > g.limit;
   const tools = `${body.length} rows${more ? `, the first ${g.limit} shown (the CSV holds all)` : ''}; click a heading to sort.${more && g.limit < kMaxRows ? ' <button type="button" class="show-more">Show more rows</button>' : ''}`;
   if (g.toolsText !== tools) {
@@ -376,9 +429,22 @@ export function renderDiagnostics(pane, run, goTo, mendsOf, applyMend) {
   pane.append(ul);
 }
 
+// The records of a CSV file, counted without reading its fields: each CR LF
+// outside quotes ends one.
+function recordCount(bytes) {
+  let n = 0;
+  let quoted = false;
+  for (let i = 0; i < bytes.length; i++) {
+    const c = bytes[i];
+    if (c === 34) quoted = !quoted;
+    else if (c === 13 && !quoted && bytes[i + 1] === 10) n++;
+  }
+  return n;
+}
+
 export function renderTotals(pane, run) {
   const units = parseCsv(run.unitsCsv).slice(1);
-  const bars = Math.max(0, barRows(run).length - 1);
+  const bars = Math.max(0, (run.barRows ? run.barRows.length : recordCount(run.barsCsv)) - 1);
   const totals = units.filter((r) => r[0] === 'total');
   const unitRows = units.filter((r) => r[0] === 'unit');
   const sum = (col) => totals.reduce((s, r) => s + Number(r[col] || 0), 0);
