@@ -269,6 +269,7 @@ export function barRows(run) {
 }
 
 const kNumeric = /^-?\d+(\.\d+)?$/;
+const kRowsInPart = 50;
 
 // The grid keeps its table from run to run: after an edit only the cells
 // whose text changed are written, and rows added or taken away at the end.
@@ -291,11 +292,17 @@ export function renderBars(pane, run) {
   if (!g.table || !pane.contains(g.table) || String(g.head) !== String(head)) {
     g.head = head;
     if (g.sortBy >= head.length) g.sortBy = -1;
-    pane.innerHTML = '<p class="pane-tools"></p><table class="grid"><thead><tr></tr></thead><tbody></tbody></table>';
+    // The headings in a table of their own, held at the top; the rows in
+    // tables of kRowsInPart each, all with the same columns: a part out of
+    // view is neither laid out nor painted (content-visibility), and an
+    // edit paints again only the part it changed.
+    pane.innerHTML = '<p class="pane-tools"></p><table class="grid grid-head"><colgroup></colgroup><thead><tr></tr></thead></table><div class="grid-rows"></div>';
     g.table = pane.querySelector('table');
     g.tools = pane.querySelector('.pane-tools');
     g.headRow = g.table.tHead.rows[0];
-    g.tbody = g.table.tBodies[0];
+    g.rowsBox = pane.querySelector('.grid-rows');
+    g.parts = [];
+    g.widths = null;
     head.forEach((h, i) => {
       const th = document.createElement('th');
       th.scope = 'col';
@@ -339,34 +346,48 @@ function drawGrid(pane, g) {
     const label = `${head[i]}${i === sortBy ? (up ? ' ▲' : ' ▼') : ''}`;
     if (th.firstChild.textContent !== label) th.firstChild.textContent = label;
   });
-  const tbody = g.tbody;
-  while (tbody.rows.length > shown) tbody.deleteRow(-1);
-  const fresh = [];
-  for (let r = tbody.rows.length; r < shown; r++) {
-    fresh.push(`<tr>${list[r].map((v) => `<td${kNumeric.test(v) ? ' class="num"' : ''}>${esc(v)}</td>`).join('')}</tr>`);
+  // The parts the rows shown need, each a table of kRowsInPart rows.
+  const partsNeeded = Math.ceil(shown / kRowsInPart);
+  while (g.parts.length > partsNeeded) g.parts.pop().box.remove();
+  while (g.parts.length < partsNeeded) {
+    const box = document.createElement('div');
+    box.className = 'grid-part';
+    box.innerHTML = `<table class="grid"><colgroup>${g.table.querySelector('colgroup').innerHTML}</colgroup><tbody></tbody></table>`;
+    box.firstChild.style.width = g.table.style.width;
+    g.rowsBox.append(box);
+    g.parts.push({ box, tbody: box.querySelector('tbody'), colgroup: box.querySelector('colgroup') });
   }
-  const kept = tbody.rows.length;
-  for (let r = 0; r < kept; r++) {
-    const tr = tbody.rows[r];
-    const values = list[r];
-    const cells = tr.cells;
-    if (cells.length !== values.length) {
-      tr.innerHTML = values.map((v) => `<td${kNumeric.test(v) ? ' class="num"' : ''}>${esc(v)}</td>`).join('');
-      continue;
-    }
-    for (let c = 0; c < values.length; c++) {
-      const td = cells[c];
-      const v = values[c];
-      if (td.textContent !== v) {
-        td.textContent = v;
-        td.className = kNumeric.test(v) ? 'num' : '';
+  const cellsOf = (values) => values.map((v) => `<td${kNumeric.test(v) ? ' class="num"' : ''}>${esc(v)}</td>`).join('');
+  g.parts.forEach((part, p) => {
+    const from = p * kRowsInPart;
+    const to = Math.min(shown, from + kRowsInPart);
+    const { tbody } = part;
+    while (tbody.rows.length > to - from) tbody.deleteRow(-1);
+    const kept = tbody.rows.length;
+    for (let r = 0; r < kept; r++) {
+      const tr = tbody.rows[r];
+      const values = list[from + r];
+      const cells = tr.cells;
+      if (cells.length !== values.length) {
+        tr.innerHTML = cellsOf(values);
+        continue;
+      }
+      for (let c = 0; c < values.length; c++) {
+        const td = cells[c];
+        const v = values[c];
+        if (td.textContent !== v) {
+          td.textContent = v;
+          td.className = kNumeric.test(v) ? 'num' : '';
+        }
       }
     }
-  }
-  if (fresh.length) tbody.insertAdjacentHTML('beforeend', fresh.join(''));
-  // Each column as wide as its widest text, set on the heading: the table
-  // is laid out from its first row (table-layout: fixed), not from every
-  // cell again after each edit.
+    const fresh = [];
+    for (let r = from + kept; r < to; r++) fresh.push(`<tr>${cellsOf(list[r])}</tr>`);
+    if (fresh.length) tbody.insertAdjacentHTML('beforeend', fresh.join(''));
+  });
+  // Each column as wide as its widest text, the same in every part: each
+  // table is laid out from its columns (table-layout: fixed), not from
+  // every cell again after each edit.
   const widths = head.map((h, c) => {
     let w = h.length + 2;
     for (let r = 0; r < shown; r++) if (list[r][c].length > w) w = list[r][c].length;
@@ -375,8 +396,12 @@ function drawGrid(pane, g) {
   const key = widths.join(' ');
   if (g.widths !== key) {
     g.widths = key;
-    [...g.headRow.cells].forEach((th, i) => { th.style.width = `calc(${widths[i]}ch + 13px)`; });
-    g.table.style.width = `calc(${widths.reduce((a, b) => a + b, 0)}ch + ${13 * widths.length}px)`;
+    const cols = widths.map((w) => `<col style="width:calc(${w}ch + 13px)">`).join('');
+    const width = `calc(${widths.reduce((a, b) => a + b, 0)}ch + ${13 * widths.length}px)`;
+    for (const t of [g.table, ...g.parts.map((part) => part.box.firstChild)]) {
+      t.querySelector('colgroup').innerHTML = cols;
+      t.style.width = width;
+    }
   }
   const more = body.length > g.limit;
   const tools = `${body.length} rows${more ? `, the first ${g.limit} shown (the CSV holds all)` : ''}; click a heading to sort.${more && g.limit < kMaxRows ? ' <button type="button" class="show-more">Show more rows</button>' : ''}`;
