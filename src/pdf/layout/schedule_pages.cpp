@@ -379,9 +379,7 @@ class Layout {
     if (!lump) {
       // A sketch as tall as it reads well; taller only where its labels
       // need the room.
-      const SketchInput in = sketchOf(r);
-      sk = sketchFor(in, Box::of(cols_.sketch, 0, cols_.right, kSketchCell));
-      if (!sk.fits) sk = sketchFor(in, Box::of(cols_.sketch, 0, cols_.right, kSketchCellMax));
+      sk = *rowSketches_[nextRow_++];
       const Box b = sk.bounds();
       h = std::max(kRowMin, std::ceil(b.height() + 6));
       h = std::min(h, kSketchCellMax);
@@ -438,7 +436,8 @@ class Layout {
   // Bars alike are laid out once: a recalled bar, the same mark in every
   // unit of a kind.
   // Every bar's sketch in the row's usual cell, and in the tall one where
-  // that is too small; each distinct one once, on `threads` threads.
+  // that is too small; each distinct one once, on `threads` threads. The
+  // rows take them in their order (rowSketches_).
   void layOutSketches(const std::vector<ScheduleProblem>& problems, unsigned threads) {
     struct Work {
       std::string key;
@@ -446,14 +445,20 @@ class Layout {
       Box cell;
       Sketch sketch;
     };
-    auto distinct = [&](const std::vector<std::pair<SketchInput, Box>>& wanted) {
+    struct Wanted {
+      SketchInput in;
+      std::string key;   // in the usual cell
+      std::string tall;  // in the tall one, where the usual is too small
+    };
+    auto distinct = [&](const std::vector<Wanted>& wanted, std::string Wanted::*key,
+                        const Box& cell) {
       std::vector<Work> work;
       std::unordered_map<std::string, std::size_t> seen;
-      for (const auto& [in, cell] : wanted) {
-        std::string key = keyOf(in, cell);
-        if (seen.contains(key) || kept(key) != nullptr) continue;
-        seen.emplace(key, work.size());
-        work.push_back({std::move(key), in, cell, {}});
+      for (const Wanted& w : wanted) {
+        const std::string& k = w.*key;
+        if (k.empty() || seen.contains(k) || kept(k) != nullptr) continue;
+        seen.emplace(k, work.size());
+        work.push_back({k, w.in, cell, {}});
       }
       return work;
     };
@@ -472,19 +477,26 @@ class Layout {
     };
     const Box usual = Box::of(cols_.sketch, 0, cols_.right, kSketchCell);
     const Box tall = Box::of(cols_.sketch, 0, cols_.right, kSketchCellMax);
-    std::vector<std::pair<SketchInput, Box>> wanted;
+    std::vector<Wanted> wanted;
     for (const ScheduleProblem& p : problems)
       for (const ScheduleUnit& u : p.units)
         for (const ScheduleRow& r : u.rows)
-          if (r.kind != reports::CardKind::Lump && r.listed)
-            wanted.emplace_back(sketchOf(r), usual);
-    std::vector<Work> work = distinct(wanted);
+          if (r.kind != reports::CardKind::Lump && r.listed) {
+            SketchInput in = sketchOf(r);
+            std::string key = keyOf(in, usual);
+            wanted.push_back({std::move(in), std::move(key), {}});
+          }
+    std::vector<Work> work = distinct(wanted, &Wanted::key, usual);
     layOut(work);
-    std::vector<std::pair<SketchInput, Box>> taller;
-    for (const auto& [in, cell] : wanted)
-      if (!kept(keyOf(in, cell))->fits) taller.emplace_back(in, tall);
-    std::vector<Work> more = distinct(taller);
+    for (Wanted& w : wanted)
+      if (!kept(w.key)->fits) w.tall = keyOf(w.in, tall);
+    std::vector<Work> more = distinct(wanted, &Wanted::tall, tall);
     layOut(more);
+    // Nothing is added to the cache from here on: what it holds stays put.
+    rowSketches_.clear();
+    rowSketches_.reserve(wanted.size());
+    for (const Wanted& w : wanted) rowSketches_.push_back(kept(w.tall.empty() ? w.key : w.tall));
+    nextRow_ = 0;
   }
 
   // In the usual cell every label stands by what it labels; a sketch that
@@ -504,14 +516,6 @@ class Layout {
       key.append(*t).push_back('\0');
     for (double v : {in.N, in.angle, in.length, in.hook1Length, in.hook2Length}) put(&v, sizeof v);
     return key;
-  }
-
-  Sketch sketchFor(const SketchInput& in, const Box& cell) {
-    std::string key = keyOf(in, cell);
-    if (const Sketch* sk = kept(key)) return *sk;
-    Sketch sk = layOutSketch(in, cell, font_, tidyIn(cell));
-    cache_.sketches.insert_or_assign(std::move(key), SketchCache::Kept{sk, layout_});
-    return sk;
   }
 
   // The sketch laid out for `key`, by this layout or an earlier one, marked
@@ -551,6 +555,8 @@ class Layout {
   SketchCache own_;  // when the caller keeps none
   SketchCache& cache_;
   std::uint64_t layout_ = 0;
+  std::vector<const Sketch*> rowSketches_;  // each listed bar's, in the rows' order
+  std::size_t nextRow_ = 0;
   double y_ = 0;
 };
 
