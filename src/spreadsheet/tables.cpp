@@ -374,11 +374,20 @@ void TableExport::handOnProblem() {
       lanes_[0].others = false;
       lanes_[1].bars = false;
     }
-    const bool alone = records::usableCpus() < 2;
-    for (std::size_t k = 0; k < laneCount_; ++k) {
-      Lane& lane = lanes_[k];
-      lane.here = alone || !lane.thread.tryStart([this, &lane] { writeRows(lane); });
-    }
+    for (std::size_t k = 0; k < laneCount_; ++k) lanes_[k].here = true;
+  }
+  // The rows of a small deck are made here: threads of their own would
+  // cost more than the rows. Past a few thousand rows the lanes take the
+  // later problems, where there are CPUs for them.
+  rowsHandedOn_ +=
+      held->bars.size() + held->units.size() + held->rejected.size() + held->cardText.size() + 1;
+  if (!lanesChosen_ && rowsHandedOn_ >= 2 * kRowsPerThread) {
+    lanesChosen_ = true;
+    if (records::threadsFor(rowsHandedOn_, kRowsPerThread, 2) > 1)
+      for (std::size_t k = 0; k < laneCount_; ++k) {
+        Lane& lane = lanes_[k];
+        lane.here = !lane.thread.tryStart([this, &lane] { writeRows(lane); });
+      }
   }
   auto full = [&] {
     for (std::size_t k = 0; k < laneCount_; ++k)

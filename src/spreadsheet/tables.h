@@ -258,8 +258,9 @@ inline constexpr std::size_t kShapeFields = 2 + 6 * 4 + 4 + 2;
 // The rows are made and written by a thread of the export's own, one
 // problem at a time, while the run goes on with the next (at most a few
 // problems wait); an export whose tables are written apart has a thread
-// for the Bars table and one for the others. With one CPU, or where the
-// system makes no thread, they are made as each problem is handed on.
+// for the Bars table and one for the others. Until the problems handed on
+// hold some thousands of rows, with one CPU, or where the system makes no
+// thread, they are made as each problem is handed on.
 class TableExport : public reports::Consumer<TableExport, reports::SideOutput> {
  public:
   TableExport();
@@ -435,8 +436,11 @@ class TableExport : public reports::Consumer<TableExport, reports::SideOutput> {
   std::condition_variable changed_;
   std::array<Lane, 2> lanes_;
   std::size_t laneCount_ = 0;  // 0 until the first problem is handed on
-  bool closed_ = false;        // no more problems follow
-  bool dropped_ = false;       // rows not yet written are not wanted
+  static constexpr std::size_t kRowsPerThread = 8192;
+  std::size_t rowsHandedOn_ = 0;  // of the problems handed on
+  bool lanesChosen_ = false;      // whether the lanes have threads is settled
+  bool closed_ = false;           // no more problems follow
+  bool dropped_ = false;          // rows not yet written are not wanted
 };
 
 }  // namespace takeoff::spreadsheet

@@ -104,6 +104,32 @@ TEST(RealDigits, PortableShortestIsToCharsShortest) {
   EXPECT_EQ(wrong, 0);
 }
 
+// The lengths and weights of a deck, from a thousandth to 2^24, take a
+// path of their own; every single there was checked once against
+// std::to_chars, and here one in 97 of them, and every single near the
+// ends of that range and near each power of two and of ten in it.
+TEST(RealDigits, ShortestOfADecksValuesIsToCharsShortest) {
+  std::vector<float> values;
+  const std::uint32_t first = records::bitsOf(0.0009f);
+  const std::uint32_t last = records::bitsOf(0x1p24f) + 64;
+  for (std::uint32_t b = first; b < last; b += 97) values.push_back(fromBits(b));
+  std::vector<float> edges = {1e-3f, 0x1p24f};
+  for (int e = -10; e <= 24; ++e) edges.push_back(std::ldexp(1.0f, e));
+  for (float p = 1e-3f; p < 2e7f; p *= 10) edges.push_back(p);
+  for (const float edge : edges) {
+    const std::uint32_t b = records::bitsOf(edge);
+    for (std::uint32_t k = b - 300; k <= b + 300; ++k) values.push_back(fromBits(k));
+  }
+  int wrong = 0;
+  for (const float f : values)
+    for (const float g : {f, -f}) {
+      const std::string want = toCharsShortest(g);
+      const std::string got = shortestText(records::shortestDigits(g));
+      if (got != want && ++wrong <= 10) ADD_FAILURE() << want << " written as " << got;
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(RealDigits, PortableFixedIsToCharsFixed) {
   std::vector<float> values = hardSingles();
   // Exact ties of the last decimal kept: halves, quarters, eighths.

@@ -26,6 +26,8 @@ unsigned usableCpus() {
 
 std::size_t threadsFor(std::size_t items, std::size_t perThread, std::size_t most) {
   const std::size_t wanted = std::max<std::size_t>(items / std::max<std::size_t>(perThread, 1), 1);
+  // Work for one thread needs no look at the CPUs.
+  if (wanted == 1 || most <= 1) return 1;
   return std::clamp<std::size_t>(std::min<std::size_t>(wanted, usableCpus()), 1,
                                  std::max<std::size_t>(most, 1));
 }

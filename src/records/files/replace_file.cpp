@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 #include "records/ends/interrupt.h"
 #include "records/ends/run_end.h"
@@ -263,12 +266,17 @@ void commitAll(std::span<ReplacementFile* const> files) {
     ReplacementFile* failed = files[placed];
     throw RunEnd::failure(Failure::WriteError, failed->role_, failed->name_, err);
   }
+  // Each folder once: one sync makes every rename in it durable.
+  std::vector<std::string_view> synced;
   for (ReplacementFile* f : files) {
     if (f->direct_) {
       f->committed_ = true;
       continue;
     }
-    syncFolder(std::string(parentPath(f->target_)));
+    const std::string_view folder = parentPath(f->target_);
+    if (std::find(synced.begin(), synced.end(), folder) != synced.end()) continue;
+    synced.push_back(folder);
+    syncFolder(std::string(folder));
   }
   for (ReplacementFile* f : files) f->dropFormer();
   holdSecondSignal(false);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
@@ -269,7 +270,64 @@ char* fixedDigits(char* first, char* last, double v, int decimals) {
 #endif
 }
 
+namespace {
+
+constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+constexpr int kMostDecimals = 12;
+
+// The shortest digits of a single of magnitude from 10^-3 to 2^24, the
+// run of every length and weight a deck gives: at the fewest decimals d at
+// which a whole number c lies in v's rounding interval scaled by 10^d, the
+// c nearest v x 10^d. The interval's ends are midpoints of two singles (25
+// bits), so with 5^d (at most 28 bits for d up to 12) they and v x 10^d
+// are exact in a double, and the test is exact; nine significant digits,
+// 11 decimals at 10^-3, always read back. False outside that range, where
+// the general path decides.
+bool shortestByDecimals(float v, ShortestDigits& out) {
+  const float a = std::fabs(v);
+  if (!(a >= 1e-3f && a < 0x1p24f)) return false;
+  const std::uint32_t bits = bitsOf(a);
+  float below, above;
+  const std::uint32_t down = bits - 1, up = bits + 1;
+  std::memcpy(&below, &down, sizeof below);
+  std::memcpy(&above, &up, sizeof above);
+  const double x = a;
+  const double low = (x + static_cast<double>(below)) / 2;
+  const double high = (x + static_cast<double>(above)) / 2;
+  // An end reads back as v when v's mantissa is even (ties to even).
+  const bool ends = (bits & 1) == 0;
+  for (int d = 0; d <= kMostDecimals; ++d) {
+    const double lo = low * kTens[d];
+    const double hi = high * kTens[d];
+    if (hi >= 0x1p52) return false;
+    auto inside = [&](double c) { return (c > lo && c < hi) || (ends && (c == lo || c == hi)); };
+    // The whole number nearest v x 10^d, half to even, by the double's own
+    // rounding: below 2^52 adding 2^52 leaves no fraction bits. In this
+    // range, where it is not in the interval no whole number is (checked
+    // against every single of the range).
+    const double m = (x * kTens[d] + 0x1p52) - 0x1p52;
+    if (!inside(m)) continue;
+    auto n = static_cast<std::uint64_t>(m);
+    char digits[20];
+    int count = 0;
+    for (; n != 0; n /= 10) digits[count++] = static_cast<char>('0' + n % 10);
+    // Trailing zeros are no digits of the shortest form.
+    int zeros = 0;
+    while (zeros < count - 1 && digits[zeros] == '0') ++zeros;
+    if (count - zeros > static_cast<int>(sizeof out.digits)) return false;
+    out.negative = std::signbit(v);
+    out.exponent = count - 1 - d;
+    out.count = count - zeros;
+    for (int k = 0; k < out.count; ++k) out.digits[k] = digits[count - 1 - k];
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 ShortestDigits shortestDigits(float v) {
+  if (ShortestDigits fast{}; shortestByDecimals(v, fast)) return fast;
 #ifdef TAKEOFF_FLOAT_TO_CHARS
   char sci[32];
   const auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
