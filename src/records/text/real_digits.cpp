@@ -1,5 +1,6 @@
 #include "records/text/real_digits.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -272,17 +273,22 @@ char* fixedDigits(char* first, char* last, double v, int decimals) {
 
 namespace {
 
-constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
-constexpr int kMostDecimals = 12;
+// 10^k for k from -3 to 12, at [k + 3]; those below 1 are the nearest
+// doubles, which no single equals.
+constexpr double kTens[] = {1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2,  1e3,  1e4,
+                            1e5,  1e6,  1e7,  1e8, 1e9, 1e10, 1e11, 1e12};
+constexpr double ten(int k) { return kTens[k + 3]; }
 
 // The shortest digits of a single of magnitude from 10^-3 to 2^24, the
-// run of every length and weight a deck gives: at the fewest decimals d at
-// which a whole number c lies in v's rounding interval scaled by 10^d, the
-// c nearest v x 10^d. The interval's ends are midpoints of two singles (25
-// bits), so with 5^d (at most 28 bits for d up to 12) they and v x 10^d
-// are exact in a double, and the test is exact; nine significant digits,
-// 11 decimals at 10^-3, always read back. False outside that range, where
-// the general path decides.
+// run of every length and weight a deck gives. Scaled by 10^d, v's
+// rounding interval holds a whole number for every d from the fewest
+// decimals that have one up; at d decimals for nine significant digits it
+// always does. The interval's ends are midpoints of two singles (25 bits),
+// so with 5^d (at most 28 bits for d up to 12) they and v x 10^d are exact
+// in a double. From nine significant digits each step drops a decimal
+// while a whole number is left in the interval; at the fewest, the whole
+// number nearest v x 10^d is the shortest digit string. False outside that
+// range, where the general path decides.
 bool shortestByDecimals(float v, ShortestDigits& out) {
   const float a = std::fabs(v);
   if (!(a >= 1e-3f && a < 0x1p24f)) return false;
@@ -292,36 +298,50 @@ bool shortestByDecimals(float v, ShortestDigits& out) {
   std::memcpy(&below, &down, sizeof below);
   std::memcpy(&above, &up, sizeof above);
   const double x = a;
-  const double low = (x + static_cast<double>(below)) / 2;
-  const double high = (x + static_cast<double>(above)) / 2;
-  // An end reads back as v when v's mantissa is even (ties to even).
+  // The power of ten of the first digit, from -3 to 7: the binary
+  // exponent times log10(2), rounded down (1233 / 4096 is close enough
+  // over this range), or one more.
+  const int binary = static_cast<int>(bits >> 23) - 127;
+  int lead = (binary * 1233) >> 12;
+  if (x >= ten(lead + 1)) ++lead;
+  int d = 8 - lead;  // decimals for nine significant digits: 1 to 11
+  const double low = (x + static_cast<double>(below)) / 2 * ten(d);
+  const double high = (x + static_cast<double>(above)) / 2 * ten(d);
+  // The whole numbers in the interval, below 10^9 + 1, its ends among them
+  // where v's mantissa is even (ties to even read back as v).
   const bool ends = (bits & 1) == 0;
-  for (int d = 0; d <= kMostDecimals; ++d) {
-    const double lo = low * kTens[d];
-    const double hi = high * kTens[d];
-    if (hi >= 0x1p52) return false;
-    auto inside = [&](double c) { return (c > lo && c < hi) || (ends && (c == lo || c == hi)); };
-    // The whole number nearest v x 10^d, half to even, by the double's own
-    // rounding: below 2^52 adding 2^52 leaves no fraction bits. In this
-    // range, where it is not in the interval no whole number is (checked
-    // against every single of the range).
-    const double m = (x * kTens[d] + 0x1p52) - 0x1p52;
-    if (!inside(m)) continue;
-    auto n = static_cast<std::uint64_t>(m);
-    char digits[20];
-    int count = 0;
-    for (; n != 0; n /= 10) digits[count++] = static_cast<char>('0' + n % 10);
-    // Trailing zeros are no digits of the shortest form.
-    int zeros = 0;
-    while (zeros < count - 1 && digits[zeros] == '0') ++zeros;
-    if (count - zeros > static_cast<int>(sizeof out.digits)) return false;
-    out.negative = std::signbit(v);
-    out.exponent = count - 1 - d;
-    out.count = count - zeros;
-    for (int k = 0; k < out.count; ++k) out.digits[k] = digits[count - 1 - k];
-    return true;
+  const auto lowFloor = static_cast<std::uint32_t>(low);
+  const auto highFloor = static_cast<std::uint32_t>(high);
+  std::uint32_t first = lowFloor + (ends && static_cast<double>(lowFloor) == low ? 0 : 1);
+  std::uint32_t last = highFloor - (!ends && static_cast<double>(highFloor) == high ? 1 : 0);
+  if (first > last) return false;
+  for (; d > 0; --d) {
+    const std::uint32_t f = (first + 9) / 10, l = last / 10;
+    if (f > l) break;
+    first = f;
+    last = l;
   }
-  return false;
+  // The whole number nearest v x 10^d, half to even, by the double's own
+  // rounding (below 2^52 adding 2^52 leaves no fraction bits), kept in the
+  // interval; at d = 0 it may end in zeros, which are no digits of the
+  // shortest form.
+  const double nearest = (x * ten(d) + 0x1p52) - 0x1p52;
+  std::uint32_t n = std::clamp(static_cast<std::uint32_t>(nearest), first, last);
+  if (n == 0) return false;
+  static constexpr std::uint32_t kWhole[] = {1,      10,      100,      1000,      10000,
+                                             100000, 1000000, 10000000, 100000000, 1000000000};
+  int count = 1;
+  while (count < 10 && n >= kWhole[count]) ++count;
+  out.negative = std::signbit(v);
+  out.exponent = count - 1 - d;
+  while (n % 10 == 0) {
+    n /= 10;
+    --count;
+  }
+  if (count > static_cast<int>(sizeof out.digits)) return false;
+  out.count = count;
+  for (int k = count; k-- > 0; n /= 10) out.digits[k] = static_cast<char>('0' + n % 10);
+  return true;
 }
 
 }  // namespace
