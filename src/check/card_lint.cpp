@@ -52,7 +52,7 @@ std::string listed(const std::vector<std::string>& items, std::string_view last 
 
 // ---- what the line holds
 
-void lexical(std::int64_t number, std::string_view line, std::string_view card,
+void lexical(std::int64_t number, const LineSeen& line, std::string_view card,
              const CardMasks& masks, const RuleSet& rules, std::vector<Diagnostic>& out) {
   if (masks.special.any()) {
     int tab = 0, tabs = 0, control = 0, controls = 0, high = 0, highs = 0;
@@ -115,27 +115,26 @@ void lexical(std::int64_t number, std::string_view line, std::string_view card,
     }
   }
 
-  if (line.size() > static_cast<std::size_t>(kCardColumns) && rules.on(Rule::LongLine)) {
-    const std::string_view tail = line.substr(kCardColumns);
-    const std::size_t lastText = tail.find_last_not_of(' ');
-    if (lastText != std::string_view::npos) {
-      const int last = kCardColumns + 1 + static_cast<int>(lastText);
+  if (line.length > static_cast<std::size_t>(kCardColumns) && rules.on(Rule::LongLine)) {
+    if (line.lastText > static_cast<std::size_t>(kCardColumns)) {
+      // The head holds more of the text than a quote shows, or all of it.
+      const std::string_view tail =
+          line.head.substr(kCardColumns, line.lastText - static_cast<std::size_t>(kCardColumns));
+      const int last = static_cast<int>(line.lastText);
       std::string m = "the line holds text past column 80: " + columnsText(kCardColumns + 1, last) +
-                      " (" + quoted(tail.substr(0, lastText + 1)) +
-                      (last == kCardColumns + 1 ? ") is" : ") are") +
+                      " (" + quoted(tail) + (last == kCardColumns + 1 ? ") is" : ") are") +
                       " cut off; a card has 80 columns";
       out.push_back(warningAt(Rule::LongLine, number, kCardColumns + 1, last, std::move(m),
-                              line.substr(0, std::min(line.size(), kShownLength))));
+                              line.head.substr(0, std::min(line.head.size(), kShownLength))));
     }
   }
 
-  if (!masks.nonblank().any() && line.find_first_not_of(' ') == std::string_view::npos &&
-      rules.on(Rule::EmptyLine)) {
-    out.push_back(
-        warningAt(Rule::EmptyLine, number, 1, 1,
-                  std::string(line.empty() ? "the line is empty" : "the line holds only blanks") +
-                      ": it is read as a bar card with every column blank",
-                  card));
+  if (!masks.nonblank().any() && line.lastText == 0 && rules.on(Rule::EmptyLine)) {
+    out.push_back(warningAt(
+        Rule::EmptyLine, number, 1, 1,
+        std::string(line.length == 0 ? "the line is empty" : "the line holds only blanks") +
+            ": it is read as a bar card with every column blank",
+        card));
   }
 }
 
@@ -392,13 +391,18 @@ std::string quoted(std::string_view text) {
   return "'" + s + "'";
 }
 
-void lintCard(std::int64_t number, std::string_view line, std::string_view card, CardKind kind,
+LineSeen LineSeen::whole(std::string_view line) {
+  const std::size_t last = line.find_last_not_of(' ');
+  return {line, line.size(), last == std::string_view::npos ? 0 : last + 1};
+}
+
+void lintCard(std::int64_t number, const LineSeen& line, std::string_view card, CardKind kind,
               const RuleSet& rules, std::vector<Diagnostic>& out) {
   const std::size_t from = out.size();
   const CardMasks masks(card);
   const Cols nonblank = masks.nonblank();
   // Most cards hold nothing to warn of: a few word operations tell.
-  if (masks.special.any() || line.size() > static_cast<std::size_t>(kCardColumns) ||
+  if (masks.special.any() || line.length > static_cast<std::size_t>(kCardColumns) ||
       !nonblank.any())
     lexical(number, line, card, masks, rules, out);
 

@@ -16,12 +16,26 @@
 
 namespace takeoff::check {
 
-// Appends the line's warnings, in column order. `line` is the line's bytes
-// as in the file (without the CR of a CR LF), `card` its 80 columns as the
-// pass read them, `kind` how the pass took it. The diagnostics' sources
-// point into `line` or `card`, which must outlive them.
-void lintCard(std::int64_t number, std::string_view line, std::string_view card,
+// A line of the deck as the check looks at it: its bytes as in the file
+// (without the CR of a CR LF), of a long line its first few hundred; its
+// length, and the column of its last byte that is not a blank (0: none).
+struct LineSeen {
+  std::string_view head;
+  std::size_t length = 0;
+  std::size_t lastText = 0;
+  static LineSeen whole(std::string_view line);
+};
+
+// Appends the line's warnings, in column order. `card` is the line's 80
+// columns as the pass read them, `kind` how the pass took it. The
+// diagnostics' sources point into the line's head or `card`, which must
+// outlive them.
+void lintCard(std::int64_t number, const LineSeen& line, std::string_view card,
               reports::CardKind kind, const RuleSet& rules, std::vector<Diagnostic>& out);
+inline void lintCard(std::int64_t number, std::string_view line, std::string_view card,
+                     reports::CardKind kind, const RuleSet& rules, std::vector<Diagnostic>& out) {
+  lintCard(number, LineSeen::whole(line), card, kind, rules, out);
+}
 
 // The first number field of a card of that kind, in the order the pass
 // reads them, that is not a number; false when every one is. A card that

@@ -65,7 +65,7 @@ class DeckCheck final : public reports::Consumer<DeckCheck> {
 
   // The card being read: its line, its 80 columns, how the pass took it.
   std::int64_t cardLine_ = 0;
-  std::string_view line_;
+  LineSeen line_;
   std::array<char, 80> card_{};
   reports::CardKind kind_ = reports::CardKind::Illegal;
   std::vector<Diagnostic> pending_;  // its warnings, shown after its error
