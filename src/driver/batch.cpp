@@ -412,6 +412,17 @@ void putInPlace(const Deck& d, bool replace, DeckSummary& s) {
     s.ran = false;
     return;
   }
+  // The new names made durable, as a single run makes its reports': a
+  // folder that cannot be synced is the first report's write error (the
+  // exports' is left as it is, as there).
+  if (moved.empty()) return;
+  if (const int err = records::syncFolder(d.folder.empty() ? "." : d.folder); err != 0) {
+    const auto report =
+        std::find_if(moved.begin(), moved.end(), [](const Output* o) { return o->unit != 0; });
+    if (report == moved.end()) return;
+    s.status = static_cast<int>(Failure::WriteError);
+    s.message = failureText(Failure::WriteError, **report);
+  }
 }
 
 // A diagnostic names the outputs by their own names, not the hidden

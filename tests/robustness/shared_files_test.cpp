@@ -475,6 +475,26 @@ TEST(ReportsDurable, AFailedSyncOrLastCloseIsTheReportsWriteError) {
   EXPECT_EQ(atTestClock(readFile(dir / "t.tbl")), smallTable());
 }
 
+// Batch mode writes a deck's reports in a hidden folder and renames them
+// into the output folder: that folder is synced then, as a single run
+// syncs its reports' folder, and a sync that fails is the quantities
+// report's write error (38), the reports left in place.
+TEST(ReportsDurable, ABatchsOutputFolderIsSyncedOnceTheReportsAreInPlace) {
+  if (!canInject()) GTEST_SKIP() << "strace cannot trace here";
+  TempDir dir;
+  writeFile(dir / "d.deck", joined(smallCards(), "\n"));
+  fs::create_directory(dir / "out");
+  const Ended r = Started(dir.path, {"--batch", "--output-dir=out", "d.deck"}, "a", {},
+                          underStrace("inject=fsync:error=EIO", "fsync", (dir / "out").string()))
+                      .finish();
+  EXPECT_EQ(r.status, 38);
+  EXPECT_EQ(r.out, "d.deck: failed (status 38): error during write, unit 2, file out/d.qty\n");
+  auto files = contents(dir / "out");
+  EXPECT_EQ(files.size(), 2u);
+  EXPECT_EQ(atTestClock(files["d.qty"]), smallQty());
+  EXPECT_EQ(atTestClock(files["d.tbl"]), smallTable());
+}
+
 TEST(ExportsInPlace, AFailedRenameLeavesEveryFormerExportAsItWas) {
   if (!canInject()) GTEST_SKIP() << "strace cannot trace here";
   // The CSV export, its units file and (where built) the workbook go into
