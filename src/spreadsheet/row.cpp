@@ -55,6 +55,25 @@ std::size_t showCardText(char* out, std::string_view bytes) {
   return static_cast<std::size_t>(q - out);
 }
 
+std::size_t showWords(char* out, std::string_view bytes) {
+  char* q = out;
+  for (std::size_t k = 0; k < bytes.size();) {
+    const auto b = static_cast<unsigned char>(bytes[k]);
+    if (b < 0x80) {
+      *q++ = static_cast<char>(b);
+      ++k;
+    } else if (const auto ch = records::cardCharacterAt(bytes, k); cellHolds(ch)) {
+      std::memcpy(q, bytes.data() + k, ch.length);
+      q += ch.length;
+      k += ch.length;
+    } else {
+      q = records::putUtf8(q, b);
+      ++k;
+    }
+  }
+  return static_cast<std::size_t>(q - out);
+}
+
 void appendCardText(std::string& out, std::string_view bytes) {
   const std::size_t at = out.size();
   out.resize(at + 2 * bytes.size());

@@ -22,6 +22,11 @@ void appendCardText(std::string& out, std::string_view bytes);
 // The same into `out`, which has room for twice the bytes; returns the
 // number of characters written.
 std::size_t showCardText(char* out, std::string_view bytes);
+// Every byte of `bytes` as it is, but those outside 7-bit ASCII read as
+// above: the program's words with card text among them (an error line),
+// into `out`, which has room for twice the bytes; returns the number of
+// characters written.
+std::size_t showWords(char* out, std::string_view bytes);
 
 // The fewest significant digits that read back as the same single-precision
 // value, in plain decimal notation (no exponent): 133.6, 100000, -0.25.

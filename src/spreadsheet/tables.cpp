@@ -1,6 +1,7 @@
 #include "spreadsheet/tables.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "bars/cards.h"
 #include "records/ends/run_end.h"
@@ -296,6 +297,19 @@ void TableExport::grandTotal(const reports::GrandTotal& e) {
   problem_.GRDCST = e.GRDCST;
 }
 
+void TableExport::HeldText::assign(std::size_t lead, std::string_view bytes, bool words) {
+  char shown[2 * Row::kMaxCellChars];
+  lead = std::min(lead, chars.size());
+  std::memset(chars.data(), ' ', lead);
+  bytes = bytes.substr(0, Row::kMaxCellChars);
+  const std::size_t all = words ? showWords(shown, bytes) : showCardText(shown, bytes);
+  std::size_t n = std::min(all, chars.size() - lead);
+  // Never cut inside a character.
+  while (n > 0 && n < all && (static_cast<unsigned char>(shown[n]) & 0xC0) == 0x80) --n;
+  std::memcpy(chars.data() + lead, shown, n);
+  size = static_cast<std::uint8_t>(lead + n);
+}
+
 void TableExport::keepCardText(const reports::CardSeen& c, std::size_t first, std::size_t last,
                                bool blankToo) {
   // As punched: the blanks before the text stand in the listing too.
@@ -305,11 +319,8 @@ void TableExport::keepCardText(const reports::CardSeen& c, std::size_t first, st
   if (!blankToo && lead == std::string_view::npos) return;
   HeldCardText h{
       c.line, c.image.empty() ? ' ' : c.image.front(), static_cast<std::int32_t>(first), {}};
-  if (lead != std::string_view::npos) {
-    h.text.assign(lead, ' ');
-    appendCardText(h.text, text.substr(lead));
-  }
-  problem_.cardText.push_back(std::move(h));
+  if (lead != std::string_view::npos) h.text.assign(lead, text.substr(lead));
+  problem_.cardText.push_back(h);
 }
 
 void TableExport::cardRead(const reports::CardSeen& c, reports::CardKind kind,
@@ -322,16 +333,16 @@ void TableExport::cardRead(const reports::CardSeen& c, reports::CardKind kind,
 }
 
 void TableExport::rejected(const reports::CardSeen& card, int error, reports::Columns columns,
-                           std::string message) {
-  HeldRejected r{card.line, error, columns, std::move(message), {}};
+                           std::string_view message) {
+  HeldRejected r{card.line, error, columns, {}, {}};
+  // The report's words carry card text (the problem, unit and mark), shown
+  // as the card's own columns are.
+  r.message.assign(0, message, true);
   // The card as punched, each field in its columns: only the blanks after
   // it go.
   const std::size_t first = card.image.find_first_not_of(' ');
-  if (first != std::string_view::npos) {
-    r.card.assign(first, ' ');
-    appendCardText(r.card, card.image.substr(first));
-  }
-  problem_.rejected.push_back(std::move(r));
+  if (first != std::string_view::npos) r.card.assign(first, card.image.substr(first));
+  problem_.rejected.push_back(r);
 }
 
 void TableExport::cardRejected(const reports::CardRejected& e) {
@@ -645,7 +656,9 @@ void TableExport::otherRows(Lane& lane, const Problem& p) {
   // totals and no sizes.
   const bool shown = p.opened || !p.bars.empty() || !p.units.empty() || p.totalled;
   if (shown) problemRows(lane, p);
-  for (const HeldRejected& x : p.rejected) {
+  HeldList<HeldRejected>::Reader rejected(p.rejected);
+  for (std::size_t k = 0; k < p.rejected.size(); ++k) {
+    const HeldRejected& x = rejected[k];
     r.clear();
     r.plain(refused::kProblem, p.PROBNO);
     r.integer(refused::kLine, x.line);
@@ -654,17 +667,19 @@ void TableExport::otherRows(Lane& lane, const Problem& p) {
       r.integer(refused::kFirst, x.columns.first);
       r.integer(refused::kLast, x.columns.last);
     }
-    r.plain(refused::kMessage, x.message);
-    r.plain(refused::kCard, x.card);
+    r.plain(refused::kMessage, x.message.view());
+    r.plain(refused::kCard, x.card.view());
     row(Table::Rejected, r);
   }
-  for (const HeldCardText& c : p.cardText) {
+  HeldList<HeldCardText>::Reader cardText(p.cardText);
+  for (std::size_t k = 0; k < p.cardText.size(); ++k) {
+    const HeldCardText& c = cardText[k];
     r.clear();
     r.plain(cards::kProblem, p.PROBNO);
     r.integer(cards::kLine, c.line);
     r.plain(cards::kCode, std::string_view(&c.code, 1));
     r.integer(cards::kFirst, c.first);
-    r.plain(cards::kText, c.text);
+    r.plain(cards::kText, c.text.view());
     row(Table::Cards, r);
   }
 }

@@ -339,20 +339,31 @@ class TableExport : public reports::Consumer<TableExport, reports::SideOutput> {
     float COSTLB;
     std::int64_t line = 0;  // of its unit card; 0 before the first
   };
+  // Card text as its cell shows it (appendCardText), held in place so that
+  // a problem's rejected cards and card text can wait in a temporary file.
+  struct HeldText {
+    std::array<char, Row::kMaxCellChars> chars;
+    std::uint8_t size = 0;
+    std::string_view view() const { return {chars.data(), size}; }
+    // `lead` blanks, then `bytes` shown as card text (showCardText) or as
+    // words (showWords); cut at the cell's room.
+    void assign(std::size_t lead, std::string_view bytes, bool words = false);
+  };
+  static_assert(Row::kMaxCellChars <= 255);
   // A card error, premature end or capacity error.
   struct HeldRejected {
     std::int64_t line;
     int error;  // 0 for a premature end
     reports::Columns columns;
-    std::string message;
-    std::string card;
+    HeldText message;
+    HeldText card;
   };
   // Card text no other table carries.
   struct HeldCardText {
     std::int64_t line;
     char code;
     std::int32_t first;  // the card column the text begins in
-    std::string text;    // the blanks after it dropped
+    HeldText text;       // the blanks after it dropped
   };
   struct HeldUnit {
     std::array<char, 16> UNITNM;
@@ -389,8 +400,8 @@ class TableExport : public reports::Consumer<TableExport, reports::SideOutput> {
     std::vector<StoredBlanks> stored;
     HeldList<HeldUnit> units;
     HeldList<HeldGroup> groups;
-    std::vector<HeldRejected> rejected;
-    std::vector<HeldCardText> cardText;
+    HeldList<HeldRejected> rejected;
+    HeldList<HeldCardText> cardText;
     // The units its weights were added to, in deck order.
     HeldList<UnitInForce> inForce;
   };
@@ -422,7 +433,7 @@ class TableExport : public reports::Consumer<TableExport, reports::SideOutput> {
   void problemRows(Lane& lane, const Problem& p);
   void sizeRows(Row& r, Table table, std::string_view problem, const reports::SizeSummary& s);
   void rejected(const reports::CardSeen& card, int error, reports::Columns columns,
-                std::string message);
+                std::string_view message);
   void keepCardText(const reports::CardSeen& card, std::size_t first, std::size_t last,
                     bool blankToo);
 

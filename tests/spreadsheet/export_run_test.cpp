@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <tuple>
@@ -381,6 +382,43 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExampleCsv, ::testing::Values("first", "bridg
 
 // A device takes every table, each after an empty record: the bars, the
 // units, the sizes, the rejected cards, the card text.
+// A problem's rejected cards and its card text wait out of memory as its
+// bars do: ten times the cards of each, within a few megabytes.
+TEST(CsvExportOfALongProblem, RejectedCardsAndCardTextDoNotGrowTheMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer keeps the memory freed";
+#else
+  testing::TempDir dir;
+  const auto write = [&](const std::string& name, int n) {
+    std::ofstream out(dir / name, std::ios::binary);
+    out << "*B06P1010520COMMENTS\nUFOOTING F1       2\n";
+    for (int k = 0; k < n; ++k) out << "CBARS IN THE BOTTOM MAT, ROW " << k << "\n";
+    out << "Z\n*B06P1020520REJECTED\nUFOOTING F1       2\n";
+    for (int k = 0; k < n; ++k) out << " 99A" << k % 10 << "1 24 6  18\n";
+    out << "Z\n";
+  };
+  write("small.deck", 10000);
+  write("large.deck", 100000);
+  const auto small =
+      testing::runTakeoff(dir.path, "", {"--no-reports", "--csv=s.csv", "small.deck"});
+  const auto large =
+      testing::runTakeoff(dir.path, "", {"--no-reports", "--csv=l.csv", "large.deck"});
+  ASSERT_EQ(small.status, 0) << small.err;
+  ASSERT_EQ(large.status, 0) << large.err;
+  EXPECT_LT(large.maxRssKb - small.maxRssKb, 4 * 1024)
+      << small.maxRssKb << " kB vs " << large.maxRssKb;
+  const auto rejected = testing::readCsv(testing::readFile(dir / "l.rejected.csv"));
+  const auto cards = testing::readCsv(testing::readFile(dir / "l.cards.csv"));
+  ASSERT_TRUE(rejected && cards);
+  ASSERT_EQ(rejected->size(), 100001u);
+  EXPECT_EQ(rejected->back()[5],
+            "ERROR 5, ILLEGAL BAR SIZE, PROBLEM P102 FOOTING F1       BAR 99A91");
+  // Each problem's default cost too.
+  ASSERT_EQ(cards->size(), 100003u);
+  EXPECT_EQ((*cards)[100001][4], "BARS IN THE BOTTOM MAT, ROW 99999");
+#endif
+}
+
 TEST(CsvExportToADevice, EveryTableFollowsTheOneBeforeInIt) {
   testing::TempDir dir;
   testing::writeFile(dir / "in.deck", testing::readFile(kSource / "examples" / "errors.deck"));

@@ -295,6 +295,48 @@ TEST_P(XlsxExport, AgreesCellForCellWithTheCsv) {
   }
 }
 
+// The report's error line carries the card's problem, unit and mark as
+// they were punched; in a cell they read as the card's own columns do
+// (UTF-8, or a lone byte as its Latin-1 character), so that every text cell
+// is valid UTF-8 even where a mark ends inside a character.
+TEST(XlsxExportOfRejectedCards, TheMessagesCardTextIsShownAsTheCardIs) {
+  testing::TempDir dir;
+  testing::writeFile(dir / "m.deck",
+                     "*B06P1010520ELK CREEK BRIDGE\n"
+                     "UFOOTING F1       2\n"
+                     " 99\xC4"
+                     "01 24 6  18\n"         // Latin-1: 99Ä01
+                     " 99AB\xC3 24 6  18\n"  // a character cut by the mark's end
+                     "Z\n");
+  const testing::ProcessResult r =
+      testing::runTakeoff(dir.path, "", {"--no-reports", "--csv=t.csv", "--xlsx=t.xlsx", "m.deck"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> messages = {
+      "ERROR 5, ILLEGAL BAR SIZE, PROBLEM P101 FOOTING F1       BAR 99\xC3\x84"
+      "01",
+      "ERROR 5, ILLEGAL BAR SIZE, PROBLEM P101 FOOTING F1       BAR 99AB\xC3\x83"};
+  const std::vector<std::string> cards = {
+      " 99\xC3\x84"
+      "01 24 6  18",
+      " 99AB\xC3\x83 24 6  18"};
+  const std::size_t message = spreadsheet::columnIndex(spreadsheet::kRejectedColumns, "message");
+  const std::size_t card = spreadsheet::columnIndex(spreadsheet::kRejectedColumns, "card");
+
+  const auto csv = testing::readCsv(testing::readFile(dir / "t.rejected.csv"));
+  ASSERT_TRUE(csv.has_value());
+  ASSERT_EQ(csv->size(), 3u);
+  const auto parts = testing::zip::parts(testing::readFile(dir / "t.xlsx"));
+  ASSERT_TRUE(parts.has_value());
+  const testing::SheetRows sheet = testing::sheetRows(testing::sheetsByName(*parts).at("Rejected"));
+  ASSERT_GE(sheet.size(), 3u);
+  for (std::size_t k = 0; k < 2; ++k) {
+    EXPECT_EQ((*csv)[k + 1][message], messages[k]);
+    EXPECT_EQ((*csv)[k + 1][card], cards[k]);
+    EXPECT_EQ(sheet[k + 1].at(message).text, messages[k]);
+    EXPECT_EQ(sheet[k + 1].at(card).text, cards[k]);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Decks, XlsxExport,
     ::testing::Values(kSource / "examples" / "first.deck", kSource / "examples" / "bridge.deck",
@@ -405,6 +447,82 @@ TEST(XlsxExportOfALongTable, ContinuesAFullSheetOnTheNext) {
     EXPECT_FALSE(sheets.count(table.name + " (" + std::to_string(count + 1) + ")"));
   }
   EXPECT_LT(workbook.find("name=\"Bars (2)\""), workbook.find("name=\"Units\""));
+}
+
+// A problem's sizes begun near a sheet's end go on in the next: its total
+// adds its rows on both sheets, so that a spreadsheet that calculates the
+// SUBTOTAL again finds the total the program wrote. Each total's formula
+// is worked here as a spreadsheet works it: the numbers of its ranges, a
+// SUBTOTAL among them left out.
+TEST(XlsxExportOfALongTable, AProblemsSizesTotalAddsItsRowsOnEverySheet) {
+  constexpr std::uint32_t kRows = 5;  // the header, 3 rows, the totals
+  testing::TempDir dir;
+  records::FixedClock clock(records::formatDate(5, 3, 2026), records::formatTime(14, 7, 31));
+  {
+    const auto xlsx = spreadsheet::makeXlsxExport((dir / "t.xlsx").string(), kRows);
+    const driver::MemoryRun run = driver::runDeckInMemory(
+        testing::readFile(kSource / "examples" / "bridge.deck"), clock, {xlsx.get()});
+    ASSERT_EQ(run.outcome.status, 0);
+    xlsx->finish({"bridge.deck", {}, {}});
+    xlsx->putInPlace();
+  }
+  const auto parts = testing::zip::parts(testing::readFile(dir / "t.xlsx"));
+  ASSERT_TRUE(parts.has_value());
+  std::map<std::string, testing::SheetRows> sheets;
+  for (const auto& [name, xml] : testing::sheetsByName(*parts))
+    sheets[name] = testing::sheetRows(xml);
+  const std::size_t kind = spreadsheet::columnIndex(spreadsheet::kSizesColumns, "kind");
+  std::size_t totals = 0, spanning = 0;
+  for (const std::string table : {"Sizes", "Deck sizes"}) {
+    for (int n = 1; sheets.count(n == 1 ? table : table + " (" + std::to_string(n) + ")"); ++n) {
+      const std::string name = n == 1 ? table : table + " (" + std::to_string(n) + ")";
+      const testing::SheetRows& rows = sheets.at(name);
+      for (std::size_t r = 1; r + 1 < rows.size(); ++r) {  // the last: the sheet's totals
+        if (!rows[r].count(kind) || rows[r].at(kind).text != "total") continue;
+        for (const auto& [col, cell] : rows[r]) {
+          if (!spreadsheet::kSizesColumns[col].summed || !cell.number) continue;
+          SCOPED_TRACE(name + " row " + std::to_string(r + 1) + ": " + cell.formula);
+          ++totals;
+          ASSERT_EQ(cell.formula.rfind("SUBTOTAL(109,", 0), 0u);
+          std::string args = cell.formula.substr(13, cell.formula.size() - 14);
+          double sum = 0;
+          std::size_t ranges = 0;
+          for (std::size_t at = 0; at <= args.size(); ++ranges) {
+            std::size_t end = args.find(',', at);
+            if (end == std::string::npos) end = args.size();
+            std::string ref = args.substr(at, end - at);
+            at = end + 1;
+            std::string on = name;
+            if (const std::size_t bang = ref.find("'!"); bang != std::string::npos) {
+              on = ref.substr(1, bang - 1);
+              ref.erase(0, bang + 2);
+            }
+            ASSERT_TRUE(sheets.count(on)) << on;
+            const std::size_t colon = ref.find(':');
+            ASSERT_NE(colon, std::string::npos);
+            const std::string c = columnName(col);
+            ASSERT_EQ(ref.substr(0, c.size()), c);
+            const std::size_t first = std::stoul(ref.substr(c.size(), colon - c.size()));
+            const std::size_t last = std::stoul(ref.substr(colon + 1 + c.size()));
+            ASSERT_LE(first, last);
+            ASSERT_GE(first, 2u);  // below the header
+            for (std::size_t k = first; k <= last; ++k) {
+              const auto& cells = sheets.at(on).at(k - 1);
+              if (cells.count(col) && cells.at(col).formula.empty())
+                sum += std::strtod(cells.at(col).text.c_str(), nullptr);
+            }
+          }
+          if (ranges > 1) ++spanning;
+          // The rows hold the digits of singles: their sum is the total to
+          // a single's precision.
+          const double total = std::strtod(cell.text.c_str(), nullptr);
+          EXPECT_NEAR(sum, total, 1e-6 * std::max(1.0, std::fabs(total)));
+        }
+      }
+    }
+  }
+  EXPECT_GT(totals, 0u);
+  EXPECT_GT(spanning, 0u) << "the deck must have a problem's sizes on two sheets";
 }
 
 #else

@@ -188,12 +188,15 @@ class XlsxExport : public TableExport {
     std::array<double, Row::kMaxCells> widths{};
     std::array<double, Row::kMaxCells> sums{};  // of the summed columns
     lxw_row_t next = 1;                         // the header is row 0
-    lxw_row_t groupFirst = 1;                   // the first row of a sizes table's problem
   };
   struct TableSheets {
     std::span<const Column> columns;
     std::vector<Sheet> sheets;   // its sheet, then those that continue it
     std::FILE* spool = nullptr;  // its rows until its sheets are begun
+    // Where a sizes table's problem begins: its sheet and row. A problem
+    // begun near a sheet's end goes on in the next.
+    std::size_t groupSheet = 0;
+    lxw_row_t groupFirst = 1;
   };
 
  public:
@@ -300,11 +303,8 @@ class XlsxExport : public TableExport {
       if (kind == CellKind::Number) {
         scratch_.assign(v);
         const double value = std::strtod(scratch_.c_str(), nullptr);
-        if (groupTotal && t.columns[k].summed) {
-          const std::string c = columnName(k);
-          const std::string formula = "=SUBTOTAL(109," + c + std::to_string(s.groupFirst + 1) +
-                                      ":" + c + std::to_string(s.next) + ")";
-          e = worksheet_write_formula_num(s.sheet, s.next, col, formula.c_str(),
+        if (groupTotal && t.columns[k].summed && groupSpans(t, k, scratch_)) {
+          e = worksheet_write_formula_num(s.sheet, s.next, col, scratch_.c_str(),
                                           formatFor(shown, v), value);
         } else {
           e = worksheet_write_number(s.sheet, s.next, col, value, formatFor(shown, v));
@@ -328,7 +328,31 @@ class XlsxExport : public TableExport {
       s.widths[k] = std::max(s.widths[k], width);
     }
     ++s.next;
-    if (groupTotal) s.groupFirst = s.next;
+    if (groupTotal) {
+      t.groupSheet = t.sheets.size() - 1;
+      t.groupFirst = s.next;
+    }
+  }
+
+  // The formula of a problem's total in column k of a sizes table: the
+  // SUBTOTAL of the problem's rows on every sheet they stand on, so that
+  // a spreadsheet that calculates it again finds the program's total. False
+  // when the problem has no rows but its total.
+  static bool groupSpans(const TableSheets& t, std::size_t k, std::string& formula) {
+    const std::string c = columnName(k);
+    formula = "=SUBTOTAL(109";
+    bool any = false;
+    for (std::size_t i = t.groupSheet; i < t.sheets.size(); ++i) {
+      const Sheet& s = t.sheets[i];
+      const lxw_row_t first = i == t.groupSheet ? t.groupFirst : 1;
+      if (first >= s.next) continue;  // 0-based rows: first to next - 1
+      formula += ',';
+      if (i + 1 < t.sheets.size()) formula += "'" + s.name + "'!";
+      formula += c + std::to_string(first + 1) + ":" + c + std::to_string(s.next);
+      any = true;
+    }
+    formula += ')';
+    return any;
   }
 
   // A table's sheet, or the next that continues it, with its header row.
