@@ -390,9 +390,43 @@ bool moveInto(const std::string& from, const std::string& to, bool replace) {
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+// The deck's outputs that are there, held for its run as a single run
+// holds its reports: a run that names one while the deck runs is refused,
+// and the deck is refused while another run holds one, before it writes
+// and again before its outputs replace any.
+struct HeldOutputs {
+  std::vector<records::HeldFile> files;
+  std::vector<bool> held;  // by output
+
+  // The first output another run holds, or nullptr; holds those there now.
+  const Output* holdAll(const Deck& d) {
+    held.resize(d.outputs.size(), false);
+    for (std::size_t k = 0; k < d.outputs.size(); ++k) {
+      if (held[k]) continue;
+      struct stat st {};
+      if (::lstat(d.outputs[k].path.c_str(), &st) != 0) continue;
+      records::HeldFile f;
+      if (f.hold(d.outputs[k].path, true) == records::HeldFile::Result::InUse) return &d.outputs[k];
+      files.push_back(std::move(f));
+      held[k] = true;
+    }
+    return nullptr;
+  }
+};
+
+void refuseInUse(const Output& o, DeckSummary& s) {
+  s.status = static_cast<int>(Failure::CannotOverwrite);
+  s.message = failureText(Failure::CannotOverwrite, o) + ": in use by another run";
+  s.ran = false;
+}
+
 // Every output of the deck from its hidden folder into place, all or none:
 // a rename that fails takes the ones before it back.
-void putInPlace(const Deck& d, bool replace, DeckSummary& s) {
+void putInPlace(const Deck& d, bool replace, HeldOutputs& held, DeckSummary& s) {
+  if (const Output* o = held.holdAll(d)) {
+    refuseInUse(*o, s);
+    return;
+  }
   std::vector<const Output*> moved;
   for (const Output& o : d.outputs) {
     const std::string from = records::joinPath(d.temporary, o.leaf);
@@ -428,6 +462,7 @@ void putInPlace(const Deck& d, bool replace, DeckSummary& s) {
 // A diagnostic names the outputs by their own names, not the hidden
 // folder's.
 std::string shownNames(std::string message, const Deck& d) {
+  if (d.temporary.empty()) return message;  // refused before its folder was made
   const std::string hidden = d.temporary + '/';
   const std::string shown = d.folder.empty() ? std::string() : records::joinPath(d.folder, "");
   for (std::size_t at = message.find(hidden); at != std::string::npos;
@@ -707,7 +742,10 @@ class Batch {
     DeckSummary s;
     std::string hidden = records::joinPath(d.folder.empty() ? "." : d.folder, ".takeoff-XXXXXX");
     if (d.folder.empty()) hidden.erase(0, 2);
-    if (hidden.size() >= sizeof slot.temporary) {
+    HeldOutputs held;
+    if (const Output* o = held.holdAll(d)) {
+      refuseInUse(*o, s);
+    } else if (hidden.size() >= sizeof slot.temporary) {
       s.status = static_cast<int>(Failure::FileNameError);
       s.message = failureText(Failure::FileNameError, d.outputs[0]);
     } else if (::mkdtemp(hidden.data()) == nullptr) {
@@ -725,7 +763,7 @@ class Batch {
           if (const int sig = records::interruptedBy(); sig != 0)
             s.signal = sig;
           else
-            putInPlace(d, options_.force, s);
+            putInPlace(d, options_.force, held, s);
         }
       } catch (const std::bad_alloc&) {
         s.status = static_cast<int>(Failure::OutOfMemory);

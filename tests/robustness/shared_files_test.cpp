@@ -367,6 +367,32 @@ TEST(TwoRuns, ASecondRunNamingAFileTheFirstWritesIsRefusedAndTouchesNothing) {
   }
 }
 
+// Batch mode is a run beside the others too: a deck whose outputs another
+// run holds is refused, even with --force, and touches nothing; the run
+// that holds them ends as if alone.
+TEST(TwoRuns, ABatchReplacingAReportAnotherRunHoldsIsRefused) {
+  TempDir dir;
+  writeFile(dir / "d.deck", joined(smallCards(), "\n"));
+  fs::create_directory(dir / "b");
+  writeFile(dir / "b" / "o.deck", joined(smallCards(), "\n"));
+  for (const char* f : {"o.qty", "o.tbl"}) writeFile(dir / f, kFormer);
+  Started first(dir.path, {}, "first");
+  first.say("d.deck\no.qty\ny\no.tbl\n");
+  ASSERT_TRUE(first.waitsAfter(kTablePrompt + kOverwriteQuestion));
+  const auto before = contents(dir.path);
+  const Ended batch =
+      Started(dir.path, {"--batch", "--force", "--output-dir=.", "b/o.deck"}, "second").finish();
+  EXPECT_EQ(batch.status, 10);
+  EXPECT_EQ(batch.out,
+            "b/o.deck: failed (status 10): cannot overwrite existing file, unit 2, file ./o.qty: "
+            "in use by another run\n");
+  EXPECT_EQ(contents(dir.path), before);
+  const Ended r = first.finish("y\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(atTestClock(readFile(dir / "o.qty")), smallQty());
+  EXPECT_EQ(readFile(dir / "o.tbl"), smallTable());
+}
+
 TEST(StandardDescriptors, ARunStartedWithoutThemWritesNoPromptIntoAFile) {
   // A descriptor the process was started without is taken by no file: the
   // dialogue's prompts and the diagnostics go nowhere, the reports and the
