@@ -325,9 +325,10 @@ int commandLineRun(int argc, char** argv) {
     return 2;
   }
   if (!canMake(options)) {
-    const std::string why = becomeSiblingFor(options, argv);
+    int status = 2;
+    const std::string why = becomeSiblingFor(options, argv, status);
     std::fprintf(stderr, "takeoff: %s\n", why.c_str());
-    return 2;
+    return status;
   }
   if (options.compare) return compareRun(options, revisionPdf);
   if (!options.importTable.empty()) return importRun(options, workbookTables);

@@ -3,6 +3,9 @@
 // of the executable to become for what this one lacks.
 #include "driver/side_outputs.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -142,9 +145,42 @@ std::vector<import::Table> workbookTables(const std::string& file, std::string& 
 #endif
 }
 
-std::string becomeSiblingFor(const Options& options, char** argv) {
+namespace {
+
+// Under a limit on its address space the sibling may not even map its
+// libraries, and the loader's own end (127, its message) would be the
+// run's. Where a limit is set, the sibling is started once to say its
+// version: one that cannot load is the run's out of memory. A process that
+// cannot be made to ask leaves the start itself to tell.
+bool siblingLoads(const std::string& sibling, char** argv) {
+  struct rlimit space {};
+  if (::getrlimit(RLIMIT_AS, &space) != 0 || space.rlim_cur == RLIM_INFINITY) return true;
+  std::string version = "--version";
+  char* probe[] = {argv[0], version.data(), nullptr};
+  const pid_t pid = ::fork();
+  if (pid < 0) return true;
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    for (int fd = 0; fd < 3; ++fd) ::dup2(null, fd);
+    ::execv(sibling.c_str(), probe);
+    ::_exit(126);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return true;
+  return !WIFEXITED(status) || WEXITSTATUS(status) != 127;
+}
+
+}  // namespace
+
+std::string becomeSiblingFor(const Options& options, char** argv, int& status) {
+  status = 2;
   const std::string sibling = siblingPath();
   if (!sibling.empty()) {
+    if (!siblingLoads(sibling, argv)) {
+      status = static_cast<int>(records::Failure::OutOfMemory);
+      return std::string(records::kOutOfMemoryMessage);
+    }
     ::execv(sibling.c_str(), argv);
     // Not become: the sibling is there but will not start.
     return "cannot start " + records::quotedName(sibling) + ": " + std::strerror(errno);

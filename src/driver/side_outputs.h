@@ -30,9 +30,11 @@ struct SideOutputs {
 bool canMake(const Options& options);
 
 // When this executable cannot make an output asked for, becomes the sibling
-// that can (this call then does not return). Returns the diagnostic when no
-// sibling makes it either: the feature was left out of the build.
-std::string becomeSiblingFor(const Options& options, char** argv);
+// that can (this call then does not return). Returns the diagnostic and the
+// exit status when no sibling makes it either: the feature was left out of
+// the build (2), or the sibling cannot be loaded in the memory the run may
+// have (41).
+std::string becomeSiblingFor(const Options& options, char** argv, int& status);
 
 // Becomes the language server, a sibling executable of its own (this call
 // then does not return); returns the diagnostic when it cannot: the server

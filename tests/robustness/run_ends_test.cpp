@@ -468,7 +468,7 @@ TEST(OutOfMemory, TheOutputsBesideTheReportsEndOnTheOneLineWithNoTemporaryLeft) 
   // the one line and 41, the former file as it was and no temporary file
   // left, whichever thread ran out (the PDF draws its pages on several).
   // A limit too small for the loader to map the libraries of the outputs'
-  // sibling is the loader's failure (127), before the program starts.
+  // sibling is the same one line and 41, before the run begins.
   // Below the least limit found, where the export's threads run out at
   // one call or another of its library, a dozen limits more are tried: the
   // workbook's library writes through a null pointer when an allocation
@@ -504,9 +504,6 @@ TEST(OutOfMemory, TheOutputsBesideTheReportsEndOnTheOneLineWithNoTemporaryLeft) 
         EXPECT_NE(readFile(dir / file), kFormer) << why;
       } else {
         if (least == 0) low = limited.addressSpace;
-        if (r.status == 127 &&
-            r.err.find("error while loading shared libraries") != std::string::npos)
-          continue;
         ++failures;
         EXPECT_EQ(r.status, 41) << why << ": " << r.err;
         EXPECT_EQ(r.err, "takeoff: insufficient virtual memory\n") << why;
