@@ -150,13 +150,18 @@ async function askForSheets(pane, st) {
   const first = Number(wanted[0].dataset.page);
   const last = Number(wanted[wanted.length - 1].dataset.page);
   const count = Math.min(last - first + 1, 6);
+  let svgs = null;
   try {
-    const svgs = await st.source.fetch(first, count);
-    if (svgs && number === st.number) svgs.forEach((svg, k) => setSheet(st, st.list[first + k], svg));
-  } finally {
-    st.asking = false;
+    svgs = await st.source.fetch(first, count);
+  } catch {
+    svgs = null;  // the engine stopped: the run that follows shows why
   }
-  if (number === st.number) askForSheets(pane, st);
+  st.asking = false;
+  // None: the engine holds another run's schedule, and the run the page
+  // waits for brings the pages in view.
+  if (!svgs || svgs.length === 0 || number !== st.number) return;
+  svgs.forEach((svg, k) => setSheet(st, st.list[first + k], svg));
+  askForSheets(pane, st);
 }
 
 function setUpSheets(pane, st) {
