@@ -1,6 +1,7 @@
 #include "spreadsheet/csv_export.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -42,12 +43,38 @@ constexpr bool allPlaced(const std::array<std::size_t, N>& at) {
 }
 static_assert(allPlaced(kUnitsPlaces) && allPlaced(kProblemsPlaces));
 
+// A run of separators as long as a row of the most cells.
+constexpr auto kCommas = [] {
+  std::array<char, Row::kMaxCells> c{};
+  c.fill(',');
+  return c;
+}();
+
 // The characters that make RFC 4180 quote a field.
 constexpr std::array<bool, 256> kQuoted = [] {
   std::array<bool, 256> q{};
   for (unsigned char c : {',', '"', '\r', '\n'}) q[c] = true;
   return q;
 }();
+
+// A cell's characters at p, with no library call for the usual few: the
+// two copies of up to eight bytes may overlap.
+inline char* copyCell(char* p, const char* from, std::size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::memcpy(p, from, 8);
+    std::memcpy(p + n - 8, from + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(p, from, 4);
+    std::memcpy(p + n - 4, from + n - 4, 4);
+  } else if (n > 0 && n < 4) {
+    p[0] = from[0];
+    p[n / 2] = from[n / 2];
+    p[n - 1] = from[n - 1];
+  } else if (n > 16) {
+    std::memcpy(p, from, n);
+  }
+  return p + n;
+}
 
 // A field as RFC 4180 writes it, at p: in double quotes, with its quotes
 // doubled, when it holds a comma, a quote or a line break. Text that would
@@ -57,8 +84,7 @@ char* putField(char* p, std::string_view v) {
   if (std::none_of(v.begin(), v.end(),
                    [](char c) { return kQuoted[static_cast<unsigned char>(c)]; })) {
     if (mark) *p++ = records::kTextMark;
-    std::memcpy(p, v.data(), v.size());
-    return p + v.size();
+    return copyCell(p, v.data(), v.size());
   }
   *p++ = '"';
   if (mark) *p++ = records::kTextMark;
@@ -170,7 +196,7 @@ void CsvExport::emit(Output& out, records::ReplacementFile& file, std::string_vi
 void CsvExport::row(Table table, const Row& row) {
   // The longest record of the row: every cell quoted, marked as text and
   // with each of its characters doubled, the separators, the kind and CR LF.
-  const std::size_t longest = 2 * row.chars() + 4 * Row::kMaxCells + 8;
+  const std::size_t longest = 2 * row.chars() + 4 * Row::kMaxCells + 8 + kCommas.size();
   Part& part = partOf(table);
   Output& out = part.out;
   if (out.line.size() < longest) out.line.resize(longest);
@@ -181,14 +207,25 @@ void CsvExport::row(Table table, const Row& row) {
     if (kind == CellKind::Empty) return;
     const std::string_view v = row.value(k);
     // A number is digits, a sign and a point, never quoted.
-    p = kind == CellKind::Number ? std::copy(v.begin(), v.end(), p) : putField(p, v);
+    p = kind == CellKind::Number ? copyCell(p, v.data(), v.size()) : putField(p, v);
   };
   if (table != Table::Units && table != Table::Problems) {
+    // The cells that hold anything, each after the commas since the one
+    // before; the commas laid a run at a time (the line has room for a
+    // whole run past its longest record).
     const std::size_t cells = columnsOf(table).size();
-    for (std::size_t k = 0; k < cells; ++k) {
-      if (k != 0) *p++ = ',';
+    auto commas = [&p](std::size_t n) {
+      std::memcpy(p, kCommas.data(), kCommas.size());
+      p += n;
+    };
+    std::size_t at = 0;  // the column whose commas before it are laid
+    for (std::uint64_t left = row.filled(); left != 0; left &= left - 1) {
+      const auto k = static_cast<std::size_t>(std::countr_zero(left));
+      commas(k - at);
+      at = k;
       field(k);
     }
+    commas(cells - 1 - at);
   } else {
     // A units or total record: each cell at its column of the units file.
     const bool unit = table == Table::Units;

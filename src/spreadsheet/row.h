@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,7 +51,9 @@ class Row {
   void clear() {
     size_ = 0;
     total_ = 0;
-    for (Cell& c : cells_) c = Cell{};
+    for (std::uint64_t left = filled_; left != 0; left &= left - 1)
+      cells_[static_cast<std::size_t>(std::countr_zero(left))] = Cell{};
+    filled_ = 0;
   }
   // Card bytes, as appendCardText shows them; empty text is an empty cell.
   void text(std::size_t column, std::string_view cardBytes);
@@ -63,15 +66,25 @@ class Row {
   void real(std::size_t column, float v);
   // printedText; a value that is not finite is a text cell.
   void printed(std::size_t column, float v, unsigned decimals);
+  // A number already as realText or printedText gives it (the same for
+  // many rows); a value that is not a number is a text cell. Not copied,
+  // as plain().
+  void numberText(std::size_t column, std::string_view chars) {
+    const bool digit = !chars.empty() && chars.back() >= '0' && chars.back() <= '9';
+    asHanded(column, digit ? CellKind::Number : CellKind::Text, chars);
+  }
   // A cell as a row handed on held it (a row read back from where it was
   // spooled). Not copied, as plain().
   void asHanded(std::size_t column, CellKind kind, std::string_view chars) {
-    cells_[column] = Cell{chars.empty() ? CellKind::Empty : kind,
-                          static_cast<std::uint32_t>(chars.size()), chars.data()};
+    put(column, Cell{chars.empty() ? CellKind::Empty : kind,
+                     static_cast<std::uint32_t>(chars.size()), chars.data()});
     total_ += chars.size();
   }
   // The same cell as the one at `from`, set before.
-  void same(std::size_t column, std::size_t from) { cells_[column] = cells_[from]; }
+  void same(std::size_t column, std::size_t from) { put(column, cells_[from]); }
+
+  // Bit k for each column k whose cell is not empty.
+  std::uint64_t filled() const { return filled_; }
 
   // The characters of all its cells together.
   std::size_t chars() const { return total_; }
@@ -86,6 +99,10 @@ class Row {
     std::uint32_t size = 0;
     const char* data = nullptr;
   };
+  void put(std::size_t column, const Cell& c) {
+    cells_[column] = c;
+    if (c.kind != CellKind::Empty) filled_ |= std::uint64_t{1} << column;
+  }
   // The cell of the `size` characters just laid at end().
   void set(std::size_t column, CellKind kind, std::size_t size);
   void number(std::size_t column, std::size_t size);
@@ -95,6 +112,8 @@ class Row {
   std::size_t size_ = 0;   // of chars_
   std::size_t total_ = 0;  // of all cells
   std::array<Cell, kMaxCells> cells_{};
+  std::uint64_t filled_ = 0;
+  static_assert(kMaxCells <= 64, "a bit of filled_ for each cell");
 };
 
 }  // namespace takeoff::spreadsheet

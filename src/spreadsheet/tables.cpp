@@ -495,13 +495,15 @@ void TableExport::barRow(Lane& lane, const Problem& p, const HeldBar& b, const U
     lane.unit = b.unit;
     lane.unitName.clear();
     appendCardText(lane.unitName, sv(unit.UNITNM));
+    lane.unitsSize = realText(lane.unitsText.data(), unit.NUNITS);
+    lane.costSize = printedText(lane.costText.data(), unit.COSTLB, kUnitLineCost.d);
   }
   Row& r = lane.row;
   r.clear();
   r.plain(kProblem, p.PROBNO);
   r.plain(kTitle, p.TITLE);
   r.plain(kUnit, lane.unitName);
-  r.real(kUnits, unit.NUNITS);
+  r.numberText(kUnits, std::string_view(lane.unitsText.data(), lane.unitsSize));
   r.integer(kLine, b.line);
   r.text(kCode, std::string_view(&b.code, 1));
   if (b.kind != CardKind::Lump) {
@@ -542,7 +544,7 @@ void TableExport::barRow(Lane& lane, const Problem& p, const HeldBar& b, const U
     }
   }
   if (b.kind == CardKind::Lump) r.real(kLumpWeight, b.LUMPWT);
-  r.printed(kCostPerLb, unit.COSTLB, kUnitLineCost.d);
+  r.numberText(kCostPerLb, std::string_view(lane.costText.data(), lane.costSize));
   r.real(kCost, times(b.BARWT, unit.COSTLB));
   r.real(kUnitsCost, times(b.allUnits, unit.COSTLB));
   if (unit.line > 0) r.integer(kUnitLine, unit.line);

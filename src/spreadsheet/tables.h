@@ -419,6 +419,11 @@ class TableExport : public reports::Consumer<TableExport, reports::SideOutput> {
     std::uint64_t unitOf = 0;  // its problem's serial
     std::uint32_t unit = 0;
     std::string unitName;
+    // The unit's count and cost per pound as its rows show them.
+    std::array<char, kRealTextMax> unitsText{};
+    std::size_t unitsSize = 0;
+    std::array<char, kRealTextMax> costText{};
+    std::size_t costSize = 0;
     bool bars = true;           // it makes the Bars rows
     bool others = true;         // it makes the rows of the other tables
     reports::SizeSummary deck;  // the deck's sizes, problem by problem
