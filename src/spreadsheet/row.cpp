@@ -151,15 +151,6 @@ void Row::number(std::size_t column, std::size_t size) {
 }
 
 void Row::integer(std::size_t column, std::int64_t v) {
-  if (v >= 0 && v < 1000000000) {
-    // Line numbers, sizes and counts: a few digits, laid from the last.
-    auto n = static_cast<std::uint32_t>(v);
-    std::size_t size = 1;
-    for (std::uint32_t t = n; t >= 10; t /= 10) ++size;
-    for (std::size_t k = size; k-- > 0; n /= 10) end()[k] = static_cast<char>('0' + n % 10);
-    set(column, CellKind::Number, size);
-    return;
-  }
   const auto r = std::to_chars(end(), end() + kMaxCellChars, v);
   number(column, static_cast<std::size_t>(r.ptr - end()));
 }

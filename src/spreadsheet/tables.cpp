@@ -505,7 +505,11 @@ void TableExport::barRow(Lane& lane, const Problem& p, const HeldBar& b, const U
   r.plain(kUnit, lane.unitName);
   r.numberText(kUnits, std::string_view(lane.unitsText.data(), lane.unitsSize));
   r.integer(kLine, b.line);
-  r.text(kCode, std::string_view(&b.code, 1));
+  // A code that is a printable ASCII character is its own text.
+  if (b.code > ' ' && b.code < 0x7F)
+    r.plain(kCode, std::string_view(&b.code, 1));
+  else
+    r.text(kCode, std::string_view(&b.code, 1));
   if (b.kind != CardKind::Lump) {
     r.integer(kSize, b.ISIZE);
     r.text(kMark, sv(b.MARK));
