@@ -116,7 +116,7 @@ class Pass {
   char code() const { return s_.card.CARD[0]; }
   reports::CardSeen seen() const { return {deck_.linesRead(), sv(s_.card.CARD)}; }
 
-  ReadPoint onCard(ReadPoint point) {
+  [[gnu::always_inline]] ReadPoint onCard(ReadPoint point) {
     switch (point) {
       case ReadPoint::FirstCard:
         if (code() == '*') return identificationCard();
@@ -132,8 +132,9 @@ class Pass {
     return ReadPoint::Ordinary;
   }
 
-  // Dispatch by card code inside a problem.
-  ReadPoint dispatch() {
+  // Dispatch by card code inside a problem: in the loop over the cards,
+  // as most cards come through here.
+  [[gnu::always_inline]] ReadPoint dispatch() {
     switch (kindOfCode(code())) {
       case CardKind::Bar:
         return barCard();
@@ -334,7 +335,7 @@ class Pass {
 
   // The weight goes into the unit, then the count is checked, then an "S"
   // card is stored. `count` is the card's number-of-bars field.
-  ReadPoint accumulate(CardKind kind, Columns count) {
+  [[gnu::always_inline]] ReadPoint accumulate(CardKind kind, Columns count) {
     CardState& c = s_.card;
     const bars::BarRecord& b = c.bar;
     s_.unit.UNITWT = s_.unit.UNITWT + c.BARWT;

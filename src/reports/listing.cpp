@@ -1,6 +1,7 @@
 #include "reports/listing.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -47,11 +48,23 @@ constexpr Word kSlash = {'/', ' ', ' ', ' '};
 constexpr Word kVaryA = {'A', ' ', ' ', ' '};
 constexpr Word kVaryV = {' ', 'V', ' ', ' '};  // feet punched "VA"
 
-bool isBlank(const Word& w) {
-  for (char c : w)
-    if (c != ' ') return false;
-  return true;
+// A holder is looked at as one machine word: a test of it is one
+// comparison, not one per character.
+constexpr std::uint32_t bits(const Word& w) { return std::bit_cast<std::uint32_t>(w); }
+// The characters of a holder of the first n kept, the others cleared.
+constexpr std::uint32_t firstChars(std::size_t n) {
+  Word keep{};
+  for (std::size_t c = 0; c < n && c < keep.size(); ++c) keep[c] = '\xff';
+  return bits(keep);
 }
+// By the number kept, 0 to 4: a table, so that a width known after
+// unrolling still folds to a constant.
+constexpr std::array<std::uint32_t, 5> kFirstChars = {firstChars(0), firstChars(1), firstChars(2),
+                                                      firstChars(3), firstChars(4)};
+constexpr std::uint32_t kBlankBits = bits(kBlank);
+constexpr std::uint32_t kVA = bits({'V', 'A', '\0', '\0'});
+
+constexpr bool isBlank(const Word& w) { return bits(w) == kBlankBits; }
 
 // "1 " lists as "10": a two-column field punched left-justified.
 void zeroFill(Word& w) {
@@ -64,7 +77,7 @@ void zeroFillCount(Word& w) {
     if (w[k] == ' ' && w[k - 1] != ' ') w[k] = '0';
 }
 
-bool isVA(const Word& w) { return w[0] == 'V' && w[1] == 'A'; }
+constexpr bool isVA(const Word& w) { return (bits(w) & kFirstChars[2]) == kVA; }
 
 Word dashOf(const Word& feet) { return isBlank(feet) ? kBlank : kDash; }
 Word slashOf(const Word& numerator) { return isBlank(numerator) ? kBlank : kSlash; }
@@ -194,10 +207,10 @@ class SecondPass {
     const records::Field& f = BarCard::format.field(k);
     // Four columns at once: the fields end by column 75, so all four are
     // on the card; those past the field become blanks.
-    Word w;
-    std::memcpy(w.data(), card_.data() + f.inColumn, w.size());
-    for (std::size_t c = f.w; c < w.size(); ++c) w[c] = ' ';
-    return w;
+    std::uint32_t columns = 0;
+    std::memcpy(&columns, card_.data() + f.inColumn, sizeof columns);
+    const std::uint32_t keep = kFirstChars[f.w];
+    return std::bit_cast<Word>((columns & keep) | (kBlankBits & ~keep));
   }
 
   void pageCount(std::int32_t limit) {
