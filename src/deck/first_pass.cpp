@@ -75,10 +75,10 @@ CardKind kindAt(ReadPoint point, char code) {
   return CardKind::Illegal;
 }
 
+template <class Events>
 class Pass {
  public:
-  Pass(records::LineReader& deck, records::Clock& clock, const reports::EventFanOut& events,
-       FirstPassState& s)
+  Pass(records::LineReader& deck, records::Clock& clock, const Events& events, FirstPassState& s)
       : deck_(deck),
         clock_(clock),
         events_(events),
@@ -445,7 +445,7 @@ class Pass {
 
   records::LineReader& deck_;
   records::Clock& clock_;
-  const reports::EventFanOut& events_;
+  const Events& events_;
   FirstPassState& s_;
   const bool weightsTaken_;
   const bars::BarRecord* recalled_ = nullptr;  // the stored bar of the recall card being read
@@ -455,6 +455,11 @@ class Pass {
 
 void firstPass(records::LineReader& deck, records::Clock& clock, const reports::EventFanOut& events,
                FirstPassState& state) {
+  Pass(deck, clock, events, state).run();
+}
+
+void firstPass(records::LineReader& deck, records::Clock& clock,
+               const reports::ReportFanOut& events, FirstPassState& state) {
   Pass(deck, clock, events, state).run();
 }
 

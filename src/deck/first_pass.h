@@ -9,6 +9,7 @@
 #include "records/clock/clock.h"
 #include "records/files/files.h"
 #include "reports/events.h"
+#include "reports/report_fan_out.h"
 
 namespace takeoff::deck {
 
@@ -18,5 +19,8 @@ namespace takeoff::deck {
 // (records::RunEnd::stop); a malformed number throws records::ConversionError.
 void firstPass(records::LineReader& deck, records::Clock& clock, const reports::EventFanOut& events,
                FirstPassState& state);
+// The same with the reports' consumers leading.
+void firstPass(records::LineReader& deck, records::Clock& clock,
+               const reports::ReportFanOut& events, FirstPassState& state);
 
 }  // namespace takeoff::deck

@@ -9,6 +9,7 @@
 #include "reports/console_errors.h"
 #include "reports/listing.h"
 #include "reports/quantities.h"
+#include "reports/report_fan_out.h"
 
 namespace takeoff::driver {
 
@@ -45,10 +46,7 @@ void runPasses(records::Channels& ch, records::Clock& clock,
   reports::QuantitiesReport quantities(*ch.qty);
   reports::ConsoleErrors console(*ch.console);
   reports::ListingBook book;
-  reports::EventFanOut events;
-  events.add(quantities);
-  events.add(console);
-  events.add(book);
+  reports::ReportFanOut events(quantities, console, book);
   for (reports::PassEvents* c : consumers) events.add(*c);
   // Made without clearing its tables (see deck/state.h).
   const std::unique_ptr<deck::FirstPassState> state(new deck::FirstPassState);

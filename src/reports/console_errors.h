@@ -7,7 +7,7 @@
 
 namespace takeoff::reports {
 
-class ConsoleErrors : public Consumer<ConsoleErrors> {
+class ConsoleErrors final : public Consumer<ConsoleErrors> {
  public:
   explicit ConsoleErrors(records::OutputChannel& console) : console_(console) {}
   void capacityError(const CapacityError& e) override;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 
 #include "bars/bar_record.h"
@@ -320,11 +321,17 @@ class Consumer : public Base {
   Wanted wanted() const final { return actsOn<D>(); }
 };
 
-// The consumers of one pass, in the order they were added: each event goes
-// to those that take it, one call each. The pass knows only this.
-class EventFanOut {
+// The consumers of one pass: first the lead ones, named in the type (those
+// every run of a kind has, called directly: no look-up or indirect call per
+// event), then those added at run time, in the order they were added. Each
+// event goes to those that take it, one call each. The pass knows only
+// this.
+template <class... Lead>
+class FanOut {
  public:
   static constexpr std::size_t kMaxConsumers = 16;
+
+  explicit FanOut(Lead&... lead) : lead_{&lead...} {}
 
   // Throws std::length_error past kMaxConsumers.
   void add(PassEvents& consumer) {
@@ -336,20 +343,39 @@ class EventFanOut {
       if (wanted.has(static_cast<Event>(k))) takers_[k].list[takers_[k].count++] = &consumer;
   }
 
-#define TAKEOFF_EVENT_FAN_OUT(kind, method, params, args)             \
-  void method params const {                                          \
-    const Takers& t = deliver(Event::kind);                           \
-    inOrder args;                                                     \
-    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->method args; \
+  // A lead consumer's class is final, so that each call of it is direct;
+  // one that does not act on an event is not called for it.
+#define TAKEOFF_EVENT_FAN_OUT(kind, method, params, args)                            \
+  void method params const {                                                         \
+    const Takers& t = deliver(Event::kind);                                          \
+    inOrder args;                                                                    \
+    std::apply(                                                                      \
+        [&](auto*... lead) {                                                         \
+          (                                                                          \
+              [&](auto* c) {                                                         \
+                if constexpr (actsOn<std::remove_pointer_t<decltype(c)>>().has(Event::kind)) \
+                  c->method args;                                                    \
+              }(lead),                                                               \
+              ...);                                                                  \
+        },                                                                           \
+        lead_);                                                                      \
+    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->method args;                \
   }
   TAKEOFF_PASS_EVENTS(TAKEOFF_EVENT_FAN_OUT)
 #undef TAKEOFF_EVENT_FAN_OUT
 
   // True when some consumer takes events of this kind: an event nobody
   // takes need not be made.
-  bool taken(Event e) const { return of(e).count != 0; }
+  bool taken(Event e) const { return kLeadTakes[static_cast<std::size_t>(e)] || of(e).count != 0; }
 
  private:
+  static_assert((std::is_final_v<Lead> && ...), "a lead consumer's calls are direct");
+  static constexpr std::array<bool, kEventKinds> kLeadTakes = [] {
+    std::array<bool, kEventKinds> takes{};
+    for (std::size_t k = 0; k < kEventKinds; ++k)
+      takes[k] = (actsOn<Lead>().has(static_cast<Event>(k)) || ...);
+    return takes;
+  }();
   struct Takers {
     std::size_t count = 0;
     std::array<PassEvents*, kMaxConsumers> list{};
@@ -374,6 +400,7 @@ class EventFanOut {
 #endif
     return of(e);
   }
+  std::tuple<Lead*...> lead_;
   std::array<Takers, kEventKinds> takers_{};
   std::size_t added_ = 0;
   // What the order of the events is checked against, where assertions are
@@ -385,5 +412,8 @@ class EventFanOut {
   };
   mutable Order order_;
 };
+
+// The consumers all added at run time.
+using EventFanOut = FanOut<>;
 
 }  // namespace takeoff::reports

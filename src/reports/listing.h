@@ -39,7 +39,7 @@ struct ProblemMarks {
 // What the listing keeps of the first pass, from its events: the feet and
 // inches of every bar store entry in deck order, and the marks of every
 // problem.
-class ListingBook : public Consumer<ListingBook> {
+class ListingBook final : public Consumer<ListingBook> {
  public:
   ListingBook();
 

@@ -22,18 +22,6 @@ void QuantitiesReport::problemOpened(const ProblemOpened& e) {
   write<kUnitHeading>(qty_, Joined<17>(e.TITLE));
 }
 
-void QuantitiesReport::varyBarRead(const VaryBarRead& e) {
-  write<kVaryBarLine>(qty_, e.ISIZE, e.MARK, e.length, e.number);
-}
-
-void QuantitiesReport::lumpWeightRead(const LumpWeightRead& e) {
-  write<kLumpWeightLine>(qty_, e.LUMPWT, e.number);
-}
-
-void QuantitiesReport::unitClosed(const UnitClosed& e) {
-  write<kUnitLine>(qty_, Joined<4>(e.UNITNM), e.UNITLB, e.units, e.TOTLB, e.COSTLB, e.TOTCST);
-}
-
 void QuantitiesReport::subtotalClosed(const SubtotalClosed& e) {
   write<kSubtotalLine>(qty_, Joined<4>(e.SUBNM), e.SUBLB, e.SUBCST);
 }

@@ -5,6 +5,7 @@
 
 #include "records/files/output_channel.h"
 #include "records/text/format_list.h"
+#include "records/text/record_writer.h"
 #include "reports/events.h"
 
 namespace takeoff::reports {
@@ -31,14 +32,22 @@ inline constexpr FormatList kLumpWeightLine("('0', 'LUMP WEIGHT', 7X, F7.2, ' LB
 inline constexpr FormatList kCardEcho("(' ', 80A1)");
 inline constexpr FormatList kPrematureEnd("(' PREMATURE END OF FILE')");
 
-class QuantitiesReport : public Consumer<QuantitiesReport> {
+class QuantitiesReport final : public Consumer<QuantitiesReport> {
  public:
   explicit QuantitiesReport(records::OutputChannel& qty) : qty_(qty) {}
 
   void problemOpened(const ProblemOpened& e) override;
-  void varyBarRead(const VaryBarRead& e) override;
-  void lumpWeightRead(const LumpWeightRead& e) override;
-  void unitClosed(const UnitClosed& e) override;
+  // The lines of the usual cards, inline where the pass calls them.
+  void varyBarRead(const VaryBarRead& e) override {
+    records::write<kVaryBarLine>(qty_, e.ISIZE, e.MARK, e.length, e.number);
+  }
+  void lumpWeightRead(const LumpWeightRead& e) override {
+    records::write<kLumpWeightLine>(qty_, e.LUMPWT, e.number);
+  }
+  void unitClosed(const UnitClosed& e) override {
+    records::write<kUnitLine>(qty_, records::Joined<4>(e.UNITNM), e.UNITLB, e.units, e.TOTLB,
+                              e.COSTLB, e.TOTCST);
+  }
   void subtotalClosed(const SubtotalClosed& e) override;
   void grandTotal(const GrandTotal& e) override;
   void cardRejected(const CardRejected& e) override;
