@@ -343,23 +343,12 @@ class FanOut {
       if (wanted.has(static_cast<Event>(k))) takers_[k].list[takers_[k].count++] = &consumer;
   }
 
-  // A lead consumer's class is final, so that each call of it is direct;
-  // one that does not act on an event is not called for it.
-#define TAKEOFF_EVENT_FAN_OUT(kind, method, params, args)                            \
-  void method params const {                                                         \
-    const Takers& t = deliver(Event::kind);                                          \
-    inOrder args;                                                                    \
-    std::apply(                                                                      \
-        [&](auto*... lead) {                                                         \
-          (                                                                          \
-              [&](auto* c) {                                                         \
-                if constexpr (actsOn<std::remove_pointer_t<decltype(c)>>().has(Event::kind)) \
-                  c->method args;                                                    \
-              }(lead),                                                               \
-              ...);                                                                  \
-        },                                                                           \
-        lead_);                                                                      \
-    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->method args;                \
+#define TAKEOFF_EVENT_FAN_OUT(kind, method, params, args)             \
+  void method params const {                                          \
+    const Takers& t = deliver(Event::kind);                           \
+    inOrder args;                                                     \
+    toLead<Event::kind>([&](auto& c) { c.method args; });             \
+    for (std::size_t i = 0; i < t.count; ++i) t.list[i]->method args; \
   }
   TAKEOFF_PASS_EVENTS(TAKEOFF_EVENT_FAN_OUT)
 #undef TAKEOFF_EVENT_FAN_OUT
@@ -381,6 +370,16 @@ class FanOut {
     std::array<PassEvents*, kMaxConsumers> list{};
   };
   const Takers& of(Event e) const { return takers_[static_cast<std::size_t>(e)]; }
+  // Event E to the lead consumers that act on it, in their order. A lead
+  // consumer's class is final, so each call is direct.
+  template <Event E, class Call>
+  void toLead(const Call& call) const {
+    std::apply([&](auto*... lead) { (toOne<E>(*lead, call), ...); }, lead_);
+  }
+  template <Event E, class C, class Call>
+  static void toOne(C& consumer, const Call& call) {
+    if constexpr (actsOn<C>().has(E)) call(consumer);
+  }
   // Cards come in deck order, each once; the other events say nothing of it.
   void inOrder([[maybe_unused]] const CardSeen& c, CardKind, std::int32_t) const {
 #if !defined(NDEBUG)

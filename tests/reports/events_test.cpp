@@ -67,6 +67,41 @@ TEST(EventFanOut, ConsumersAreCalledInTheOrderTheyWereAdded) {
   EXPECT_EQ(log, (std::vector<std::string>{"b", "a", "c"}));
 }
 
+// The lead consumers, named in the fan-out's type, come first in their
+// order, then those added, each for the events it acts on alone; what is
+// taken counts both.
+TEST(EventFanOut, LeadConsumersComeFirstAndOnlyForTheEventsTheyActOn) {
+  std::vector<std::string> log;
+  struct LeadTotal final : Consumer<LeadTotal> {
+    std::vector<std::string>* log;
+    explicit LeadTotal(std::vector<std::string>& l) : log(&l) {}
+    void grandTotal(const GrandTotal&) override { log->push_back("lead total"); }
+  };
+  struct LeadEnd final : Consumer<LeadEnd> {
+    std::vector<std::string>* log;
+    explicit LeadEnd(std::vector<std::string>& l) : log(&l) {}
+    void passEnded() override { log->push_back("lead end"); }
+  };
+  struct Added : Consumer<Added> {
+    std::vector<std::string>* log;
+    explicit Added(std::vector<std::string>& l) : log(&l) {}
+    void grandTotal(const GrandTotal&) override { log->push_back("added total"); }
+    void passEnded() override { log->push_back("added end"); }
+  };
+  LeadTotal total(log);
+  LeadEnd end(log);
+  Added added(log);
+  FanOut<LeadTotal, LeadEnd> events(total, end);
+  EXPECT_TRUE(events.taken(Event::GrandTotal));
+  EXPECT_TRUE(events.taken(Event::PassEnded));
+  EXPECT_FALSE(events.taken(Event::UnitClosed));
+  events.add(added);
+  events.unitClosed({});
+  events.grandTotal({});
+  events.passEnded();
+  EXPECT_EQ(log, (std::vector<std::string>{"lead total", "added total", "lead end", "added end"}));
+}
+
 TEST(EventFanOut, MoreConsumersThanItHoldsAreRefused) {
   std::vector<std::string> log;
   std::vector<TwoEvents> many(EventFanOut::kMaxConsumers + 1, TwoEvents(log));

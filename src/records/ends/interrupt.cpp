@@ -64,6 +64,24 @@ extern "C" void removeTemporariesAndDie(int sig) {
   ::raise(sig);  // the default action, put back on entry
 }
 
+// The crash handlers: asked for by catchInterrupts, installed with the
+// first temporary file, as until then there is nothing for them to take
+// along (and a run of the reports alone makes none).
+std::atomic<bool> crashesWanted{false};
+std::atomic<bool> crashesCaught{false};
+
+void catchCrashes() {
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's own report comes first
+  if (crashesCaught.exchange(true)) return;
+  struct sigaction crash {};
+  crash.sa_handler = removeTemporariesAndDie;
+  sigemptyset(&crash.sa_mask);
+  crash.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (const int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL})
+    ::sigaction(sig, &crash, nullptr);
+#endif
+}
+
 }  // namespace
 
 void catchInterrupts() {
@@ -74,22 +92,25 @@ void catchInterrupts() {
   // No SA_RESTART: a read waiting at the console returns, and the run ends
   // there.
   action.sa_flags = 0;
+  // One call each: the handlers are set with the signals blocked, and a
+  // signal ignored when the program started (a job run with nohup or in the
+  // background) is set back to be ignored before they are let through,
+  // which discards one that came meanwhile: it stays ignored throughout.
+  sigset_t mask;
+  sigset_t was;
+  sigemptyset(&mask);
+  for (const int sig : kSignals) sigaddset(&mask, sig);
+  ::sigprocmask(SIG_BLOCK, &mask, &was);
   for (const int sig : kSignals) {
     struct sigaction old {};
-    // A signal ignored when the program started (a job run with nohup or in
-    // the background) stays ignored.
-    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-    ::sigaction(sig, &action, nullptr);
+    if (::sigaction(sig, &action, &old) == 0 && old.sa_handler == SIG_IGN)
+      ::sigaction(sig, &old, nullptr);
   }
+  ::sigprocmask(SIG_SETMASK, &was, nullptr);
   std::signal(SIGXFSZ, SIG_IGN);
-#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's own report comes first
-  struct sigaction crash {};
-  crash.sa_handler = removeTemporariesAndDie;
-  sigemptyset(&crash.sa_mask);
-  crash.sa_flags = SA_RESETHAND | SA_NODEFER;
-  for (const int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL})
-    ::sigaction(sig, &crash, nullptr);
-#endif
+  crashesWanted.store(true);
+  for (auto& t : temporaries)
+    if (t.load() != nullptr) return catchCrashes();
 }
 
 int interruptedBy() { return pending.load(); }
@@ -107,6 +128,7 @@ void endForWantOfMemory() {
 }
 
 void noteTemporary(const char* path) {
+  if (crashesWanted.load()) catchCrashes();
   for (auto& t : temporaries) {
     const char* none = nullptr;
     if (t.compare_exchange_strong(none, path)) return;
