@@ -303,8 +303,8 @@ DeckSummary runOne(const Deck& d, const Options& batch) {
   for (std::size_t k = 0; k < kOutputCount; ++k)
     if (batch.eachDeck[k]) o.outputs[k] = inTemporary(exportLeaf(d.stem, k));
   std::string consoleBytes;
-  std::string qtyBytes;
-  std::string tableBytes;
+  records::HeldBytes qtyBytes;
+  records::HeldBytes tableBytes;
   reports::ListingPages tablePages;
   records::WriteOrder order;
   OutputChannel console(
@@ -332,10 +332,10 @@ DeckSummary runOne(const Deck& d, const Options& batch) {
     plan.tablePages = copies ? &tablePages : nullptr;
     deck = std::make_unique<LineReader>(channel::kDeck, d.path,
                                         records::openForReading(channel::kDeck, d.path));
-    const auto report = [&](const Output& out, Carriage carriage, std::string& copy) {
+    const auto report = [&](const Output& out, Carriage carriage, records::HeldBytes& copy) {
       std::unique_ptr<records::ByteSink> sink =
           records::openForWriting(out.unit, inTemporary(out.leaf), records::OpenStatus::New);
-      if (copies) sink = std::make_unique<records::CopySink>(std::move(sink), copy);
+      if (copies) sink = std::make_unique<records::HeldCopySink>(std::move(sink), copy);
       return std::make_unique<OutputChannel>(out.unit, out.path, carriage, std::move(sink),
                                              kReportFlushAt, &order);
     };
@@ -349,7 +349,7 @@ DeckSummary runOne(const Deck& d, const Options& batch) {
   if (outcome.status == 0) {
     records::SystemClock clock;
     outcome = runToEnd(ch, open, clock, [&](Outcome& end) {
-      finishSideOutputs(outputs, {deck->name(), qtyBytes, tableBytes, tablePages}, end);
+      finishSideOutputs(outputs, {deck->name(), &qtyBytes, &tableBytes, tablePages}, end);
     });
   }
   outputs.list.clear();  // what was not put in place goes with its temporary file

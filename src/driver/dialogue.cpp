@@ -137,7 +137,7 @@ bool askName(Console& console, std::string& name) {
 // `copy`, where given, receives every byte the report's file receives. The
 // report joins `taken` once open.
 std::unique_ptr<OutputChannel> openReport(int unit, const std::string& typed, Carriage carriage,
-                                          Arguments& args, Console& console, std::string* copy,
+                                          Arguments& args, Console& console, records::HeldBytes* copy,
                                           records::WriteOrder& order, std::vector<Role>& taken,
                                           std::vector<records::HeldFile>& held) {
   // A blank name is tested for existence as it is, and so is never asked
@@ -164,7 +164,7 @@ std::unique_ptr<OutputChannel> openReport(int unit, const std::string& typed, Ca
   }
   std::unique_ptr<records::ByteSink> sink =
       records::openForWriting(unit, name, status, !role.file.exists || role.file.regular);
-  if (copy != nullptr) sink = std::make_unique<records::CopySink>(std::move(sink), *copy);
+  if (copy != nullptr) sink = std::make_unique<records::HeldCopySink>(std::move(sink), *copy);
   // A report made by its open is known by its device and inode from now on,
   // and held: of two runs that made it at once, one goes on.
   if (!role.file.exists) {
@@ -227,8 +227,8 @@ int dialogueRun(const Options& options, SideOutputs& outputs, std::vector<Role> 
   std::unique_ptr<OutputChannel> qty;
   std::unique_ptr<OutputChannel> table;
   const bool copies = outputs.needsReportBytes();
-  std::string qtyBytes;
-  std::string tableBytes;
+  records::HeldBytes qtyBytes;
+  records::HeldBytes tableBytes;
   reports::ListingPages tablePages;
   std::vector<records::HeldFile> held;  // the reports, for the run
   records::Channels ch{&console.out, nullptr, nullptr, nullptr};
@@ -257,7 +257,7 @@ int dialogueRun(const Options& options, SideOutputs& outputs, std::vector<Role> 
     return true;
   };
   const Outcome outcome = runToEnd(ch, open, clock, [&](Outcome& o) {
-    finishSideOutputs(outputs, {deck->name(), qtyBytes, tableBytes, tablePages}, o);
+    finishSideOutputs(outputs, {deck->name(), &qtyBytes, &tableBytes, tablePages}, o);
   });
   // Before a signal ends the process: what was not put in place goes with
   // its temporary file.
@@ -269,13 +269,14 @@ int dialogueRun(const Options& options, SideOutputs& outputs, std::vector<Role> 
 // name is the deck, and the reports are made in memory (or not kept).
 int outputsOnlyRun(const Options& options, SideOutputs& outputs, const std::vector<Role>& taken) {
   takeSignals();
-  auto sink = [&](std::string& copy) -> std::unique_ptr<records::ByteSink> {
+  auto sink = [&](records::HeldBytes& copy) -> std::unique_ptr<records::ByteSink> {
     if (outputs.needsReportBytes())
-      return std::make_unique<records::CopySink>(std::make_unique<records::DiscardSink>(), copy);
+      return std::make_unique<records::HeldCopySink>(std::make_unique<records::DiscardSink>(),
+                                                     copy);
     return std::make_unique<records::DiscardSink>();
   };
-  std::string qtyBytes;
-  std::string tableBytes;
+  records::HeldBytes qtyBytes;
+  records::HeldBytes tableBytes;
   reports::ListingPages tablePages;
   records::WriteOrder order;
   OutputChannel console(channel::kConsole, "stdout", Carriage::Plain,
@@ -302,7 +303,7 @@ int outputsOnlyRun(const Options& options, SideOutputs& outputs, const std::vect
     return true;
   };
   const Outcome outcome = runToEnd(ch, open, clock, [&](Outcome& o) {
-    finishSideOutputs(outputs, {deck->name(), qtyBytes, tableBytes, tablePages}, o);
+    finishSideOutputs(outputs, {deck->name(), &qtyBytes, &tableBytes, tablePages}, o);
   });
   outputs.list.clear();
   return endProcess(outcome);

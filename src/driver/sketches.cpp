@@ -71,7 +71,7 @@ int schedulePage(const std::string& png, const std::string& deck) {
   pdf::ScheduleBook book;
   records::FixedClock clock(records::formatDate(5, 3, 2026), records::formatTime(14, 7, 31));
   const driver::MemoryRun run = driver::runDeckInMemory(readAll(deck), clock, {&book});
-  const std::vector<pdf::SchedulePage> pages = pdf::laySchedule(book.problems());
+  const std::vector<pdf::SchedulePage> pages = pdf::laySchedule(book);
   if (run.outcome.status != 0 || pages.empty()) {
     std::fprintf(stderr, "takeoff-sketches: %s makes no schedule\n", deck.c_str());
     return 1;

@@ -3,6 +3,7 @@
 #include <cairo-pdf.h>
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -30,13 +31,16 @@ constexpr Part kListing{"BAR TABLE LISTING", "Bar table listing"};
 constexpr Part kSchedule{"BENDING SCHEDULE", "Bending schedule"};
 constexpr Part kRevisions{"REVISIONS", "Revisions"};
 
-// One page of the document and what it draws from.
+// One page of the document and what it draws: a report's form on its
+// sheet, a page of the schedule, or the word that there is nothing.
 struct PageJob {
   const Part* part = nullptr;
-  const PrintedPage* form = nullptr;  // a report's form...
-  const FormSheet* sheet = nullptr;
-  const SchedulePage* schedule = nullptr;  // ...or a page of the schedule
+  const FormSheet* sheet = nullptr;  // a report's form...
+  PrintedPage form;
+  bool isSchedule = false;  // ...or a page of the schedule
+  SchedulePage schedule;
   std::int32_t problem = 0;
+  ProblemNumber PROBNO;
   std::size_t cost = 0;  // about the work cairo has with it
 };
 
@@ -45,7 +49,7 @@ struct PageJob {
 std::size_t costOf(const PrintedPage& p) {
   std::size_t n = 200;
   for (const PrintedLine& l : p.lines)
-    for (std::string_view s : l.strikes)
+    for (const std::string& s : l.strikes)
       n += static_cast<std::size_t>(
           std::count_if(s.begin(), s.end(), [](char c) { return c != ' '; }));
   return n;
@@ -84,12 +88,11 @@ class PartWriter {
  public:
   PartWriter(const Document& doc, std::size_t total) : doc_(doc), total_(total) {}
 
-  // False when cairo failed; out of memory is the run's (std::bad_alloc).
-  bool run(const std::vector<PageJob>& jobs, std::size_t from, std::size_t to, std::string& out) {
-    // The fonts were found before the pages were begun: one not loaded now
-    // is memory that ran out.
-    Fonts fonts;
-    if (!fonts.missing().empty()) throw std::bad_alloc();
+  // Jobs [from, to) of a batch whose first page is page `first` of the
+  // document (0-based). False when cairo failed; out of memory is the
+  // run's (std::bad_alloc).
+  bool run(Fonts& fonts, const std::vector<PageJob>& jobs, std::size_t first, std::size_t from,
+           std::size_t to, std::string& out) {
     PartBytes bytes{out};
     cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(appendTo, &bytes, 612, 792);
     cairo_t* cr = cairo_create(surface);
@@ -102,25 +105,25 @@ class PartWriter {
         break;
       }
       const PageJob& job = jobs[k];
-      const double w = job.sheet != nullptr      ? job.sheet->width
-                       : job.schedule != nullptr ? job.schedule->width
-                                                 : PageSize{}.width;
-      const double h = job.sheet != nullptr      ? job.sheet->height
-                       : job.schedule != nullptr ? job.schedule->height
-                                                 : PageSize{}.height;
+      const double w = job.sheet != nullptr ? job.sheet->width
+                       : job.isSchedule     ? job.schedule.width
+                                            : PageSize{}.width;
+      const double h = job.sheet != nullptr ? job.sheet->height
+                       : job.isSchedule     ? job.schedule.height
+                                            : PageSize{}.height;
       cairo_pdf_surface_set_size(surface, w, h);
       if (job.sheet != nullptr) {  // a report's page: its form and the sheet it is on
         const FormSheet& sheet = *job.sheet;
-        for (std::size_t i = 0; i < job.form->lines.size(); ++i)
-          for (std::string_view strike : job.form->lines[i].strikes)
+        for (std::size_t i = 0; i < job.form.lines.size(); ++i)
+          for (std::string_view strike : job.form.lines[i].strikes)
             ink_.columns(fonts.regular, sheet.size, sheet.left,
                          sheet.baseline(static_cast<int>(i) + 1), sheet.pitch, strike);
-      } else if (job.schedule != nullptr) {
-        inkSchedulePage(ink_, *job.schedule, fonts);
+      } else if (job.isSchedule) {
+        inkSchedulePage(ink_, job.schedule, fonts);
       } else {
         ink_.text(fonts.regular, 10, {kSideMargin, 72}, "THE RUN WROTE NOTHING TO EITHER REPORT.");
       }
-      footer(fonts, job, k + 1, w, h);
+      footer(fonts, job, first + k + 1, w, h);
       ink_.draw(cr);
       cairo_show_page(cr);
     }
@@ -138,8 +141,7 @@ class PartWriter {
  private:
   void footer(Fonts& fonts, const PageJob& job, std::size_t number, double width, double height) {
     std::string part = cat({"   ", job.part->name});
-    if (job.problem > 0 && static_cast<std::size_t>(job.problem) < doc_.probno.size())
-      part.append("   PROB. NO. ").append(doc_.probno[static_cast<std::size_t>(job.problem)]);
+    if (job.problem > 0) part.append("   PROB. NO. ").append(job.PROBNO.view());
     const std::string right =
         cat({"page ", std::to_string(number), " of ", std::to_string(total_)});
     // A long path gives way to the rest, from its start: three blanks at
@@ -161,77 +163,153 @@ class PartWriter {
 
 }  // namespace
 
+// The pages drawn at once at most: a few hundred, each thread a run of
+// them, so that what is held of the document is a batch's pages and PDF.
+constexpr std::size_t kBatchPages = 512;
+
 bool renderDocument(const Document& doc, unsigned threads, const PdfBytes& write) {
-  std::vector<PageJob> jobs;
-  std::vector<Bookmark> bookmarks;
-  const FormSheet qtySheet =
-      formSheetFor(widestLine(doc.quantities), kFormLines, doc.paper.width, doc.paper.height);
-  const FormSheet tableSheet =
-      formSheetFor(widestLine(doc.listing), kFormLines, doc.paper.width, doc.paper.height);
-  auto problemName = [&](std::int32_t p) {
-    return cat({"PROB. NO. ", p > 0 && static_cast<std::size_t>(p) < doc.probno.size()
-                                  ? doc.probno[static_cast<std::size_t>(p)]
-                                  : std::string()});
+  // The pages counted, and the widest line of each report, without drawing.
+  std::size_t total = doc.revisions.size();
+  std::size_t qtyWidest = 0;
+  std::size_t tableWidest = 0;
+  auto count = [&](std::size_t& widest) {
+    return [&](PrintedPage&& p) {
+      ++total;
+      widest = std::max(widest, widestLine(p));
+    };
   };
+  if (doc.quantities) doc.quantities(count(qtyWidest));
+  records::stopIfInterrupted();
+  if (doc.listing) doc.listing(count(tableWidest));
+  records::stopIfInterrupted();
+  if (doc.schedule) doc.schedule([&](SchedulePage&&) { ++total; });
+  const bool blank = total == 0;
+  if (blank) total = 1;
+
+  const FormSheet qtySheet =
+      formSheetFor(qtyWidest, kFormLines, doc.paper.width, doc.paper.height);
+  const FormSheet tableSheet =
+      formSheetFor(tableWidest, kFormLines, doc.paper.width, doc.paper.height);
+  PdfJoiner joiner(write);
+  Bookmarks bookmarks;
+  std::vector<PageJob> jobs;
+  std::size_t first = 0;  // the batch's first page in the document
+  bool failed = false;
+  // Each run of a batch's pages is drawn with the fonts of its place among
+  // the runs, loaded once for the document.
+  std::vector<std::unique_ptr<Fonts>> fonts(std::max(threads, 1U));
+  // The batch drawn in runs of pages of about equal cost, one a thread,
+  // and joined on.
+  auto drawBatch = [&] {
+    if (jobs.empty() || failed) return;
+    std::size_t sum = 0;
+    for (const PageJob& j : jobs) sum += j.cost;
+    const std::size_t parts = std::clamp<std::size_t>(threads, 1, jobs.size());
+    std::vector<std::size_t> bounds{0};
+    std::size_t upTo = 0;
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+      upTo += jobs[k].cost;
+      if (bounds.size() < parts && upTo * parts >= sum * bounds.size() && k + 1 < jobs.size())
+        bounds.push_back(k + 1);
+    }
+    bounds.push_back(jobs.size());
+    std::vector<std::string> out(bounds.size() - 1);
+    std::vector<char> ok(out.size(), 0);
+    records::runInParts(out.size(), [&](std::size_t i) {
+      // The fonts were found before the pages were begun: one not loaded
+      // now is memory that ran out.
+      if (!fonts[i]) fonts[i] = std::make_unique<Fonts>();
+      if (!fonts[i]->missing().empty()) throw std::bad_alloc();
+      PartWriter writer(doc, total);
+      ok[i] = writer.run(*fonts[i], jobs, first, bounds[i], bounds[i + 1], out[i]) ? 1 : 0;
+    });
+    if (std::find(ok.begin(), ok.end(), 0) != ok.end()) {
+      failed = true;
+      return;
+    }
+    // A part cairo called complete that does not parse was cut short by an
+    // allocation cairo did not report: it ran out of memory.
+    if (!joiner.add(out)) throw std::bad_alloc();
+    first += jobs.size();
+    jobs.clear();
+    records::stopIfInterrupted();
+  };
+  auto push = [&](PageJob&& job) {
+    jobs.push_back(std::move(job));
+    if (jobs.size() >= kBatchPages) drawBatch();
+  };
+  auto mark = [&](std::string_view title, int depth) {
+    Bookmark b;
+    b.title = title;
+    b.page = first + jobs.size();
+    b.depth = depth;
+    bookmarks.push_back(b);
+  };
+  auto problemName = [](const ProblemNumber& p) { return cat({"PROB. NO. ", p.view()}); };
+
   // The part's bookmark at its first page, a problem's at its first page
   // in the part.
-  auto forms = [&](const std::vector<PrintedPage>& pages, const Part& part,
+  auto forms = [&](const PageSource<PrintedPage>& pages, const Part& part,
                    const FormSheet& sheet) {
-    if (pages.empty()) return;
-    bookmarks.push_back({part.bookmark, jobs.size(), 0});
+    if (!pages) return;
+    bool begun = false;
     std::int32_t last = -1;
-    for (const PrintedPage& p : pages) {
-      if (p.problem != last && p.problem > 0)
-        bookmarks.push_back({problemName(p.problem), jobs.size(), 1});
+    pages([&](PrintedPage&& p) {
+      if (failed) return;
+      if (!begun) mark(part.bookmark, 0);
+      begun = true;
+      if (p.problem != last && p.problem > 0) mark(problemName(p.PROBNO), 1);
       last = p.problem;
-      jobs.push_back({&part, &p, &sheet, nullptr, p.problem, costOf(p)});
-    }
+      PageJob job;
+      job.part = &part;
+      job.sheet = &sheet;
+      job.problem = p.problem;
+      job.PROBNO = p.PROBNO;
+      job.cost = costOf(p);
+      job.form = std::move(p);
+      push(std::move(job));
+    });
   };
   forms(doc.quantities, kQuantities, qtySheet);
   forms(doc.listing, kListing, tableSheet);
-  if (!doc.schedule.empty()) {
-    bookmarks.push_back({kSchedule.bookmark, jobs.size(), 0});
+  if (doc.schedule) {
+    bool begun = false;
     std::int32_t last = -1;
-    for (const SchedulePage& p : doc.schedule) {
-      if (p.problem != last)
-        bookmarks.push_back(
-            {p.problem == 0 ? std::string("WHOLE DECK") : problemName(p.problem), jobs.size(), 1});
+    doc.schedule([&](SchedulePage&& p) {
+      if (failed) return;
+      if (!begun) mark(kSchedule.bookmark, 0);
+      begun = true;
+      if (p.problem != last) mark(p.problem == 0 ? "WHOLE DECK" : problemName(p.PROBNO), 1);
       last = p.problem;
-      jobs.push_back({&kSchedule, nullptr, nullptr, &p, p.problem, costOf(p)});
-    }
+      PageJob job;
+      job.part = &kSchedule;
+      job.isSchedule = true;
+      job.problem = p.problem;
+      job.PROBNO = p.PROBNO;
+      job.cost = costOf(p);
+      job.schedule = std::move(p);
+      push(std::move(job));
+    });
   }
-  if (!doc.revisions.empty()) bookmarks.push_back({kRevisions.bookmark, jobs.size(), 0});
-  for (const SchedulePage& p : doc.revisions)
-    jobs.push_back({&kRevisions, nullptr, nullptr, &p, 0, costOf(p)});
-  if (jobs.empty()) jobs.push_back({&kQuantities, nullptr, nullptr, nullptr, 0, 1});
-
-  // Runs of pages of about equal cost, one a thread.
-  std::size_t total = 0;
-  for (const PageJob& j : jobs) total += j.cost;
-  const std::size_t parts = std::clamp<std::size_t>(threads, 1, jobs.size());
-  std::vector<std::size_t> bounds{0};
-  std::size_t sum = 0;
-  for (std::size_t k = 0; k < jobs.size(); ++k) {
-    sum += jobs[k].cost;
-    if (bounds.size() < parts && sum * parts >= total * bounds.size() && k + 1 < jobs.size())
-      bounds.push_back(k + 1);
+  if (!doc.revisions.empty()) mark(kRevisions.bookmark, 0);
+  for (const SchedulePage& p : doc.revisions) {
+    PageJob job;
+    job.part = &kRevisions;
+    job.isSchedule = true;
+    job.cost = costOf(p);
+    job.schedule = p;
+    push(std::move(job));
   }
-  bounds.push_back(jobs.size());
-
-  std::vector<std::string> out(bounds.size() - 1);
-  std::vector<char> ok(out.size(), 0);
-  records::runInParts(out.size(), [&](std::size_t i) {
-    PartWriter writer(doc, jobs.size());
-    ok[i] = writer.run(jobs, bounds[i], bounds[i + 1], out[i]) ? 1 : 0;
-  });
-  if (std::find(ok.begin(), ok.end(), 0) != ok.end()) return false;
-  // A part cairo called complete that does not parse was cut short by an
-  // allocation cairo did not report: it ran out of memory.
-  if (!mergePdfParts(out, bookmarks,
-                     {doc.deckName, "takeoff " TAKEOFF_VERSION,
-                      cat({"cairo ", cairo_version_string()}), doc.created},
-                     write))
-    throw std::bad_alloc();
+  if (blank) {
+    PageJob job;
+    job.part = &kQuantities;
+    job.cost = 1;
+    push(std::move(job));
+  }
+  drawBatch();
+  if (failed) return false;
+  joiner.finish(bookmarks, {doc.deckName, "takeoff " TAKEOFF_VERSION,
+                            cat({"cairo ", cairo_version_string()}), doc.created});
   return true;
 }
 

@@ -4,6 +4,7 @@
 // decks compared.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,21 +15,28 @@
 
 namespace takeoff::pdf {
 
+// The pages of a part of the document, each handed to `take` as it is
+// laid out, in order, as often as asked (once to count them, once to draw
+// them).
+template <class Page>
+using PageSource = std::function<void(const std::function<void(Page&&)>&)>;
+
 struct Document {
   std::string deckName;
-  std::vector<PrintedPage> quantities;
-  std::vector<PrintedPage> listing;
-  std::vector<SchedulePage> schedule;
+  PageSource<PrintedPage> quantities;  // none where empty
+  PageSource<PrintedPage> listing;
+  PageSource<SchedulePage> schedule;
   std::vector<SchedulePage> revisions;  // the pages of two revisions compared
-  std::vector<std::string> probno;      // PROBNO by problem number (index 0 unused)
   std::string created;                  // the PDF's creation date, D:YYYYMMDDHHmmSSZ
   PageSize paper = kLetter;             // the reports' forms are laid on it, turned where they need
 };
 
-// The document's bytes to `write`, a piece at a time, drawn by up to
-// `threads` threads at once, each a run of consecutive pages; false, and
-// nothing written, when cairo failed. Out of memory, on any of the threads,
-// is std::bad_alloc here.
+// The document's bytes to `write`, a piece at a time. The pages are counted
+// first, for their footers ("page N of M"); then drawn in batches of a few
+// hundred, each by up to `threads` threads at once, each a run of
+// consecutive pages, and joined into the file as each batch is done. False,
+// and nothing more written, when cairo failed. Out of memory, on any of the
+// threads, is std::bad_alloc here.
 bool renderDocument(const Document& doc, unsigned threads, const PdfBytes& write);
 
 // What one page of the schedule draws, for any surface (the guide's picture).

@@ -170,32 +170,47 @@ std::string pdfString(std::string_view s) {
   return out;
 }
 
-class Writer {
+}  // namespace
+
+// The joined file: objects numbered from 1 in the order written, but for
+// the page tree's root (1), written last.
+class PdfJoiner::Writer {
  public:
   explicit Writer(const PdfBytes& write) : write_(write) {}
   long reserve() { return next_++; }
   void object(long number, std::string_view text) {
-    if (offsets_.size() <= static_cast<std::size_t>(number))
-      offsets_.resize(static_cast<std::size_t>(number) + 1, 0);
-    offsets_[static_cast<std::size_t>(number)] = at();
+    place(number);
     out.append(std::to_string(number)).append(" 0 obj\n").append(text).append("\nendobj\n");
     flushIfFull();
   }
   void raw(long number, std::string_view whole) {
-    if (offsets_.size() <= static_cast<std::size_t>(number))
-      offsets_.resize(static_cast<std::size_t>(number) + 1, 0);
-    offsets_[static_cast<std::size_t>(number)] = at();
+    place(number);
     out.append(whole);
     flushIfFull();
   }
+  // An object written in pieces: begun, its text appended to `out`, ended.
+  void begin(long number) {
+    place(number);
+    out.append(std::to_string(number)).append(" 0 obj\n");
+  }
+  void end() {
+    out.append("\nendobj\n");
+    flushIfFull();
+  }
+  void flushIfFull() {
+    if (out.size() >= (std::size_t{1} << 20)) flush();
+  }
   void finish(long catalog, long info) {
-    const std::size_t xref = at();
-    const std::size_t size = static_cast<std::size_t>(next_);
-    offsets_.resize(size, 0);
+    const std::uint64_t xref = at();
+    const auto size = static_cast<std::size_t>(next_);
     out.append("xref\n0 ").append(std::to_string(size)).append("\n0000000000 65535 f \n");
     char entry[32];
+    records::HeldList<std::uint64_t>::Reader offsets(offsets_);
     for (std::size_t i = 1; i < size; ++i) {
-      std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offsets_[i]);
+      const std::uint64_t offset =
+          i == 1 ? root_ : (i - 2 < offsets_.size() ? offsets[i - 2] : std::uint64_t{0});
+      std::snprintf(entry, sizeof entry, "%010llu 00000 n \n",
+                    static_cast<unsigned long long>(offset));
       out.append(entry);
       flushIfFull();
     }
@@ -208,9 +223,16 @@ class Writer {
   std::string out = "%PDF-1.5\n%\xB5\xED\xAE\xFB\n";
 
  private:
-  std::size_t at() const { return written_ + out.size(); }
-  void flushIfFull() {
-    if (out.size() >= (std::size_t{1} << 20)) flush();
+  std::uint64_t at() const { return written_ + out.size(); }
+  // Where object `number` begins; every object but the root's comes in
+  // the order of its number.
+  void place(long number) {
+    if (number == 1) {
+      root_ = at();
+      return;
+    }
+    while (offsets_.size() + 2 < static_cast<std::size_t>(number)) offsets_.push_back(0);
+    offsets_.push_back(at());
   }
   void flush() {
     write_(out);
@@ -219,21 +241,24 @@ class Writer {
   }
 
   const PdfBytes& write_;
-  std::size_t written_ = 0;  // before `out`
+  std::uint64_t written_ = 0;  // before `out`
   long next_ = 1;
-  std::vector<std::size_t> offsets_;
+  std::uint64_t root_ = 0;
+  records::HeldList<std::uint64_t> offsets_;  // of objects 2 on
 };
 
-}  // namespace
+PdfJoiner::PdfJoiner(const PdfBytes& write) : w_(std::make_unique<Writer>(write)) {
+  w_->reserve();  // the page tree's root, 1
+}
 
-bool mergePdfParts(std::vector<std::string>& parts, const std::vector<Bookmark>& bookmarks,
-                   const DocumentInfo& info, const PdfBytes& write) {
+PdfJoiner::~PdfJoiner() = default;
+
+bool PdfJoiner::add(std::vector<std::string>& parts) {
   std::vector<Part> parsed(parts.size());
   for (std::size_t i = 0; i < parts.size(); ++i)
     if (!parse(parts[i], parsed[i])) return false;
-  Writer w(write);
-  const long root = w.reserve();
-  std::vector<long> pages;
+  Writer& w = *w_;
+  constexpr long root = 1;
   for (std::size_t i = 0; i < parsed.size(); ++i) {
     Part& p = parsed[i];
     // Each kept object a number of its own; the part's page tree is the
@@ -242,7 +267,7 @@ bool mergePdfParts(std::vector<std::string>& parts, const std::vector<Bookmark>&
     map[p.pages] = root;
     for (const auto& [n, text] : p.objects)
       if (n != p.catalog && n != p.info && n != p.pages) map[n] = w.reserve();
-    for (long kid : p.kids) pages.push_back(map.at(kid));
+    for (long kid : p.kids) pages_.push_back(map.at(kid));
     std::string text;
     std::size_t looked = 0;
     for (const auto& [n, whole] : p.objects) {
@@ -268,67 +293,101 @@ bool mergePdfParts(std::vector<std::string>& parts, const std::vector<Bookmark>&
     p.objects.clear();
     std::string().swap(parts[i]);
   }
-  std::string kids = "<< /Type /Pages\n   /Kids [";
-  for (long p : pages) kids.append(" ").append(std::to_string(p)).append(" 0 R");
-  kids.append(" ]\n   /Count ").append(std::to_string(pages.size())).append("\n>>");
-  w.object(root, kids);
+  return true;
+}
 
-  // Bookmarks: each under the last one a level up.
-  long outlines = 0;
-  if (!bookmarks.empty()) {
-    outlines = w.reserve();
-    std::vector<long> numbers;
-    for (std::size_t i = 0; i < bookmarks.size(); ++i) numbers.push_back(w.reserve());
-    auto parentOf = [&](std::size_t i) -> long {
-      for (std::size_t k = i; k-- > 0;)
-        if (bookmarks[k].depth < bookmarks[i].depth) return numbers[k];
-      return outlines;
-    };
-    // The nearest item of the same depth before or after, under the same
-    // parent.
-    auto sibling = [&](std::size_t i, bool after) -> long {
-      const int depth = bookmarks[i].depth;
-      for (std::size_t k = i; after ? k + 1 < bookmarks.size() : k > 0;) {
-        k = after ? k + 1 : k - 1;
-        if (bookmarks[k].depth < depth) return 0;
-        if (bookmarks[k].depth == depth) return numbers[k];
-      }
-      return 0;
-    };
-    long first = 0, last = 0;
-    for (std::size_t i = 0; i < bookmarks.size(); ++i) {
-      const Bookmark& b = bookmarks[i];
-      if (b.depth == 0) {
-        if (first == 0) first = numbers[i];
-        last = numbers[i];
-      }
-      std::string t = "<< /Title ";
-      t.append(pdfString(b.title));
-      t.append("\n   /Parent ").append(std::to_string(parentOf(i))).append(" 0 R");
-      if (const long prev = sibling(i, false))
-        t.append("\n   /Prev ").append(std::to_string(prev)).append(" 0 R");
-      if (const long next = sibling(i, true))
-        t.append("\n   /Next ").append(std::to_string(next)).append(" 0 R");
-      long childFirst = 0, childLast = 0, children = 0;
-      for (std::size_t k = i + 1; k < bookmarks.size() && bookmarks[k].depth > b.depth; ++k)
-        if (bookmarks[k].depth == b.depth + 1) {
-          if (childFirst == 0) childFirst = numbers[k];
-          childLast = numbers[k];
-          ++children;
-        }
-      if (children > 0) {
-        t.append("\n   /First ").append(std::to_string(childFirst)).append(" 0 R");
-        t.append("\n   /Last ").append(std::to_string(childLast)).append(" 0 R");
-        t.append("\n   /Count ").append(std::to_string(children));
-      }
-      const long page = pages.at(std::min(b.page, pages.size() - 1));
-      t.append("\n   /Dest [").append(std::to_string(page)).append(" 0 R /XYZ null null 0]\n>>");
-      w.object(numbers[i], t);
+void PdfJoiner::finish(const Bookmarks& bookmarks, const DocumentInfo& info) {
+  Writer& w = *w_;
+  const std::size_t pageCount = pages_.size();
+  {
+    w.begin(1);
+    w.out.append("<< /Type /Pages\n   /Kids [");
+    records::HeldList<long>::Reader pages(pages_);
+    for (std::size_t k = 0; k < pageCount; ++k) {
+      w.out.append(" ").append(std::to_string(pages[k])).append(" 0 R");
+      w.flushIfFull();
     }
+    w.out.append(" ]\n   /Count ").append(std::to_string(pageCount)).append("\n>>");
+    w.end();
+  }
+
+  // Bookmarks: each under the last one a level up. Their places in the
+  // tree, by index: the parent, the siblings before and after, the first
+  // and last child and the number of children.
+  long outlines = 0;
+  const std::size_t n = bookmarks.size();
+  if (n > 0) {
+    constexpr std::uint32_t kNone = 0xFFFFFFFF;
+    struct Place {
+      std::uint32_t parent = kNone, prev = kNone, next = kNone, first = kNone, last = kNone;
+      std::uint32_t children = 0;
+    };
+    std::vector<Place> places(n);
+    std::vector<std::uint32_t> open;  // the last item at each depth, from the top
+    std::uint32_t firstTop = kNone, lastTop = kNone;
+    {
+      Bookmarks::Reader read(bookmarks);
+      for (std::size_t i = 0; i < n; ++i) {
+        const auto depth = static_cast<std::size_t>(std::max(read[i].depth, 0));
+        const auto self = static_cast<std::uint32_t>(i);
+        // The sibling before: the last item at its depth since the last
+        // one above; the parent: the last one above.
+        const std::uint32_t before = open.size() > depth ? open[depth] : kNone;
+        const std::size_t above = std::min(depth, open.size());
+        const std::uint32_t parent = above == 0 ? kNone : open[above - 1];
+        open.resize(above);
+        Place& pl = places[i];
+        pl.parent = parent;
+        // A sibling shares the parent.
+        if (before != kNone && places[before].parent == parent) {
+          pl.prev = before;
+          places[before].next = self;
+        }
+        if (parent != kNone) {
+          if (places[parent].first == kNone) places[parent].first = self;
+          places[parent].last = self;
+          ++places[parent].children;
+        } else {
+          if (firstTop == kNone) firstTop = self;
+          lastTop = self;
+        }
+        open.push_back(self);
+      }
+    }
+    outlines = w.reserve();
+    const long base = w.reserve();  // bookmark i is base + i
+    for (std::size_t i = 1; i < n; ++i) w.reserve();
+    auto number = [&](std::uint32_t i) { return std::to_string(base + static_cast<long>(i)); };
     std::string o = "<< /Type /Outlines\n   /First ";
-    o.append(std::to_string(first)).append(" 0 R\n   /Last ").append(std::to_string(last));
-    o.append(" 0 R\n   /Count ").append(std::to_string(bookmarks.size())).append("\n>>");
+    o.append(number(firstTop)).append(" 0 R\n   /Last ").append(number(lastTop));
+    o.append(" 0 R\n   /Count ").append(std::to_string(n)).append("\n>>");
     w.object(outlines, o);
+    Bookmarks::Reader read(bookmarks);
+    auto pages = std::make_unique<records::HeldList<long>::Reader>(pages_);
+    std::uint64_t lastPage = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const Bookmark& b = read[i];
+      const Place& pl = places[i];
+      std::string t = "<< /Title ";
+      t.append(pdfString(b.title.view()));
+      t.append("\n   /Parent ")
+          .append(pl.parent == kNone ? std::to_string(outlines) : number(pl.parent))
+          .append(" 0 R");
+      if (pl.prev != kNone) t.append("\n   /Prev ").append(number(pl.prev)).append(" 0 R");
+      if (pl.next != kNone) t.append("\n   /Next ").append(number(pl.next)).append(" 0 R");
+      if (pl.children > 0) {
+        t.append("\n   /First ").append(number(pl.first)).append(" 0 R");
+        t.append("\n   /Last ").append(number(pl.last)).append(" 0 R");
+        t.append("\n   /Count ").append(std::to_string(pl.children));
+      }
+      const std::uint64_t at = std::min<std::uint64_t>(b.page, pageCount - 1);
+      if (at < lastPage) pages = std::make_unique<records::HeldList<long>::Reader>(pages_);
+      lastPage = at;
+      t.append("\n   /Dest [")
+          .append(std::to_string((*pages)[static_cast<std::size_t>(at)]))
+          .append(" 0 R /XYZ null null 0]\n>>");
+      w.object(base + static_cast<long>(i), t);
+    }
   }
   const long infoObject = w.reserve();
   std::string i = "<< /Producer ";
@@ -338,13 +397,11 @@ bool mergePdfParts(std::vector<std::string>& parts, const std::vector<Bookmark>&
   i.append("\n>>");
   w.object(infoObject, i);
   const long catalog = w.reserve();
-  std::string cat = "<< /Type /Catalog\n   /Pages ";
-  cat.append(std::to_string(root)).append(" 0 R");
+  std::string cat = "<< /Type /Catalog\n   /Pages 1 0 R";
   if (outlines != 0) cat.append("\n   /Outlines ").append(std::to_string(outlines)).append(" 0 R");
   cat.append("\n>>");
   w.object(catalog, cat);
   w.finish(catalog, infoObject);
-  return true;
 }
 
 }  // namespace takeoff::pdf

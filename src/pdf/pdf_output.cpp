@@ -5,7 +5,9 @@
 #include <ctime>
 
 #include "pdf/layout/feet_inches.h"
+#include "pdf/layout/printed_pages.h"
 #include "pdf/layout/schedule.h"
+#include "pdf/layout/schedule_pages.h"
 #include "pdf/pdf_document.h"
 #include "records/base/threads.h"
 #include "records/ends/run_end.h"
@@ -57,23 +59,49 @@ class PdfOutput : public reports::Consumer<PdfOutput, reports::SideOutput> {
     requireFonts();
     Document doc;
     doc.deckName = std::string(run.deckName);
-    std::vector<ProblemStamp> stamps;
-    for (const ScheduleProblem& p : book_.problems()) {
-      stamps.push_back({p.number, p.date, p.time, p.PROBNO});
-      if (doc.probno.size() <= static_cast<std::size_t>(p.number))
-        doc.probno.resize(static_cast<std::size_t>(p.number) + 1);
-      doc.probno[static_cast<std::size_t>(p.number)] = p.PROBNO;
-    }
     doc.paper = choice_.a4 ? kA4 : kLetter;
-    if (choice_.reports) {
-      doc.quantities = printForms(run.qty, headerBreaks(run.qty, stamps));
-      records::stopIfInterrupted();
-      doc.listing = printForms(run.table, recordBreaks(run.table, run.tablePages));
-      records::stopIfInterrupted();
+    // The reports' pages are read from their bytes twice, once to count
+    // them and once to draw them; where each form begins is found once.
+    ProblemStamps stamps;
+    {
+      records::HeldList<ScheduleProblem>::Reader problems(book_.problems());
+      for (std::size_t k = 0; k < book_.problems().size(); ++k) {
+        const ScheduleProblem& p = problems[k];
+        stamps.push_back({p.number, p.date, p.time, p.PROBNO});
+      }
     }
-    if (choice_.schedule || choice_.summary)
-      doc.schedule =
-          laySchedule(book_.problems(), doc.paper, threads(), {choice_.schedule, choice_.summary});
+    PageBreaks qtyBreaks;
+    PageBreaks tableBreaks;
+    const ReportPieces qty = [&](const std::function<void(std::string_view)>& take) {
+      if (run.qty != nullptr) run.qty->read(take);
+    };
+    const ReportPieces table = [&](const std::function<void(std::string_view)>& take) {
+      if (run.table != nullptr) run.table->read(take);
+    };
+    if (choice_.reports) {
+      headerBreaks(qty, stamps, qtyBreaks);
+      records::stopIfInterrupted();
+      recordBreaks(table, run.tablePages, tableBreaks);
+      records::stopIfInterrupted();
+      doc.quantities = [&](const PrintedPageTake& take) { printForms(qty, qtyBreaks, take); };
+      // A listing page names its problem from the problem's stamp.
+      doc.listing = [&](const PrintedPageTake& take) {
+        ProblemStamps::Reader stamp(stamps);
+        std::size_t k = 0;
+        printForms(table, tableBreaks, [&](PrintedPage&& page) {
+          while (k < stamps.size() && stamp[k].problem < page.problem) ++k;
+          if (k < stamps.size() && stamp[k].problem == page.problem)
+            page.PROBNO = stamp[k].PROBNO;
+          take(std::move(page));
+        });
+      };
+    }
+    std::unique_ptr<ScheduleLayout> schedule;
+    if (choice_.schedule || choice_.summary) {
+      schedule = std::make_unique<ScheduleLayout>(book_, doc.paper, threads(),
+                                                  ScheduleParts{choice_.schedule, choice_.summary});
+      doc.schedule = [&](const SchedulePageTake& take) { schedule->run(take); };
+    }
 
     doc.created = creationDate();
     if (!renderDocument(doc, threads(), [&](std::string_view bytes) { file_.write(bytes); }))

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "records/files/replace_file.h"
+#include "records/files/spool.h"
 #include "reports/events.h"
 #include "reports/listing_pages.h"
 
@@ -17,8 +18,8 @@ namespace takeoff::reports {
 // What an output may need once the run's reports are complete.
 struct FinishedRun {
   std::string_view deckName;                     // as the deck was opened
-  std::string_view qty;                          // the quantities report's bytes, when asked for
-  std::string_view table;                        // the bar table listing's bytes, when asked for
+  const records::HeldBytes* qty = nullptr;       // the quantities report's bytes, when asked for
+  const records::HeldBytes* table = nullptr;     // the bar table listing's bytes, when asked for
   std::span<const ListingPage> tablePages = {};  // where the listing's pages begin
 };
 

@@ -20,14 +20,17 @@
 
 #include "records/base/threads.h"
 #include "records/clock/clock.h"
+#include "records/files/spool.h"
 #include "reports/error_text.h"
 #include "reports/events.h"
 #include "reports/side_output.h"
 #include "reports/size_summary.h"
 #include "spreadsheet/row.h"
-#include "spreadsheet/spool.h"
 
 namespace takeoff::spreadsheet {
+
+using records::HeldBytes;
+using records::HeldList;
 
 // Deck sizes is the whole deck's table of sizes, made once the run is over.
 enum class Table : std::uint8_t { Bars, Units, Problems, Sizes, DeckSizes, Rejected, Cards };

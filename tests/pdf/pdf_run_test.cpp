@@ -20,6 +20,7 @@
 #include "pdf/layout/feet_inches.h"
 #include "pdf/layout/font_files.h"
 #include "pdf/layout/printed_pages.h"
+#include "support/deck_text.h"
 #include "support/process.h"
 
 namespace takeoff {
@@ -369,6 +370,114 @@ TEST(PdfRun, FootersFontsAndTheScheduleAsText) {
   EXPECT_TRUE(
       std::regex_search(pages[9], std::regex("TOTAL +387 +724 +[0-9.]+ +[0-9.]+ +6754 +12137")));
   EXPECT_NE(pages[6].find("UNIT FOOTING F1, 2 UNITS, 1485 LB EACH"), std::string::npos);
+}
+
+// Problems of one unit and one bar each: each problem's quantities report
+// on a form of its own, its listing on a page of its own (a page for every
+// listed problem), its schedule and summary on one page; then the whole
+// deck's summary. So 3 x 200 + 1 = 601 pages, more than are drawn at once:
+// each footer counts them all.
+TEST(PdfRun, EveryFooterNumbersItsPageOfAllThePages) {
+  SKIP_WITHOUT_PDF();
+  using testing::card;
+  constexpr int kProblems = 200;
+  std::string deck;
+  auto probno = [](int p) {
+    std::string n = std::to_string(p);
+    return std::string(4 - n.size(), '0') + n;
+  };
+  for (int p = 1; p <= kProblems; ++p) {
+    for (const std::string& c :
+         {card({{1, "*B06"}, {5, probno(p)}, {9, "0500"}, {13, "FOOTERS"}}),
+          card({{1, "UWALL"}, {19, "1"}}), card({{1, "  5A01 12 6  10"}}), card({{1, "Z"}})})
+      deck += c + "\n";
+  }
+  testing::TempDir dir;
+  testing::writeFile(dir / "f.deck", deck);
+  const auto r = testing::runTakeoff(dir.path, "", {"--no-reports", "--pdf", "f.pdf", "f.deck"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string all =
+      run(cat({tool("pdftotext"), " -layout '", (dir / "f.pdf").string(), "' -"}));
+  std::vector<std::string> pages;
+  std::stringstream in(all);
+  for (std::string p; std::getline(in, p, '\f');) pages.push_back(p);
+  constexpr std::size_t kPages = 3 * kProblems + 1;
+  ASSERT_EQ(pages.size(), kPages);
+  const std::regex footer(
+      "f\\.deck +([A-Z]+(?: [A-Z]+)*)( +PROB\\. NO\\. ([0-9]{4}))? +page ([0-9]+) of ([0-9]+)");
+  const char* parts[] = {"QUANTITIES REPORT", "BAR TABLE LISTING", "BENDING SCHEDULE"};
+  for (std::size_t k = 0; k < kPages; ++k) {
+    SCOPED_TRACE(cat({"page ", std::to_string(k + 1)}));
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(pages[k], m, footer)) << pages[k];
+    EXPECT_EQ(m[4].str(), std::to_string(k + 1));
+    EXPECT_EQ(m[5].str(), std::to_string(kPages));
+    const std::size_t part = std::min<std::size_t>(k / kProblems, 2);
+    EXPECT_EQ(m[1].str(), parts[part]);
+    if (k + 1 < kPages) {
+      EXPECT_EQ(m[3].str(), probno(static_cast<int>(k % kProblems) + 1));
+    } else {
+      EXPECT_FALSE(m[2].matched);  // the whole deck's
+    }
+  }
+  EXPECT_NE(pages.back().find("SUMMARY BY BAR SIZE, WHOLE DECK"), std::string::npos);
+}
+
+// The PDF is laid out and drawn a batch of pages at a time from what waits
+// in temporary files: five times the cards, and the pages with them, in
+// about the same memory (the document held whole took 90 MB more).
+TEST(PdfRun, MemoryDoesNotGrowWithTheDeck) {
+  SKIP_WITHOUT_PDF();
+  using testing::card;
+  // Bars of type 10 and 2 of many lengths in the first problems (the bar
+  // store holds 2000 in a run), then vary bars of many lengths, each with
+  // its sketch, and lump weights.
+  auto write = [](const fs::path& path, long cards) {
+    std::string deck;
+    long n = 0;
+    long bars = 0;
+    for (long p = 1; n < cards; ++p) {
+      deck += card({{1, "*B06"}, {5, "P" + std::to_string(1000 + p % 900).substr(1)},
+                    {9, "0500"}, {13, "MEMORY"}}) +
+              "\n";
+      ++n;
+      for (long j = 0; j < 100 && n < cards; ++j, ++n) {
+        std::string c;
+        const std::string feet = std::to_string(10 + (p + j) % 89);
+        if (j % 10 == 0) {
+          c = card({{1, "UFOOTING"}, {19, "2"}});
+        } else if (j % 10 == 1) {
+          c = card({{1, "W"}, {15, "1"}, {17, "10.00"}});
+        } else if (bars < 1500 && j % 2 == 0) {
+          ++bars;
+          c = card({{2, " 5"}, {4, "A01"}, {12, "   4"}, {22, "10"}, {24, "12"}, {26, feet}});
+        } else if (bars < 1500) {
+          ++bars;
+          c = card({{2, " 6"}, {4, "C02"}, {12, "   3"}, {22, " 2"},
+                    {26, std::to_string(1 + (p * j) % 9)}, {32, " 3"}, {34, feet}, {38, " 2"}});
+        } else {
+          c = card({{1, "V"}, {2, " 5V01"}, {15, "4"}, {16, " " + feet + ".50"}});
+        }
+        deck += c + "\n";
+      }
+    }
+    testing::writeFile(path, deck);
+  };
+  testing::TempDir dir;
+  write(dir / "small.deck", 30000);
+  write(dir / "large.deck", 150000);
+  // On one CPU, so that no thread's own heap comes and goes with the run.
+  testing::Conditions oneCpu;
+  oneCpu.oneCpu = true;
+  const auto small =
+      testing::runTakeoff(dir.path, "", {"--no-reports", "--pdf=s.pdf", "small.deck"}, oneCpu);
+  const auto large =
+      testing::runTakeoff(dir.path, "", {"--no-reports", "--pdf=l.pdf", "large.deck"}, oneCpu);
+  ASSERT_EQ(small.status, 0) << small.err;
+  ASSERT_EQ(large.status, 0) << large.err;
+  EXPECT_GT(fs::file_size(dir / "l.pdf"), 4 * fs::file_size(dir / "s.pdf"));
+  EXPECT_LT(large.maxRssKb - small.maxRssKb, 4 * 1024)
+      << small.maxRssKb << " kB vs " << large.maxRssKb;
 }
 
 // A weight read after the end card is added to the unit still in force (its

@@ -80,7 +80,7 @@ TEST(PrintedForms, ABreakBeginsAFormUnlessTheFormIsBlank) {
   const std::string bytes = "\nA\r\n\nB\r\n\nC\r";
   // Breaks at the blank-line LF before A (where the form is still blank)
   // and before B: B on a form of its own, at the line A has on its form.
-  const std::vector<PageBreak> breaks = {{0, 1}, {4, 2}};
+  const std::vector<PageBreak> breaks = {{0, 1, false, {}}, {4, 2, false, {}}};
   const auto pages = printForms(bytes, breaks);
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_EQ(dump(pages[0]), (std::vector<std::string>{"2:A"}));
@@ -120,8 +120,8 @@ TEST(PrintedForms, EachProblemOfTheQuantitiesReportOnFormsOfItsOwn) {
   std::vector<pdf::ProblemStamp> stamps;
   const std::string probnos[] = {"P001", "P002", "P003"};
   for (int p = 1; p <= 3; ++p)
-    stamps.push_back(
-        {p, records::formatDate(5, 3, 2026), records::formatTime(14, 7, 31), probnos[p - 1]});
+    stamps.push_back({p, records::formatDate(5, 3, 2026), records::formatTime(14, 7, 31),
+                      pdf::ProblemNumber(probnos[p - 1])});
   const auto breaks = pdf::headerBreaks(run.qty, stamps);
   ASSERT_EQ(breaks.size(), 3u);
   for (const PageBreak& b : breaks) {

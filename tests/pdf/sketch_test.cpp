@@ -623,42 +623,47 @@ std::string mark(const pdf::ScheduleRow& r) { return std::string(r.MARK.data(), 
 
 TEST(Schedule, EveryBarOfTheBridgeUnderItsUnitARecallWithTheShapeItRecalls) {
   const pdf::ScheduleBook book = bookOf(kBridge);
-  ASSERT_EQ(book.problems().size(), 3u);
-  const pdf::ScheduleProblem& p = book.problems()[0];
-  EXPECT_EQ(p.PROBNO, "P101");
+  const std::vector<pdf::ScheduleProblem> problems = book.problemList();
+  ASSERT_EQ(problems.size(), 3u);
+  const pdf::ScheduleProblem& p = problems[0];
+  EXPECT_EQ(p.PROBNO.view(), "P101");
   EXPECT_FALSE(p.marked);
   EXPECT_TRUE(p.totalled);
   EXPECT_EQ(p.GRDWT, 6812);
-  ASSERT_EQ(p.units.size(), 3u);
+  const std::vector<pdf::ScheduleUnit> units = book.unitsOf(p);
+  ASSERT_EQ(units.size(), 3u);
   std::vector<std::vector<std::string>> marks;
-  for (const pdf::ScheduleUnit& u : p.units) {
+  for (const pdf::ScheduleUnit& u : units) {
     marks.emplace_back();
-    for (const pdf::ScheduleRow& r : u.rows)
+    for (const pdf::ScheduleRow& r : book.rowsOf(u))
       marks.back().push_back(r.kind == reports::CardKind::Lump ? "LUMP" : mark(r));
   }
   EXPECT_EQ(marks, (std::vector<std::vector<std::string>>{{"F01", "F02", "F03", "F04"},
                                                           {"F01", "F05"},
                                                           {"C01", "C02", "C03", "C04", "LUMP"}}));
-  EXPECT_EQ(p.units[0].UNITLB, 1485);
+  EXPECT_EQ(units[0].UNITLB, 1485);
   // The recalled F01 has the stored F01's shape: 24 feet 6 inches, given.
-  const pdf::ScheduleRow& recall = p.units[1].rows[0];
+  const pdf::ScheduleRow recall = book.rowsOf(units[1])[0];
   EXPECT_EQ(recall.kind, reports::CardKind::Recall);
   ASSERT_TRUE(recall.hasShape);
   EXPECT_EQ(recall.shape.GIVFT, 24);
   EXPECT_EQ(recall.NUMBAR, 14);
-  EXPECT_EQ(p.units[2].rows[3].kind, reports::CardKind::Vary);
-  EXPECT_FALSE(p.units[2].rows[3].hasShape);
+  const pdf::ScheduleRow vary = book.rowsOf(units[2])[3];
+  EXPECT_EQ(vary.kind, reports::CardKind::Vary);
+  EXPECT_FALSE(vary.hasShape);
 }
 
 TEST(Schedule, AProblemWithCardErrorsIsMarkedAndARefusedCountIsLeftOff) {
   const pdf::ScheduleBook book = bookOf(kSource / "examples" / "errors.deck");
-  ASSERT_GE(book.problems().size(), 2u);
-  EXPECT_FALSE(book.problems()[0].marked);
-  const pdf::ScheduleProblem& p = book.problems()[1];
+  const std::vector<pdf::ScheduleProblem> problems = book.problemList();
+  ASSERT_GE(problems.size(), 2u);
+  EXPECT_FALSE(problems[0].marked);
+  const pdf::ScheduleProblem& p = problems[1];
   EXPECT_TRUE(p.marked);
-  ASSERT_FALSE(p.units.empty());
+  const std::vector<pdf::ScheduleUnit> units = book.unitsOf(p);
+  ASSERT_FALSE(units.empty());
   std::vector<std::string> marks, counted;
-  for (const pdf::ScheduleRow& r : p.units[0].rows) {
+  for (const pdf::ScheduleRow& r : book.rowsOf(units[0])) {
     if (r.listed) marks.push_back(mark(r));
     counted.push_back(mark(r));
   }
@@ -669,45 +674,46 @@ TEST(Schedule, AProblemWithCardErrorsIsMarkedAndARefusedCountIsLeftOff) {
 }
 
 TEST(Schedule, PagesHoldTheirRowsAndEachSketchItsCell) {
-  std::vector<pdf::ScheduleProblem> problems;
-  for (const fs::path& deck : {kBridge, kTypesDeck, kFuzzSeed}) {
-    const pdf::ScheduleBook book = bookOf(deck);
-    for (const pdf::ScheduleProblem& p : book.problems()) problems.push_back(p);
-  }
   const pdf::PageSize size;
-  const std::vector<pdf::SchedulePage> pages = pdf::laySchedule(problems, size);
-  ASSERT_GE(pages.size(), problems.size());
   const Box body = Box::of(pdf::kMargin, pdf::kMargin, size.width - pdf::kMargin,
                            size.height - pdf::kFooterBand);
   std::size_t sketches = 0;
-  for (const pdf::SchedulePage& page : pages) {
-    // The whole deck's summary, last, belongs to no problem.
-    if (&page != &pages.back()) {
-      EXPECT_GT(page.problem, 0);
-    }
-    for (const pdf::TextRun& t : page.texts) {
-      const double w =
-          static_cast<double>(pdf::glyphCount(t.text)) * pdf::LabelFont::kAdvance * t.size;
-      EXPECT_TRUE(body.contains(
-          Box::of(t.baseline.x, t.baseline.y - t.size * 0.77, t.baseline.x + w, t.baseline.y)))
-          << t.text;
-    }
-    for (std::size_t i = 0; i < page.sketches.size(); ++i) {
-      const pdf::SketchCell& c = page.sketches[i];
-      EXPECT_TRUE(body.contains(c.cell));
-      EXPECT_TRUE(c.cell.contains(c.sketch.bounds()));
-      EXPECT_TRUE(c.sketch.fits);
-      for (std::size_t j = i + 1; j < page.sketches.size(); ++j)
-        EXPECT_FALSE(c.cell.overlaps(page.sketches[j].cell));
-    }
-    sketches += page.sketches.size();
-  }
-  // A sketch for every bar, recall and vary bar row: 17 in the bridge, 59 types.
   std::size_t rows = 0;
-  for (const pdf::ScheduleProblem& p : problems)
-    for (const pdf::ScheduleUnit& u : p.units)
-      for (const pdf::ScheduleRow& r : u.rows)
-        if (r.kind != reports::CardKind::Lump && r.listed) ++rows;
+  for (const fs::path& deck : {kBridge, kTypesDeck, kFuzzSeed}) {
+    SCOPED_TRACE(deck.string());
+    const pdf::ScheduleBook book = bookOf(deck);
+    const std::vector<pdf::SchedulePage> pages = pdf::laySchedule(book, size);
+    ASSERT_GE(pages.size(), book.problems().size());
+    for (const pdf::SchedulePage& page : pages) {
+      // The whole deck's summary, last where there is more than one
+      // problem, belongs to no problem.
+      if (&page != &pages.back() || book.problems().size() == 1) {
+        EXPECT_GT(page.problem, 0);
+      }
+      for (const pdf::TextRun& t : page.texts) {
+        const double w =
+            static_cast<double>(pdf::glyphCount(t.text)) * pdf::LabelFont::kAdvance * t.size;
+        EXPECT_TRUE(body.contains(
+            Box::of(t.baseline.x, t.baseline.y - t.size * 0.77, t.baseline.x + w, t.baseline.y)))
+            << t.text;
+      }
+      for (std::size_t i = 0; i < page.sketches.size(); ++i) {
+        const pdf::SketchCell& c = page.sketches[i];
+        EXPECT_TRUE(body.contains(c.cell));
+        EXPECT_TRUE(c.cell.contains(c.sketch.bounds()));
+        EXPECT_TRUE(c.sketch.fits);
+        for (std::size_t j = i + 1; j < page.sketches.size(); ++j)
+          EXPECT_FALSE(c.cell.overlaps(page.sketches[j].cell));
+      }
+      sketches += page.sketches.size();
+    }
+    // A sketch for every bar, recall and vary bar row.
+    for (const pdf::ScheduleProblem& p : book.problemList())
+      for (const pdf::ScheduleUnit& u : book.unitsOf(p))
+        for (const pdf::ScheduleRow& r : book.rowsOf(u))
+          if (r.kind != reports::CardKind::Lump && r.listed) ++rows;
+  }
+  // 17 in the bridge, 59 types.
   EXPECT_EQ(sketches, rows);
   EXPECT_GE(rows, 59u + 17u);
 }
@@ -751,7 +757,7 @@ TEST(Schedule, TotalsForTheShopAndAContinuedUnit) {
   ASSERT_EQ(driver::runDeckInMemory(deck, clock, {&book}).outcome.status, 0);
   // A short page, so that the unit goes on over it.
   const pdf::PageSize size{612, 300};
-  const auto texts = pageTexts(pdf::laySchedule(book.problems(), size));
+  const auto texts = pageTexts(pdf::laySchedule(book, size));
   ASSERT_GE(texts.size(), 2u);
   EXPECT_TRUE(hasLine(texts[0], "UNIT WALL, 2 UNITS, 1033 LB EACH")) << texts[0];
   EXPECT_TRUE(hasLine(texts[0], "A01 +5 +5 +10 +22'-0\" +114\\.73 +229\\.46 +2")) << texts[0];
@@ -770,9 +776,9 @@ TEST(Schedule, TotalsForTheShopAndAContinuedUnit) {
   EXPECT_EQ(all.find("WHOLE DECK"), std::string::npos);
 
   // The schedule alone, or the summaries alone.
-  const auto schedule = pageTexts(pdf::laySchedule(book.problems(), size, 1, {true, false}));
+  const auto schedule = pageTexts(pdf::laySchedule(book, size, 1, {true, false}));
   for (const std::string& t : schedule) EXPECT_EQ(t.find("SUMMARY BY BAR SIZE"), std::string::npos);
-  const auto summary = pageTexts(pdf::laySchedule(book.problems(), size, 1, {false, true}));
+  const auto summary = pageTexts(pdf::laySchedule(book, size, 1, {false, true}));
   ASSERT_EQ(summary.size(), 1u);
   EXPECT_NE(summary[0].find("SUMMARY BY BAR SIZE, PROB. NO. P001"), std::string::npos);
   EXPECT_EQ(summary[0].find("UNIT WALL"), std::string::npos);
@@ -782,7 +788,7 @@ TEST(Schedule, TotalsForTheShopAndAContinuedUnit) {
 // total as the quantities report prints it, the deck's their sum.
 TEST(Schedule, SummariesAddUpToTheReportsGrandTotals) {
   const pdf::ScheduleBook book = bookOf(kBridge);
-  const auto texts = pageTexts(pdf::laySchedule(book.problems()));
+  const auto texts = pageTexts(pdf::laySchedule(book));
   std::string all;
   for (const std::string& t : texts) all += t;
   // P101: 1485 + 740 + 1551 = 3776 a piece, 2970 + 740 + 3102 = 6812.
@@ -800,7 +806,7 @@ TEST(Schedule, SummariesAddUpToTheReportsGrandTotals) {
 TEST(Schedule, A4Pages) {
   const pdf::ScheduleBook book = bookOf(kBridge);
   for (const pdf::PageSize size : {pdf::kLetter, pdf::kA4}) {
-    const auto pages = pdf::laySchedule(book.problems(), size);
+    const auto pages = pdf::laySchedule(book, size);
     for (const pdf::SchedulePage& page : pages) {
       EXPECT_EQ(page.width, size.width);
       EXPECT_EQ(page.height, size.height);

@@ -17,21 +17,29 @@ std::array<char, 3> markOf(std::string_view m) {
 void ScheduleBook::problemOpened(const reports::ProblemOpened& e) {
   ScheduleProblem p;
   p.number = e.problem;
-  p.PROBNO = std::string(e.PROBNO);
-  p.TITLE = std::string(e.TITLE);
+  p.PROBNO = e.PROBNO;
+  p.TITLE = e.TITLE;
   p.date = e.date;
   p.time = e.time;
-  problems_.push_back(std::move(p));
+  p.firstUnit = units_.size();
+  problems_.push_back(p);
   unitOpen_ = false;
+}
+
+ScheduleUnit& ScheduleBook::newUnit() {
+  ScheduleUnit u;
+  u.firstRow = rows_.size();
+  units_.push_back(u);
+  ++problems_.back().units;
+  return units_.back();
 }
 
 void ScheduleBook::unitOpened(const reports::UnitOpened& e) {
   if (problems_.empty()) return;
-  ScheduleUnit u;
-  u.UNITNM = std::string(e.UNITNM);
+  ScheduleUnit& u = newUnit();
+  u.UNITNM = e.UNITNM;
   u.NUNITS = e.NUNITS;
-  u.UNITRM = std::string(e.UNITRM);
-  problems_.back().units.push_back(std::move(u));
+  u.UNITRM = e.UNITRM;
   unitOpen_ = true;
 }
 
@@ -39,13 +47,13 @@ void ScheduleBook::unitOpened(const reports::UnitOpened& e) {
 // on in the unit in force, as the pass adds them, under a heading of their
 // own.
 ScheduleUnit& ScheduleBook::openUnit(const reports::WeightAdded& e) {
-  if (!unitOpen_ || problems_.back().units.empty()) {
-    ScheduleUnit& u = problems_.back().units.emplace_back();
-    u.UNITNM = std::string(e.UNITNM);
+  if (!unitOpen_ || problems_.back().units == 0) {
+    ScheduleUnit& u = newUnit();
+    u.UNITNM = e.UNITNM;
     u.NUNITS = e.NUNITS;
     unitOpen_ = true;
   }
-  return problems_.back().units.back();
+  return units_.back();
 }
 
 void ScheduleBook::weightAdded(const reports::WeightAdded& e) {
@@ -70,12 +78,13 @@ void ScheduleBook::weightAdded(const reports::WeightAdded& e) {
     r.hasShape = true;
     r.shape = *e.bar;
   }
-  openUnit(e).rows.push_back(std::move(r));
+  ++openUnit(e).rows;
+  rows_.push_back(r);
 }
 
 void ScheduleBook::unitClosed(const reports::UnitClosed& e) {
-  if (problems_.empty() || problems_.back().units.empty()) return;
-  ScheduleUnit& u = problems_.back().units.back();
+  if (problems_.empty() || problems_.back().units == 0) return;
+  ScheduleUnit& u = units_.back();
   u.closed = true;
   u.UNITLB = e.UNITLB;
   u.TOTWT = e.TOTWT;
@@ -83,22 +92,39 @@ void ScheduleBook::unitClosed(const reports::UnitClosed& e) {
   unitOpen_ = false;
 }
 
+// The totals and the marks come for the problem open, the last one.
 void ScheduleBook::grandTotal(const reports::GrandTotal& e) {
-  if (ScheduleProblem* p = problem(e.problem)) {
-    p->totalled = true;
-    p->GRDWT = e.GRDWT;
-    p->GRDLB = e.GRDLB;
-  }
+  if (problems_.empty() || problems_.back().number != e.problem) return;
+  ScheduleProblem& p = problems_.back();
+  p.totalled = true;
+  p.GRDWT = e.GRDWT;
+  p.GRDLB = e.GRDLB;
 }
 
 void ScheduleBook::problemSettled(const reports::ProblemSettled& e) {
-  if (ScheduleProblem* p = problem(e.problem)) p->marked = e.marked;
+  if (problems_.empty() || problems_.back().number != e.problem) return;
+  problems_.back().marked = e.marked;
 }
 
-ScheduleProblem* ScheduleBook::problem(std::int32_t number) {
-  for (auto it = problems_.rbegin(); it != problems_.rend(); ++it)
-    if (it->number == number) return &*it;
-  return nullptr;
+std::vector<ScheduleProblem> ScheduleBook::problemList() const {
+  std::vector<ScheduleProblem> out;
+  records::HeldList<ScheduleProblem>::Reader read(problems_);
+  for (std::size_t k = 0; k < problems_.size(); ++k) out.push_back(read[k]);
+  return out;
+}
+
+std::vector<ScheduleUnit> ScheduleBook::unitsOf(const ScheduleProblem& p) const {
+  std::vector<ScheduleUnit> out;
+  records::HeldList<ScheduleUnit>::Reader read(units_);
+  for (std::uint64_t k = p.firstUnit; k < p.firstUnit + p.units; ++k) out.push_back(read[k]);
+  return out;
+}
+
+std::vector<ScheduleRow> ScheduleBook::rowsOf(const ScheduleUnit& u) const {
+  std::vector<ScheduleRow> out;
+  records::HeldList<ScheduleRow>::Reader read(rows_);
+  for (std::uint64_t k = u.firstRow; k < u.firstRow + u.rows; ++k) out.push_back(read[k]);
+  return out;
 }
 
 }  // namespace takeoff::pdf

@@ -11,6 +11,7 @@
 
 #include "bars/bar_record.h"
 #include "records/clock/clock.h"
+#include "records/files/spool.h"
 #include "reports/events.h"
 
 namespace takeoff::pdf {
@@ -32,30 +33,37 @@ struct ScheduleRow {
   bars::BarRecord shape;
 };
 
+// A unit and where its rows are in the book's rows.
 struct ScheduleUnit {
-  std::string UNITNM;  // 16 characters
+  records::HeldText<16> UNITNM;
   float NUNITS = 0;
-  std::string UNITRM;
-  std::vector<ScheduleRow> rows;
+  records::HeldText<57> UNITRM;
   bool closed = false;  // its unit line was written: the totals below hold
   std::int32_t UNITLB = 0;
   float TOTWT = 0;
   std::int32_t TOTLB = 0;  // TOTWT as the unit line prints it
+  std::uint64_t firstRow = 0;
+  std::uint64_t rows = 0;
 };
 
+// A problem and where its units are in the book's units.
 struct ScheduleProblem {
   std::int32_t number = 0;  // as the first pass numbered it
-  std::string PROBNO;       // 4 characters
-  std::string TITLE;        // 68 characters
+  records::HeldText<4> PROBNO;
+  records::HeldText<68> TITLE;
   records::DateText date{};
   records::TimeText time{};
-  std::vector<ScheduleUnit> units;
+  std::uint64_t firstUnit = 0;
+  std::uint64_t units = 0;
   bool marked = false;  // a card of it was refused: the listing leaves it out
   bool totalled = false;
   float GRDWT = 0;
   std::int32_t GRDLB = 0;  // as the grand total line prints it
 };
 
+// The problems, their units and the units' rows, each in deck order; a deck
+// of any size holds a few thousand of each in memory, the rest in temporary
+// files (records::HeldList).
 class ScheduleBook : public reports::Consumer<ScheduleBook> {
  public:
   void problemOpened(const reports::ProblemOpened& e) override;
@@ -65,13 +73,22 @@ class ScheduleBook : public reports::Consumer<ScheduleBook> {
   void grandTotal(const reports::GrandTotal& e) override;
   void problemSettled(const reports::ProblemSettled& e) override;
 
-  const std::vector<ScheduleProblem>& problems() const { return problems_; }
+  const records::HeldList<ScheduleProblem>& problems() const { return problems_; }
+  const records::HeldList<ScheduleUnit>& units() const { return units_; }
+  const records::HeldList<ScheduleRow>& rows() const { return rows_; }
+
+  // The same, read out whole: for a book known to be small.
+  std::vector<ScheduleProblem> problemList() const;
+  std::vector<ScheduleUnit> unitsOf(const ScheduleProblem& p) const;
+  std::vector<ScheduleRow> rowsOf(const ScheduleUnit& u) const;
 
  private:
-  ScheduleProblem* problem(std::int32_t number);
   ScheduleUnit& openUnit(const reports::WeightAdded& e);
+  ScheduleUnit& newUnit();
 
-  std::vector<ScheduleProblem> problems_;
+  records::HeldList<ScheduleProblem> problems_;
+  records::HeldList<ScheduleUnit> units_;
+  records::HeldList<ScheduleRow> rows_;
   bool unitOpen_ = false;
 };
 

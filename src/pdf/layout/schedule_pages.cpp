@@ -109,29 +109,49 @@ double width(std::string_view text, double size) {
   return static_cast<double>(glyphCount(text)) * kPitch * size;
 }
 
-class Layout {
+}  // namespace
+
+class ScheduleLayout::Layout {
  public:
-  Layout(const PageSize& size, SketchCache* cache)
-      : size_(size), cols_(columnsFor(size)), cache_(cache != nullptr ? *cache : own_) {
+  Layout(const ScheduleBook& book, const PageSize& size, unsigned threads, SketchCache* cache)
+      : book_(book),
+        size_(size),
+        cols_(columnsFor(size)),
+        threads_(threads),
+        cache_(cache != nullptr ? *cache : own_),
+        bounded_(cache == nullptr) {
     layout_ = ++cache_.layouts;
   }
 
-  std::vector<SchedulePage> run(const std::vector<ScheduleProblem>& problems, unsigned threads,
-                                const ScheduleParts& parts) {
+  void run(const ScheduleParts& parts, const SchedulePageTake& take) {
     parts_ = parts;
-    if (parts.schedule) layOutSketches(problems, threads);
+    take_ = &take;
+    open_ = false;
+    prepared_ = 0;
+    records::HeldList<ScheduleProblem>::Reader problems(book_.problems());
+    records::HeldList<ScheduleUnit>::Reader units(book_.units());
+    records::HeldList<ScheduleRow>::Reader rows(book_.rows());
+    records::HeldList<ScheduleRow>::Reader ahead(book_.rows());
+    units_ = &units;
+    rows_ = &rows;
+    ahead_ = &ahead;
     reports::SizeSummary deck;
-    for (const ScheduleProblem& p : problems) {
+    for (std::size_t k = 0; k < book_.problems().size(); ++k) {
       records::stopIfInterrupted();
-      const reports::SizeSummary sizes = summaryOf(p);
-      if (parts.schedule) problem(p);
+      const ScheduleProblem p = problems[k];
+      reports::SizeSummary sizes;
+      problem(p, sizes);
       if (parts.summary) summary(p, sizes, !parts.schedule);
       deck.add(sizes);
     }
     // One problem's summary is the deck's.
-    if (parts.summary && problems.size() > 1) deckSummary(deck);
+    if (parts.summary && book_.problems().size() > 1) deckSummary(deck);
+    if (open_) take(std::move(page_));
+    open_ = false;
+    units_ = nullptr;
+    rows_ = nullptr;
+    ahead_ = nullptr;
     letGoUnused();
-    return std::move(pages_);
   }
 
  private:
@@ -146,22 +166,26 @@ class Layout {
   void rule(double y, double w, bool grey = false) {
     page().rules.push_back({{kMargin, y}, {size_.width - kMargin, y}, w, grey});
   }
-  SchedulePage& page() { return pages_.back(); }
+  SchedulePage& page() { return page_; }
 
-  // A new page for the problem, headed by it.
+  // A new page for the problem, headed by it; the page before it is done.
   void newPage(const ScheduleProblem& p, bool continued) {
-    pages_.emplace_back();
+    if (open_) (*take_)(std::move(page_));
+    page_ = SchedulePage{};
+    open_ = true;
     page().problem = p.number;
+    page().PROBNO = p.PROBNO;
     page().width = size_.width;
     page().height = size_.height;
     y_ = kMargin;
-    text(kMargin, y_ + 11, 11, true, "BAR BENDING SCHEDULE");
-    if (!p.PROBNO.empty())  // the whole deck's summary has none
-      right(size_.width - kMargin, y_ + 11, 11, true, cat({"PROB. NO. ", printable(p.PROBNO)}));
-    y_ += 16;
     const bool deck = p.number == 0;  // the whole deck's summary
+    text(kMargin, y_ + 11, 11, true, "BAR BENDING SCHEDULE");
+    if (!deck)  // the whole deck's summary has no number
+      right(size_.width - kMargin, y_ + 11, 11, true,
+            cat({"PROB. NO. ", printable(std::string(p.PROBNO.view()))}));
+    y_ += 16;
     text(kMargin, y_ + 9, 9, false,
-         printable(trimmed(p.TITLE)) + (continued && !deck ? " (CONTINUED)" : ""));
+         printable(trimmed(p.TITLE.view())) + (continued && !deck ? " (CONTINUED)" : ""));
     y_ += 12;
     // The run's stamp and the problem's state on its first page.
     if (!continued && !deck) {
@@ -181,7 +205,7 @@ class Layout {
     }
     columnHeads();
     // A page that goes on with a unit says so, with the unit's heading.
-    if (continuing_ != nullptr) unitHeading(*continuing_, true);
+    if (continuing_) unitHeading(continued_, true);
   }
 
   void columnHeads() {
@@ -205,13 +229,16 @@ class Layout {
     if (y_ + h > bottom()) newPage(p, true);
   }
 
-  void problem(const ScheduleProblem& p) {
-    newPage(p, false);
-    for (const ScheduleUnit& u : p.units) {
+  // The problem's schedule, where it is printed, and its sums by size.
+  void problem(const ScheduleProblem& p, reports::SizeSummary& sizes) {
+    if (parts_.schedule) newPage(p, false);
+    for (std::uint64_t k = p.firstUnit; k < p.firstUnit + p.units; ++k) {
       records::stopIfInterrupted();
-      unit(p, u);
+      const ScheduleUnit u = (*units_)[k];
+      unit(p, u, sizes);
     }
-    if (p.totalled) {
+    if (p.totalled) sizes.grandTotal(p.GRDLB);
+    if (p.totalled && parts_.schedule) {
       need(16, p);
       RowText t;
       t.at(kMarkAt, "GRAND TOTAL, LB").endingAt(kTotalWeightEnd, wholePounds(p.GRDWT));
@@ -221,68 +248,67 @@ class Layout {
   }
 
   void unitHeading(const ScheduleUnit& u, bool continued) {
-    std::string head = cat({"UNIT ", printable(trimmed(u.UNITNM))});
+    std::string head = cat({"UNIT ", printable(trimmed(u.UNITNM.view()))});
     if (continued) head.append(" (CONTINUED)");
     head.append(", ").append(countText(u.NUNITS)).append(u.NUNITS == 1 ? " UNIT" : " UNITS");
     if (u.closed) head.append(", ").append(std::to_string(u.UNITLB)).append(" LB EACH");
     text(cols_.mark, y_ + 12, kUnitText, true, head);
-    const std::string remark = printable(trimmed(u.UNITRM));
+    const std::string remark = printable(trimmed(u.UNITRM.view()));
     if (!remark.empty() && !continued) right(cols_.right, y_ + 12, 7.5, false, remark);
     y_ += 16;
     rule(y_, 0.4);
   }
 
-  void unit(const ScheduleProblem& p, const ScheduleUnit& u) {
-    // A unit heading never stands alone at the foot of a page.
-    need(18 + kRowMin, p);
-    unitHeading(u, false);
-    continuing_ = &u;
-    for (const ScheduleRow& r : u.rows)
-      if (r.listed) row(p, u, r);
-    unitTotal(p, u);
-    continuing_ = nullptr;
+  // What a unit's total row sums of its rows.
+  struct UnitSums {
+    double bars = 0, barsAll = 0, weight = 0, weightAll = 0;
+  };
+
+  void unit(const ScheduleProblem& p, const ScheduleUnit& u, reports::SizeSummary& sizes) {
+    if (parts_.schedule) {
+      // A unit heading never stands alone at the foot of a page.
+      need(18 + kRowMin, p);
+      unitHeading(u, false);
+      continuing_ = true;
+      continued_ = u;
+    }
+    UnitSums sums;
+    for (std::uint64_t k = u.firstRow; k < u.firstRow + u.rows; ++k) {
+      const ScheduleRow r = (*rows_)[k];
+      // The bars by size, as the export's sizes table sums them.
+      sizes.weight(r.kind, r.ISIZE, r.NUMBAR, r.kind == reports::CardKind::Lump ? 0.0f : r.BARLEN,
+                   r.BARWT, r.allUnits, u.NUNITS);
+      if (r.kind != reports::CardKind::Lump) {
+        sums.bars += r.NUMBAR;
+        sums.barsAll += times(r.NUMBAR, u.NUNITS);
+      }
+      sums.weight += r.BARWT;
+      sums.weightAll += r.allUnits;
+      if (parts_.schedule && r.listed) row(p, u, r, k);
+    }
+    if (u.closed) sizes.unitLine(u.UNITLB, u.TOTLB);
+    if (parts_.schedule) unitTotal(p, u, sums);
+    continuing_ = false;
   }
 
   // Under the unit's rows, its totals: the bars of one piece and to make,
   // and its weight as the unit line prints it, of one piece and of all.
-  void unitTotal(const ScheduleProblem& p, const ScheduleUnit& u) {
-    double bars = 0, barsAll = 0, weight = 0, weightAll = 0;
-    for (const ScheduleRow& r : u.rows) {
-      if (r.kind != reports::CardKind::Lump) {
-        bars += r.NUMBAR;
-        barsAll += times(r.NUMBAR, u.NUNITS);
-      }
-      weight += r.BARWT;
-      weightAll += r.allUnits;
-    }
+  void unitTotal(const ScheduleProblem& p, const ScheduleUnit& u, const UnitSums& s) {
     need(16, p);
     rule(y_, 0.4, true);
     const double b = y_ + 11;
     RowText t;
     t.at(kMarkAt, "UNIT TOTAL")
-        .endingAt(kCountEnd, countText(static_cast<float>(bars)))
-        .endingAt(kTotalCountEnd, countText(static_cast<float>(barsAll)));
+        .endingAt(kCountEnd, countText(static_cast<float>(s.bars)))
+        .endingAt(kTotalCountEnd, countText(static_cast<float>(s.barsAll)));
     if (u.closed)
       t.endingAt(kWeightEnd, std::to_string(u.UNITLB))
           .endingAt(kTotalWeightEnd, wholePounds(u.TOTWT));
     else
-      t.endingAt(kWeightEnd, realText(static_cast<float>(weight), 2))
-          .endingAt(kTotalWeightEnd, realText(static_cast<float>(weightAll), 2));
+      t.endingAt(kWeightEnd, realText(static_cast<float>(s.weight), 2))
+          .endingAt(kTotalWeightEnd, realText(static_cast<float>(s.weightAll), 2));
     text(cols_.mark, b, kText, true, t.text());
     y_ += 16;
-  }
-
-  // The bars by size, as the export's sizes table sums them.
-  static reports::SizeSummary summaryOf(const ScheduleProblem& p) {
-    reports::SizeSummary s;
-    for (const ScheduleUnit& u : p.units) {
-      for (const ScheduleRow& r : u.rows)
-        s.weight(r.kind, r.ISIZE, r.NUMBAR, r.kind == reports::CardKind::Lump ? 0.0f : r.BARLEN,
-                 r.BARWT, r.allUnits, u.NUNITS);
-      if (u.closed) s.unitLine(u.UNITLB, u.TOTLB);
-    }
-    if (p.totalled) s.grandTotal(p.GRDLB);
-    return s;
   }
 
   void summaryHeads(const std::string& title) {
@@ -347,7 +373,8 @@ class Layout {
   // A problem's summary by size, after its schedule (or on a page of its
   // own when the schedule is not printed).
   void summary(const ScheduleProblem& p, const reports::SizeSummary& s, bool ownPage) {
-    summaryTitle_ = cat({"SUMMARY BY BAR SIZE, PROB. NO. ", printable(p.PROBNO)});
+    summaryTitle_ =
+        cat({"SUMMARY BY BAR SIZE, PROB. NO. ", printable(std::string(p.PROBNO.view()))});
     if (ownPage) {
       summaryHeads_ = true;
       newPage(p, false);
@@ -364,7 +391,7 @@ class Layout {
   // The whole deck's summary, on a page of its own.
   void deckSummary(const reports::SizeSummary& s) {
     ScheduleProblem deck;  // number 0, no number of its own
-    deck.TITLE = "WHOLE DECK";
+    deck.TITLE = std::string_view("WHOLE DECK");
     summaryTitle_ = "SUMMARY BY BAR SIZE, WHOLE DECK";
     summaryHeads_ = true;
     newPage(deck, true);
@@ -372,11 +399,13 @@ class Layout {
     summaryHeads_ = false;
   }
 
-  void row(const ScheduleProblem& p, const ScheduleUnit& u, const ScheduleRow& r) {
+  void row(const ScheduleProblem& p, const ScheduleUnit& u, const ScheduleRow& r,
+           std::uint64_t index) {
     const bool lump = r.kind == reports::CardKind::Lump;
     Sketch sk;
     double h = kRowMin;
     if (!lump) {
+      prepare(index);
       // A sketch as tall as it reads well; taller only where its labels
       // need the room.
       sk = *rowSketches_[nextRow_++];
@@ -434,11 +463,15 @@ class Layout {
   }
 
   // Bars alike are laid out once: a recalled bar, the same mark in every
-  // unit of a kind.
-  // Every bar's sketch in the row's usual cell, and in the tall one where
-  // that is too small; each distinct one once, on `threads` threads. The
-  // rows take them in their order (rowSketches_).
-  void layOutSketches(const std::vector<ScheduleProblem>& problems, unsigned threads) {
+  // unit of a kind. Before row `index` is laid, the sketches of the rows
+  // from it to the end of its window are laid out in the row's usual cell,
+  // and in the tall one where that is too small; each distinct one once, on
+  // the layout's threads. The rows take them in their order (rowSketches_).
+  // Past a few thousand, the sketches kept go first.
+  void prepare(std::uint64_t index) {
+    if (index < prepared_) return;
+    if (bounded_ && cache_.sketches.size() > kSketchesKept) cache_.sketches.clear();
+    const std::uint64_t end = std::min<std::uint64_t>(index + kWindow, book_.rows().size());
     struct Work {
       std::string key;
       SketchInput in;
@@ -464,7 +497,7 @@ class Layout {
     };
     auto layOut = [&](std::vector<Work>& work) {
       const std::size_t n =
-          std::clamp<std::size_t>(threads, 1, std::max<std::size_t>(work.size() / 64, 1));
+          std::clamp<std::size_t>(threads_, 1, std::max<std::size_t>(work.size() / 64, 1));
       records::runInParts(n, [&](std::size_t from) {
         for (std::size_t i = from; i < work.size(); i += n) {
           if (i % 256 == from % 256) records::stopIfInterrupted();
@@ -478,25 +511,27 @@ class Layout {
     const Box usual = Box::of(cols_.sketch, 0, cols_.right, kSketchCell);
     const Box tall = Box::of(cols_.sketch, 0, cols_.right, kSketchCellMax);
     std::vector<Wanted> wanted;
-    for (const ScheduleProblem& p : problems)
-      for (const ScheduleUnit& u : p.units)
-        for (const ScheduleRow& r : u.rows)
-          if (r.kind != reports::CardKind::Lump && r.listed) {
-            SketchInput in = sketchOf(r);
-            std::string key = keyOf(in, usual);
-            wanted.push_back({std::move(in), std::move(key), {}});
-          }
+    for (std::uint64_t k = index; k < end; ++k) {
+      const ScheduleRow& r = (*ahead_)[k];
+      if (r.kind != reports::CardKind::Lump && r.listed) {
+        SketchInput in = sketchOf(r);
+        std::string key = keyOf(in, usual);
+        wanted.push_back({std::move(in), std::move(key), {}});
+      }
+    }
     std::vector<Work> work = distinct(wanted, &Wanted::key, usual);
     layOut(work);
     for (Wanted& w : wanted)
       if (!kept(w.key)->fits) w.tall = keyOf(w.in, tall);
     std::vector<Work> more = distinct(wanted, &Wanted::tall, tall);
     layOut(more);
-    // Nothing is added to the cache from here on: what it holds stays put.
+    // Nothing is added to the cache from here on, to the window's end:
+    // what it holds stays put.
     rowSketches_.clear();
     rowSketches_.reserve(wanted.size());
     for (const Wanted& w : wanted) rowSketches_.push_back(kept(w.tall.empty() ? w.key : w.tall));
     nextRow_ = 0;
+    prepared_ = end;
   }
 
   // In the usual cell every label stands by what it labels; a sketch that
@@ -544,28 +579,53 @@ class Layout {
     return in;
   }
 
+  // The rows whose sketches are laid out ahead at once, and how many
+  // sketches are kept for the rows after them (and for the next run).
+  static constexpr std::uint64_t kWindow = 2048;
+  static constexpr std::size_t kSketchesKept = 4096;
+
+  const ScheduleBook& book_;
   PageSize size_;
   Columns cols_;
+  unsigned threads_;
   ScheduleParts parts_;
-  const ScheduleUnit* continuing_ = nullptr;  // the unit whose rows are being laid
-  bool summaryHeads_ = false;                 // a new page heads a summary
+  const SchedulePageTake* take_ = nullptr;
+  records::HeldList<ScheduleUnit>::Reader* units_ = nullptr;
+  records::HeldList<ScheduleRow>::Reader* rows_ = nullptr;
+  records::HeldList<ScheduleRow>::Reader* ahead_ = nullptr;  // the rows being prepared
+  std::uint64_t prepared_ = 0;  // rows before this one have their sketches laid out
+  bool continuing_ = false;     // a unit's rows are being laid: `continued_`
+  ScheduleUnit continued_;
+  bool summaryHeads_ = false;  // a new page heads a summary
   std::string summaryTitle_;
   LabelFont font_;
-  std::vector<SchedulePage> pages_;
-  SketchCache own_;  // when the caller keeps none
+  SchedulePage page_;
+  bool open_ = false;  // `page_` is begun and not yet handed on
+  SketchCache own_;    // when the caller keeps none
   SketchCache& cache_;
+  bool bounded_;  // the cache is the layout's own: a few thousand sketches at most
   std::uint64_t layout_ = 0;
   std::vector<const Sketch*> rowSketches_;  // each listed bar's, in the rows' order
   std::size_t nextRow_ = 0;
   double y_ = 0;
 };
 
-}  // namespace
+ScheduleLayout::ScheduleLayout(const ScheduleBook& book, const PageSize& size, unsigned threads,
+                               const ScheduleParts& parts, SketchCache* cache)
+    : parts_(parts), layout_(std::make_unique<Layout>(book, size, threads, cache)) {}
 
-std::vector<SchedulePage> laySchedule(const std::vector<ScheduleProblem>& problems,
-                                      const PageSize& size, unsigned threads,
-                                      const ScheduleParts& parts, SketchCache* cache) {
-  return Layout(size, cache).run(problems, threads, parts);
+ScheduleLayout::~ScheduleLayout() = default;
+
+void ScheduleLayout::run(const SchedulePageTake& take) { layout_->run(parts_, take); }
+
+std::vector<SchedulePage> laySchedule(const ScheduleBook& book, const PageSize& size,
+                                      unsigned threads, const ScheduleParts& parts,
+                                      SketchCache* cache) {
+  std::vector<SchedulePage> pages;
+  ScheduleLayout(book, size, threads, parts, cache).run([&](SchedulePage&& page) {
+    pages.push_back(std::move(page));
+  });
+  return pages;
 }
 
 }  // namespace takeoff::pdf

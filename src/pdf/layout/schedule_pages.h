@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -45,6 +47,7 @@ struct SchedulePage {
   std::vector<Rule> rules;
   std::vector<SketchCell> sketches;
   std::int32_t problem = 0;  // 0 for the whole deck's summary
+  records::HeldText<4> PROBNO;
   double width = kLetter.width;
   double height = kLetter.height;
 };
@@ -73,12 +76,33 @@ struct SketchCache {
   std::uint64_t layouts = 0;
 };
 
-// The sketches are laid out on up to `threads` threads; `cache`, when
-// given, keeps them from layout to layout (those the layout did not use
-// are let go once they outnumber those it did).
-std::vector<SchedulePage> laySchedule(const std::vector<ScheduleProblem>& problems,
-                                      const PageSize& size = {}, unsigned threads = 1,
-                                      const ScheduleParts& parts = {},
+// Where the schedule's pages go, one at a time, as each is laid out.
+using SchedulePageTake = std::function<void(SchedulePage&&)>;
+
+// The schedule of a book laid out page by page, as often as asked: once to
+// count the pages, once to draw them. The sketches are laid out on up to
+// `threads` threads, a window of rows at a time. `cache`, when given, keeps
+// them from layout to layout (those a layout did not use are let go once
+// they outnumber those it did); without one they are kept from run to run
+// while they are a few thousand.
+class ScheduleLayout {
+ public:
+  ScheduleLayout(const ScheduleBook& book, const PageSize& size = {}, unsigned threads = 1,
+                 const ScheduleParts& parts = {}, SketchCache* cache = nullptr);
+  ScheduleLayout(const ScheduleLayout&) = delete;
+  ScheduleLayout& operator=(const ScheduleLayout&) = delete;
+  ~ScheduleLayout();
+  void run(const SchedulePageTake& take);
+
+ private:
+  class Layout;
+  ScheduleParts parts_;
+  std::unique_ptr<Layout> layout_;
+};
+
+// Every page at once: for a book known to be small.
+std::vector<SchedulePage> laySchedule(const ScheduleBook& book, const PageSize& size = {},
+                                      unsigned threads = 1, const ScheduleParts& parts = {},
                                       SketchCache* cache = nullptr);
 
 // The heights a sketch row may take: as a rule at most kSketchCell, and

@@ -1,25 +1,28 @@
 // A sink that passes every byte on and keeps a copy: the PDF draws the
-// reports as printed from the very bytes their files received.
+// reports as printed from the very bytes their files received (held in a
+// temporary file past a mebibyte, records::HeldBytes).
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "records/files/output_channel.h"
+#include "records/files/spool.h"
 
 namespace takeoff::records {
 
-class CopySink : public ByteSink {
+template <class Copy>
+class CopySinkInto : public ByteSink {
  public:
-  CopySink(std::unique_ptr<ByteSink> target, std::string& copy)
+  CopySinkInto(std::unique_ptr<ByteSink> target, Copy& copy)
       : target_(std::move(target)), copy_(copy) {}
   bool write(const char* data, std::size_t size) override {
-    copy_.append(data, size);
+    copy_.append(std::string_view(data, size));
     return target_->write(data, size);
   }
   bool close() override { return target_->close(); }
   bool handOver(ByteBuffer& buffer, std::size_t size, bool last) override {
-    copy_.append(buffer.data(), size);
+    copy_.append(std::string_view(buffer.data(), size));
     return target_->handOver(buffer, size, last);
   }
   bool settle() override { return target_->settle(); }
@@ -28,8 +31,11 @@ class CopySink : public ByteSink {
 
  private:
   std::unique_ptr<ByteSink> target_;
-  std::string& copy_;
+  Copy& copy_;
 };
+
+using CopySink = CopySinkInto<std::string>;
+using HeldCopySink = CopySinkInto<HeldBytes>;
 
 // A sink that keeps nothing: the reports of a run made for its other outputs only.
 class DiscardSink : public ByteSink {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace takeoff::spreadsheet {
+namespace takeoff::records {
 
 namespace spool {
 
@@ -30,6 +31,20 @@ void readAt(int fd, void* data, std::size_t size, std::uint64_t offset);
 void closeFile(int fd);
 
 }  // namespace spool
+
+// Text held by value in an entry: at most N bytes.
+template <std::size_t N>
+struct HeldText {
+  std::array<char, N> text{};
+  std::uint8_t size = 0;
+  HeldText() = default;
+  HeldText(std::string_view s)  // NOLINT(google-explicit-constructor)
+      : size(static_cast<std::uint8_t>(std::min(s.size(), N))) {
+    std::copy_n(s.data(), size, text.begin());
+  }
+  std::string_view view() const { return {text.data(), size}; }
+  bool empty() const { return size == 0; }
+};
 
 // Entries appended in order and read back in order, by any number of
 // readers at once (each with its own place); the last one is always at
@@ -61,9 +76,11 @@ class HeldList {
   HeldList& operator=(const HeldList&) = delete;
   ~HeldList() { spool::closeFile(fd_); }
 
+  // A full tail goes to the file before the entry is added, so that the
+  // tail never grows past its kInMemory entries.
   void push_back(const T& v) {
+    if (tail_.size() >= kInMemory && !stuck_) spill();
     tail_.push_back(v);
-    if (tail_.size() > kInMemory && !stuck_) spill();
   }
   std::size_t size() const { return spilled_ + tail_.size(); }
   bool empty() const { return size() == 0; }
@@ -113,7 +130,9 @@ class HeldList {
   bool stuck_ = false;  // no file: the entries stay in memory
 };
 
-// Bytes appended and then read back once, whole, in pieces.
+// Bytes appended and then read back, whole, in pieces, as often as wanted:
+// the latest bytes in memory (less than kHeld), the rest in an anonymous
+// temporary file.
 class HeldBytes {
  public:
   HeldBytes() = default;
@@ -123,10 +142,10 @@ class HeldBytes {
 
   void append(std::string_view bytes);
   bool empty() const { return spilled_ == 0 && tail_.empty(); }
-  // Every byte, in order, in pieces of at most a mebibyte, to `take`; the
-  // bytes are gone after.
+  std::uint64_t size() const { return spilled_ + tail_.size(); }
+  // Every byte, in order, in pieces of at most a mebibyte, to `take`.
   template <class Take>
-  void drain(Take&& take) {
+  void read(Take&& take) const {
     std::string piece;
     for (std::uint64_t at = 0; at < spilled_;) {
       const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, spilled_ - at));
@@ -136,16 +155,22 @@ class HeldBytes {
       at += n;
     }
     if (!tail_.empty()) take(std::string_view(tail_));
+  }
+  // The same, and the bytes are gone after.
+  template <class Take>
+  void drain(Take&& take) {
+    read(take);
     tail_.clear();
     spilled_ = 0;
   }
 
  private:
   static constexpr std::size_t kPiece = std::size_t{1} << 20;
+  static constexpr std::size_t kHeld = std::size_t{256} << 10;
   std::string tail_;
   int fd_ = -1;
   std::uint64_t spilled_ = 0;
   bool stuck_ = false;
 };
 
-}  // namespace takeoff::spreadsheet
+}  // namespace takeoff::records

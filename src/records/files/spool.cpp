@@ -1,4 +1,4 @@
-#include "spreadsheet/spool.h"
+#include "records/files/spool.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 
 #include "records/ends/run_end.h"
 
-namespace takeoff::spreadsheet {
+namespace takeoff::records {
 
 namespace spool {
 
@@ -47,7 +47,7 @@ void readAt(int fd, void* data, std::size_t size, std::uint64_t offset) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const int err = n == 0 ? EIO : errno;
-      throw records::RunEnd::failure(records::Failure::ReadError, "export", "its temporary file",
+      throw RunEnd::failure(Failure::ReadError, "export", "its temporary file",
                                      err);
     }
     p += n;
@@ -63,15 +63,19 @@ void closeFile(int fd) {
 }  // namespace spool
 
 void HeldBytes::append(std::string_view bytes) {
-  tail_.append(bytes);
-  if (tail_.size() < kPiece || stuck_) return;
-  if (fd_ < 0) fd_ = spool::makeFile();
-  if (fd_ < 0 || !spool::writeAt(fd_, tail_.data(), tail_.size(), spilled_)) {
+  // What would fill the memory's share goes to the file with the bytes
+  // before it, not through memory.
+  if (tail_.size() + bytes.size() >= kHeld && !stuck_) {
+    if (fd_ < 0) fd_ = spool::makeFile();
+    if (fd_ >= 0 && spool::writeAt(fd_, tail_.data(), tail_.size(), spilled_) &&
+        spool::writeAt(fd_, bytes.data(), bytes.size(), spilled_ + tail_.size())) {
+      spilled_ += tail_.size() + bytes.size();
+      tail_.clear();
+      return;
+    }
     stuck_ = true;
-    return;
   }
-  spilled_ += tail_.size();
-  tail_.clear();
+  tail_.append(bytes);
 }
 
-}  // namespace takeoff::spreadsheet
+}  // namespace takeoff::records
