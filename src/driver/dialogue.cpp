@@ -137,8 +137,9 @@ bool askName(Console& console, std::string& name) {
 // `copy`, where given, receives every byte the report's file receives. The
 // report joins `taken` once open.
 std::unique_ptr<OutputChannel> openReport(int unit, const std::string& typed, Carriage carriage,
-                                          Arguments& args, Console& console, records::HeldBytes* copy,
-                                          records::WriteOrder& order, std::vector<Role>& taken,
+                                          Arguments& args, Console& console,
+                                          records::HeldBytes* copy, records::WriteOrder& order,
+                                          std::vector<Role>& taken,
                                           std::vector<records::HeldFile>& held) {
   // A blank name is tested for existence as it is, and so is never asked
   // about: the name it stands for is obtained first.

@@ -213,8 +213,7 @@ std::string runForPage(std::string_view deck, std::string_view name, records::Da
   section(out, "model", modelJson(m));
   std::vector<pdf::SchedulePage> sheets;
   if (withSchedule && run.outcome.status == 0)
-    sheets = pdf::laySchedule(schedule, {}, 1, {},
-                              keep != nullptr ? &keep->sketches : nullptr);
+    sheets = pdf::laySchedule(schedule, {}, 1, {}, keep != nullptr ? &keep->sketches : nullptr);
   section(out, "sheets",
           sheets.empty() ? std::string()
                          : std::to_string(sheets.size()) + ' ' +

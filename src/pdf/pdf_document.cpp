@@ -186,8 +186,7 @@ bool renderDocument(const Document& doc, unsigned threads, const PdfBytes& write
   const bool blank = total == 0;
   if (blank) total = 1;
 
-  const FormSheet qtySheet =
-      formSheetFor(qtyWidest, kFormLines, doc.paper.width, doc.paper.height);
+  const FormSheet qtySheet = formSheetFor(qtyWidest, kFormLines, doc.paper.width, doc.paper.height);
   const FormSheet tableSheet =
       formSheetFor(tableWidest, kFormLines, doc.paper.width, doc.paper.height);
   PdfJoiner joiner(write);
@@ -249,8 +248,7 @@ bool renderDocument(const Document& doc, unsigned threads, const PdfBytes& write
 
   // The part's bookmark at its first page, a problem's at its first page
   // in the part.
-  auto forms = [&](const PageSource<PrintedPage>& pages, const Part& part,
-                   const FormSheet& sheet) {
+  auto forms = [&](const PageSource<PrintedPage>& pages, const Part& part, const FormSheet& sheet) {
     if (!pages) return;
     bool begun = false;
     std::int32_t last = -1;

@@ -90,8 +90,7 @@ class PdfOutput : public reports::Consumer<PdfOutput, reports::SideOutput> {
         std::size_t k = 0;
         printForms(table, tableBreaks, [&](PrintedPage&& page) {
           while (k < stamps.size() && stamp[k].problem < page.problem) ++k;
-          if (k < stamps.size() && stamp[k].problem == page.problem)
-            page.PROBNO = stamp[k].PROBNO;
+          if (k < stamps.size() && stamp[k].problem == page.problem) page.PROBNO = stamp[k].PROBNO;
           take(std::move(page));
         });
       };

@@ -437,8 +437,10 @@ TEST(PdfRun, MemoryDoesNotGrowWithTheDeck) {
     long n = 0;
     long bars = 0;
     for (long p = 1; n < cards; ++p) {
-      deck += card({{1, "*B06"}, {5, "P" + std::to_string(1000 + p % 900).substr(1)},
-                    {9, "0500"}, {13, "MEMORY"}}) +
+      deck += card({{1, "*B06"},
+                    {5, "P" + std::to_string(1000 + p % 900).substr(1)},
+                    {9, "0500"},
+                    {13, "MEMORY"}}) +
               "\n";
       ++n;
       for (long j = 0; j < 100 && n < cards; ++j, ++n) {
@@ -453,8 +455,14 @@ TEST(PdfRun, MemoryDoesNotGrowWithTheDeck) {
           c = card({{2, " 5"}, {4, "A01"}, {12, "   4"}, {22, "10"}, {24, "12"}, {26, feet}});
         } else if (bars < 1500) {
           ++bars;
-          c = card({{2, " 6"}, {4, "C02"}, {12, "   3"}, {22, " 2"},
-                    {26, std::to_string(1 + (p * j) % 9)}, {32, " 3"}, {34, feet}, {38, " 2"}});
+          c = card({{2, " 6"},
+                    {4, "C02"},
+                    {12, "   3"},
+                    {22, " 2"},
+                    {26, std::to_string(1 + (p * j) % 9)},
+                    {32, " 3"},
+                    {34, feet},
+                    {38, " 2"}});
         } else {
           c = card({{1, "V"}, {2, " 5V01"}, {15, "4"}, {16, " " + feet + ".50"}});
         }

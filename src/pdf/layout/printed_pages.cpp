@@ -130,8 +130,9 @@ void printForms(const ReportPieces& bytes, const PageBreaks& breaks, const Print
 std::vector<PrintedPage> printForms(std::string_view bytes, const std::vector<PageBreak>& breaks,
                                     int formLines) {
   std::vector<PrintedPage> pages;
-  printForms(whole(bytes), heldBreaks(breaks),
-             [&](PrintedPage&& page) { pages.push_back(std::move(page)); }, formLines);
+  printForms(
+      whole(bytes), heldBreaks(breaks),
+      [&](PrintedPage&& page) { pages.push_back(std::move(page)); }, formLines);
   return pages;
 }
 

@@ -47,8 +47,7 @@ void readAt(int fd, void* data, std::size_t size, std::uint64_t offset) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const int err = n == 0 ? EIO : errno;
-      throw RunEnd::failure(Failure::ReadError, "export", "its temporary file",
-                                     err);
+      throw RunEnd::failure(Failure::ReadError, "export", "its temporary file", err);
     }
     p += n;
     size -= static_cast<std::size_t>(n);
