@@ -164,20 +164,45 @@ void plan(std::vector<Deck>& decks, const Options& options) {
         options.outputDir.empty() ? std::string(records::parentPath(d.path)) : options.outputDir;
     d.outputs = outputsOf(options, d.folder, d.stem);
   }
-  std::map<FileKey, std::size_t> writer;  // the first deck to write each file
+  // The names the decks' outputs take in each folder, as its file system
+  // takes them: two spellings that it folds (case, Unicode normalization)
+  // into one name are one file.
+  std::map<FileKey, std::string> spelled;  // each name to the first of its spellings
+  {
+    std::map<std::pair<dev_t, ino_t>, std::pair<std::string, std::vector<std::string>>> leaves;
+    for (const Deck& d : decks) {
+      if (d.state == Deck::State::Ended) continue;
+      struct stat folder {};
+      if (::stat(d.folder.empty() ? "." : d.folder.c_str(), &folder) != 0) continue;
+      auto& [path, names] = leaves[{folder.st_dev, folder.st_ino}];
+      path = d.folder.empty() ? "." : d.folder;
+      for (const Output& o : d.outputs)
+        if (std::find(names.begin(), names.end(), o.leaf) == names.end()) names.push_back(o.leaf);
+    }
+    for (const auto& [folder, named] : leaves) {
+      const auto& [path, names] = named;
+      const std::vector<std::size_t> first = records::namesIn(path, names);
+      for (std::size_t k = 0; k < names.size(); ++k)
+        spelled[FileKey{folder.first, folder.second, names[k]}] = names[first[k]];
+    }
+  }
+  std::map<FileKey, std::pair<std::size_t, std::string>> writer;  // the first deck, its spelling
   for (std::size_t i = 0; i < decks.size(); ++i) {
     Deck& d = decks[i];
     if (d.state == Deck::State::Ended) continue;
     struct stat folder {};
     if (::stat(d.folder.empty() ? "." : d.folder.c_str(), &folder) != 0) continue;
     for (const Output& o : d.outputs) {
-      const auto [at, first] = writer.emplace(FileKey{folder.st_dev, folder.st_ino, o.leaf}, i);
+      FileKey key{folder.st_dev, folder.st_ino, o.leaf};
+      if (const auto s = spelled.find(key); s != spelled.end()) std::get<2>(key) = s->second;
+      const auto [at, first] = writer.emplace(key, std::pair{i, o.leaf});
       if (first) continue;
-      Deck& other = decks[at->second];
+      Deck& other = decks[at->second.first];
       const std::string why = ": the decks " + records::quotedName(other.path) + " and " +
                               records::quotedName(d.path) + " would both write it";
+      const std::string& theirLeaf = at->second.second;
       const auto theirs = std::find_if(other.outputs.begin(), other.outputs.end(),
-                                       [&](const Output& x) { return x.leaf == o.leaf; });
+                                       [&](const Output& x) { return x.leaf == theirLeaf; });
       if (other.state != Deck::State::Ended)
         refuse(other, Failure::CannotOverwrite,
                failureText(Failure::CannotOverwrite, *theirs) + why);

@@ -297,6 +297,32 @@ TEST(FoldingFileSystem, TwoSpellingsOfOneFileAreOneFile) {
   EXPECT_TRUE(fs::is_empty(plain.path));
 }
 
+// Batch mode names each deck's outputs after the deck: two decks whose
+// names differ in case alone write one file where the file system folds
+// case. Both are refused before anything is written, --force or not, as
+// two decks of one name are.
+TEST(FoldingFileSystem, TwoDecksWhoseOutputsAreOneFileAreBothRefused) {
+  FoldingMount mount;
+  if (!mount.why.empty()) GTEST_SKIP() << mount.why;
+  const std::string deck = joined(smallCards(), "\n");
+  for (const char* folder : {"one", "two", "out"}) fs::create_directory(mount.at / folder);
+  writeFile(mount.at / "one" / "A.deck", deck);
+  writeFile(mount.at / "two" / "a.deck", deck);
+  const Ended r =
+      Started(mount.at, {"--batch", "--force", "--output-dir=out", "one/A.deck", "two/a.deck"})
+          .finish();
+  EXPECT_EQ(r.status, 10);
+  const std::string why = ": the decks one/A.deck and two/a.deck would both write it\n";
+  EXPECT_EQ(r.out,
+            "one/A.deck: failed (status 10): cannot overwrite existing file, unit 2, file "
+            "out/A.qty" +
+                why +
+                "two/a.deck: failed (status 10): cannot overwrite existing file, unit 2, file "
+                "out/a.qty" +
+                why);
+  EXPECT_TRUE(fs::is_empty(mount.at / "out"));
+}
+
 TEST(TwoRuns, ASecondRunNamingAFileTheFirstWritesIsRefusedAndTouchesNothing) {
   // The first run is held at its dialogue, both reports named and its CSV
   // export's temporary files made: each file it will write is its own

@@ -1,5 +1,6 @@
 #include "records/files/file_identity.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <set>
 
 #include "records/files/paths.h"
 
@@ -125,6 +127,48 @@ bool oneNameIn(const std::string& folder, const std::string& a, const std::strin
   }
   ::rmdir(probe.c_str());
   return one;
+}
+
+std::vector<std::size_t> namesIn(const std::string& folder, const std::vector<std::string>& names) {
+  std::vector<std::size_t> first(names.size());
+  for (std::size_t k = 0; k < names.size(); ++k) first[k] = k;
+  if (names.size() < 2) return first;
+  std::string probe = joinPath(folder, ".takeoff-XXXXXX");
+  if (::mkdtemp(probe.data()) == nullptr) return first;
+  const auto make = [&](std::size_t k) {
+    const int fd =
+        ::open(joinPath(probe, names[k]).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    return fd >= 0 ? 0 : errno;
+  };
+  std::vector<std::size_t> made;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    const int err = make(k);
+    if (err == 0) {
+      made.push_back(k);
+      continue;
+    }
+    if (err != EEXIST) continue;
+    // Taken as a name made before: removed by this spelling, that one is
+    // the name the folder no longer lists (its entries as the file system
+    // holds them; a lookup by name may be answered from the kernel's cache),
+    // made again.
+    if (::unlink(joinPath(probe, names[k]).c_str()) != 0) continue;
+    std::set<std::string> listed;
+    if (DIR* dir = ::opendir(probe.c_str())) {
+      while (const dirent* e = ::readdir(dir)) listed.insert(e->d_name);
+      ::closedir(dir);
+    }
+    for (const std::size_t j : made) {
+      if (listed.contains(names[j])) continue;
+      first[k] = j;
+      make(j);
+      break;
+    }
+  }
+  for (const std::size_t j : made) ::unlink(joinPath(probe, names[j]).c_str());
+  ::rmdir(probe.c_str());
+  return first;
 }
 
 FileIdentity identify(const std::string& name) {

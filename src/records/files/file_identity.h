@@ -12,6 +12,7 @@
 
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace takeoff::records {
 
@@ -44,5 +45,12 @@ bool sameFile(const FileIdentity& a, const FileIdentity& b);
 // Nothing of the folder's own files is touched. Unknown (the folder takes
 // no new folder) is `unknown`.
 bool oneNameIn(const std::string& folder, const std::string& a, const std::string& b, bool unknown);
+
+// The same for many names at once: for each of `names`, the index of the
+// first one before it that the file system takes as the same name in
+// `folder` (its own index where none), found by making them one after
+// another in a new empty folder there. Where no such folder can be made,
+// each name is its own.
+std::vector<std::size_t> namesIn(const std::string& folder, const std::vector<std::string>& names);
 
 }  // namespace takeoff::records
