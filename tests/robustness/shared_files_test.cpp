@@ -323,6 +323,44 @@ TEST(FoldingFileSystem, TwoDecksWhoseOutputsAreOneFileAreBothRefused) {
   EXPECT_TRUE(fs::is_empty(mount.at / "out"));
 }
 
+// A user who may start no more processes or threads (a limit of one, as
+// uid 65534: root is not held to it) still gets every output: the work is
+// done on the calling thread, and no temporary file stays.
+TEST(NoThreads, EveryOutputIsMadeWhereNoThreadCanBe) {
+  if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+  for (const char* tool : {"setpriv", "prlimit"})
+    if (!succeeds("command -v "s + tool)) GTEST_SKIP() << "no " << tool << " (Debian: util-linux)";
+  TempDir dir;
+  fs::permissions(dir.path, fs::perms::all);
+  writeFile(dir / "d.deck", joined(smallCards(), "\n"));
+  std::vector<std::string> args = {"--no-reports", "--csv=o.csv"};
+#if !defined(TAKEOFF_TEST_NO_XLSX)
+  args.emplace_back("--xlsx=o.xlsx");
+#endif
+#if !defined(TAKEOFF_TEST_NO_PDF)
+  args.emplace_back("--pdf=o.pdf");
+#endif
+  args.emplace_back("d.deck");
+  const Ended r = Started(dir.path, args, "a", {},
+                          {"env", "LSAN_OPTIONS=detect_leaks=0", "setpriv", "--reuid=65534",
+                           "--regid=65534", "--clear-groups", "prlimit", "--nproc=1:1"})
+                      .finish();
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const auto files = contents(dir.path);
+  ASSERT_TRUE(files.contains("o.csv"));
+  EXPECT_TRUE(files.at("o.csv").starts_with(kCsvHeader));
+#if !defined(TAKEOFF_TEST_NO_XLSX)
+  ASSERT_TRUE(files.contains("o.xlsx"));
+  EXPECT_TRUE(files.at("o.xlsx").starts_with("PK"));
+#endif
+#if !defined(TAKEOFF_TEST_NO_PDF)
+  ASSERT_TRUE(files.contains("o.pdf"));
+  EXPECT_TRUE(files.at("o.pdf").starts_with("%PDF-"));
+#endif
+  for (const auto& [name, bytes] : files) EXPECT_EQ(name.find(".takeoff-"), std::string::npos);
+}
+
 TEST(TwoRuns, ASecondRunNamingAFileTheFirstWritesIsRefusedAndTouchesNothing) {
   // The first run is held at its dialogue, both reports named and its CSV
   // export's temporary files made: each file it will write is its own
