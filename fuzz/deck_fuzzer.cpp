@@ -253,7 +253,9 @@ void checkDeck(const std::string& deck) {
     fail("the check's errors are not the report's", run.outcome);
   if (checked.status != run.outcome.status)
     fail("the check ends otherwise than the run", run.outcome);
-  // Nothing depends on anything but the deck: a second run is the same.
+  // Nothing depends on anything but the deck: a second run is the same
+  // (looked at for one deck in four, a run's time being most of this).
+  if (deck.size() % 4 != 0) return;
   const MemoryRun again = runOnce(deck);
   if (again.outcome.status != run.outcome.status || again.outcome.message != run.outcome.message ||
       again.qty != run.qty || again.table != run.table || again.console != run.console)

@@ -1,14 +1,13 @@
 // libFuzzer target: the program as a user starts it, in a folder of its own:
 // the command line, the dialogue's answers on standard input, the file roles
 // (the folder holds a deck, two former reports, a symbolic and a hard link to
-// one of them and a second spelling of the deck's name, so that names
-// resolving to one file are met), and the exports' temporary files, renames
-// and replacement of former files. The input is the command line, its
-// arguments separated by blanks, up to the first line end; the rest is
-// standard input. No name leaves the folder: a '/' of the input is taken as
-// '_'. Besides crashes, hangs and undefined behaviour it fails on a status
-// the program does not document, on a temporary file left behind, and on a
-// deck changed by a run.
+// one of them, so that names resolving to one file are met), and the exports' temporary files,
+// renames and replacement of former files. The input is the command line, the program's name first
+// and its words separated by blanks, up to the first line end; the rest is standard input. No name
+// leaves the folder: a '/' of the input is taken as '_'. The folder is on tmpfs where there is one,
+// and made anew only where a run changed it. Besides crashes, hangs and undefined behaviour it
+// fails on a status the program does not document, on a temporary file left behind, and on a deck
+// changed by a run.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -39,9 +38,14 @@ const char kFormer[] = "FORMER\r\n";
 int stdinFd = -1;
 std::string folder;
 // What a run may change of the process and a second run must find as the
-// first did: the signal mask and the handling of SIGCHLD (a batch run's).
+// first did: the signal mask and every signal's handling (a batch run's
+// SIGCHLD; the interrupts and the crash signals, whose handlers are the
+// fuzzer's own, which write the input that crashed).
+// Taken at the first input: libFuzzer sets its handlers (the timeout's
+// alarm among them) after its initialization.
 sigset_t initialMask;
-struct sigaction initialChild;
+struct sigaction initialAction[NSIG];
+bool initialTaken = false;
 
 void put(const char* name, const std::string& bytes) {
   const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -61,8 +65,45 @@ std::string bytesOf(const char* name) {
   return s;
 }
 
-// The folder as every run finds it: its fixtures, nothing else.
+// What a fixture was when it was made: a run that writes, replaces,
+// renames, links or removes it changes one of these (tmpfs keeps times to
+// the nanosecond).
+struct Made {
+  const char* name;
+  ino_t inode;
+  off_t size;
+  nlink_t links;
+  mode_t mode;
+  timespec changed;
+};
+std::vector<Made> made;
+
+bool same(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The folder holds its fixtures as they were made, and nothing else.
+bool untouched() {
+  if (made.empty()) return false;
+  DIR* dir = ::opendir(".");
+  std::size_t entries = 0;
+  for (dirent* e; (e = ::readdir(dir)) != nullptr;)
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) ++entries;
+  ::closedir(dir);
+  if (entries != made.size()) return false;
+  for (const Made& m : made) {
+    struct stat st {};
+    if (::lstat(m.name, &st) != 0 || st.st_ino != m.inode || st.st_size != m.size ||
+        st.st_nlink != m.links || st.st_mode != m.mode || !same(st.st_ctim, m.changed))
+      return false;
+  }
+  return true;
+}
+
+// The folder as every run finds it: its fixtures, nothing else; made anew
+// only where the run before changed it.
 void resetFolder() {
+  if (untouched()) return;
   DIR* dir = ::opendir(".");
   std::vector<std::string> names;
   for (dirent* e; (e = ::readdir(dir)) != nullptr;)
@@ -79,6 +120,20 @@ void resetFolder() {
   put("t.tbl", kFormer);
   put("o.csv", kFormer);
   if (::symlink("q.qty", "l.qty") != 0 || ::link("t.tbl", "h.tbl") != 0) std::abort();
+  made.clear();
+  for (const char* name : {"d.deck", "q.qty", "t.tbl", "o.csv", "l.qty", "h.tbl"}) {
+    struct stat st {};
+    if (::lstat(name, &st) != 0) std::abort();
+    made.push_back({name, st.st_ino, st.st_size, st.st_nlink, st.st_mode, st.st_ctim});
+  }
+}
+
+// The folder and its spools' go when the fuzzer ends its run (a crash
+// leaves them, to be looked at).
+void removeFolder() {
+  if (::chdir("/") != 0) return;
+  const std::string rm = "rm -rf -- '" + folder + "' '" + folder + "-tmp'";
+  [[maybe_unused]] const int removed = std::system(rm.c_str());
 }
 
 constexpr int kDocumented[] = {0, 1, 2, 9, 10, 20, 24, 29, 30, 38, 39, 41, 43, 64};
@@ -86,14 +141,20 @@ constexpr int kDocumented[] = {0, 1, 2, 9, 10, 20, 24, 29, 30, 38, 39, 41, 43, 6
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // On tmpfs where there is one: a run's files cost no disk.
   const char* base = std::getenv("TMPDIR");
-  std::string t =
-      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/program-fuzzer-XXXXXX";
+  std::string t = ::access("/dev/shm", W_OK) == 0    ? "/dev/shm"
+                  : base != nullptr && *base != '\0' ? base
+                                                     : "/tmp";
+  t += "/program-fuzzer-XXXXXX";
   if (::mkdtemp(t.data()) == nullptr || ::chdir(t.c_str()) != 0) std::abort();
   folder = t;
+  // The exports' spools and the library's temporary files beside it.
+  const std::string spools = folder + "-tmp";
+  if (::mkdir(spools.c_str(), 0700) != 0) std::abort();
+  ::setenv("TMPDIR", spools.c_str(), 1);
+  std::atexit(removeFolder);
   stdinFd = ::memfd_create("answers", 0);
-  ::sigprocmask(SIG_SETMASK, nullptr, &initialMask);
-  ::sigaction(SIGCHLD, nullptr, &initialChild);
   // The dialogue's prompts go nowhere (-close_fd_mask=1 in tools/fuzz
   // does the same); the diagnostics stay on standard error, with the
   // sanitizers' reports.
@@ -111,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t eol = in.find('\n');
   const std::string line = in.substr(0, eol);
   const std::string answers = eol == std::string::npos ? "" : in.substr(eol + 1);
-  std::vector<std::string> args{"takeoff"};
+  std::vector<std::string> args;
   for (std::size_t at = 0; at < line.size();) {
     const std::size_t blank = line.find(' ', at);
     const std::string a =
@@ -120,9 +181,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (blank == std::string::npos) break;
     at = blank + 1;
   }
+  if (args.empty()) args.emplace_back("takeoff");
   // Options that start another program or wait for a client are not run.
   for (const std::string& a : args)
     if (a.rfind("--l", 0) == 0 || a.rfind("--x", 0) == 0 || a.rfind("--p", 0) == 0) return 0;
+  if (!initialTaken) {
+    ::sigprocmask(SIG_SETMASK, nullptr, &initialMask);
+    for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, nullptr, &initialAction[sig]);
+    initialTaken = true;
+  }
   resetFolder();
   if (::ftruncate(stdinFd, 0) != 0 ||
       ::pwrite(stdinFd, answers.data(), answers.size(), 0) !=
@@ -134,7 +201,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   argv.push_back(nullptr);
   const int status = takeoff::driver::mainEntry(static_cast<int>(args.size()), argv.data());
   ::sigprocmask(SIG_SETMASK, &initialMask, nullptr);
-  ::sigaction(SIGCHLD, &initialChild, nullptr);
+  for (int sig = 1; sig < NSIG; ++sig)
+    if (sig != SIGKILL && sig != SIGSTOP) ::sigaction(sig, &initialAction[sig], nullptr);
   bool documented = false;
   for (const int s : kDocumented) documented = documented || s == status;
   const char* why = nullptr;

@@ -1,8 +1,9 @@
 // libFuzzer target: the workbook's cells. A deck's run with the XLSX export
 // beside it, written whole and put in place in a folder of its own (on
-// tmpfs where there is one), then removed. Besides crashes, hangs and
-// undefined behaviour (the library's own C code included) it fails on a
-// run that ends 0 without its workbook, and on a temporary file left.
+// tmpfs where there is one, its temporary files too), then removed. Besides
+// crashes, hangs and undefined behaviour (the library's own C code
+// included) it fails on a run that ends 0 without its workbook, and on a
+// temporary file left.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,6 +38,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   t += "/workbook-fuzzer-XXXXXX";
   if (::mkdtemp(t.data()) == nullptr) std::abort();
   folder = t;
+  // The library's and the spools' temporary files too: on tmpfs, and
+  // looked for with the rest.
+  ::setenv("TMPDIR", folder.c_str(), 1);
+  std::atexit([] { ::rmdir(folder.c_str()); });  // empty after every run
   return 0;
 }
 

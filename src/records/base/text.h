@@ -44,6 +44,18 @@ inline void appendJsonString(std::string& out, std::string_view s,
   const bool readable = escapes == JsonEscapes::Readable;
   out += '"';
   for (std::size_t at = 0; at < s.size();) {
+    // A run of printable ASCII but the quote and the backslash is itself,
+    // appended at once (most of a diagnostic's text).
+    const char* const from = s.data() + at;
+    const char* plain = from;
+    for (const char* const end = s.data() + s.size();
+         plain != end && *plain >= 0x20 && *plain < 0x7f && *plain != '"' && *plain != '\\';)
+      ++plain;
+    if (plain != from) {
+      out.append(from, plain);
+      at += static_cast<std::size_t>(plain - from);
+      continue;
+    }
     const CardCharacter ch = cardCharacterAt(s, at);
     const char32_t c = ch.code;
     if (c == '"' || c == '\\') {

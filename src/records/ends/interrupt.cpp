@@ -12,6 +12,15 @@
 
 #include "records/ends/run_end.h"
 
+// GCC says it builds with AddressSanitizer by a macro, clang by a feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define TAKEOFF_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAKEOFF_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace takeoff::records {
 
 namespace {
@@ -71,7 +80,7 @@ std::atomic<bool> crashesWanted{false};
 std::atomic<bool> crashesCaught{false};
 
 void catchCrashes() {
-#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's own report comes first
+#if !defined(TAKEOFF_ADDRESS_SANITIZER)  // the sanitizer's own report comes first
   if (crashesCaught.exchange(true)) return;
   struct sigaction crash {};
   crash.sa_handler = removeTemporariesAndDie;
