@@ -1,13 +1,15 @@
 // libFuzzer target: the program as a user starts it, in a folder of its own:
 // the command line, the dialogue's answers on standard input, the file roles
 // (the folder holds a deck, two former reports, a symbolic and a hard link to
-// one of them, so that names resolving to one file are met), and the exports' temporary files,
-// renames and replacement of former files. The input is the command line, the program's name first
-// and its words separated by blanks, up to the first line end; the rest is standard input. No name
-// leaves the folder: a '/' of the input is taken as '_'. The folder is on tmpfs where there is one,
-// and made anew only where a run changed it. Besides crashes, hangs and undefined behaviour it
-// fails on a status the program does not document, on a temporary file left behind, and on a deck
-// changed by a run.
+// them and a hard link to the deck, so that names resolving to one file are
+// met), and the exports' temporary files, renames and replacement of former
+// files. The input is the command line, the program's name first and its
+// words separated by blanks, up to the first line end; the rest is standard
+// input. No name leaves the folder: a '/' of the input is taken as '_'. The
+// folder is on tmpfs where there is one, and made anew only where a run
+// changed it. Besides crashes, hangs and undefined behaviour it fails on a
+// status the program does not document, on a temporary file left behind,
+// and on a run's deck changed by it.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -20,7 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -110,18 +112,20 @@ void resetFolder() {
     if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
       names.emplace_back(e->d_name);
   ::closedir(dir);
-  for (const std::string& n : names)
-    if (::unlink(n.c_str()) != 0) {
-      std::string rm = "rm -rf -- '" + n + "'";  // a folder a batch run made
-      if (n.find('\'') == std::string::npos && std::system(rm.c_str()) != 0) std::abort();
-    }
+  for (const std::string& n : names) {
+    std::error_code failed;  // a file, or a folder a batch run made
+    std::filesystem::remove_all(n, failed);
+    if (failed) std::abort();
+  }
   put("d.deck", kDeck);
   put("q.qty", kFormer);
   put("t.tbl", kFormer);
   put("o.csv", kFormer);
-  if (::symlink("q.qty", "l.qty") != 0 || ::link("t.tbl", "h.tbl") != 0) std::abort();
+  if (::symlink("q.qty", "l.qty") != 0 || ::link("t.tbl", "h.tbl") != 0 ||
+      ::link("d.deck", "k.qty") != 0)
+    std::abort();
   made.clear();
-  for (const char* name : {"d.deck", "q.qty", "t.tbl", "o.csv", "l.qty", "h.tbl"}) {
+  for (const char* name : {"d.deck", "q.qty", "t.tbl", "o.csv", "l.qty", "h.tbl", "k.qty"}) {
     struct stat st {};
     if (::lstat(name, &st) != 0) std::abort();
     made.push_back({name, st.st_ino, st.st_size, st.st_nlink, st.st_mode, st.st_ctim});
@@ -132,8 +136,40 @@ void resetFolder() {
 // leaves them, to be looked at).
 void removeFolder() {
   if (::chdir("/") != 0) return;
-  const std::string rm = "rm -rf -- '" + folder + "' '" + folder + "-tmp'";
-  [[maybe_unused]] const int removed = std::system(rm.c_str());
+  std::error_code failed;
+  std::filesystem::remove_all(folder, failed);
+  std::filesystem::remove_all(folder + "-tmp", failed);
+}
+
+// The first word that is neither an option nor perhaps an option's value.
+std::string firstName(const std::vector<std::string>& args) {
+  bool options = true;
+  for (std::size_t k = 1; k < args.size(); ++k) {
+    const std::string& a = args[k];
+    if (options && a == "--") {
+      options = false;
+    } else if (options && a.size() > 1 && a[0] == '-') {
+      if (a.find('=') == std::string::npos) ++k;  // its value, perhaps
+    } else {
+      return a;
+    }
+  }
+  return {};
+}
+
+// Whether the run's deck is surely the folder's deck, by either reading of
+// the input: the first name (a run without the dialogue), or the
+// dialogue's first answer, the first name for a blank one. Another deck's
+// run may be told to write over it.
+bool readsTheDeck(const std::vector<std::string>& args, const std::string& answers) {
+  const auto isTheDeck = [](const std::string& name) {
+    return name == "d.deck" || name == "k.qty";
+  };
+  const std::string name = firstName(args);
+  std::string answer = answers.substr(0, answers.find('\n'));
+  if (answer.find_first_not_of(" \r") == std::string::npos) answer = name;
+  return (name.empty() || isTheDeck(name)) && (answer.empty() || isTheDeck(answer)) &&
+         !(name.empty() && answer.empty());
 }
 
 constexpr int kDocumented[] = {0, 1, 2, 9, 10, 20, 24, 29, 30, 38, 39, 41, 43, 64};
@@ -209,7 +245,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!documented) why = "a status the program does not document";
   bool imports = false;  // an import writes a deck of its own
   for (const std::string& a : args) imports = imports || a.rfind("--i", 0) == 0;
-  if (!imports && bytesOf("d.deck") != kDeck) why = "the deck was changed";
+  if (!imports && readsTheDeck(args, answers) && bytesOf("d.deck") != kDeck)
+    why = "the deck was changed";
   // The program's temporary names are hidden and hold ".takeoff-"; an
   // input may name such a file itself.
   if (in.find("takeoff-") == std::string::npos) {
@@ -219,6 +256,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         why = "a temporary file left behind";
     ::closedir(dir);
   }
+  DIR* dir = ::opendir((folder + "-tmp").c_str());  // the spools are anonymous
+  for (dirent* e; (e = ::readdir(dir)) != nullptr;)
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+      why = "a spool file left behind";
+  ::closedir(dir);
   if (why != nullptr) {
     std::fprintf(stderr, "program_fuzzer: %s (status %d, in %s)\n", why, status, folder.c_str());
     std::abort();
