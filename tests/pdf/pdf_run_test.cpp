@@ -428,6 +428,9 @@ TEST(PdfRun, EveryFooterNumbersItsPageOfAllThePages) {
 // about the same memory (the document held whole took 90 MB more).
 TEST(PdfRun, MemoryDoesNotGrowWithTheDeck) {
   SKIP_WITHOUT_PDF();
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer holds what is freed for a while: the peak follows the work";
+#endif
   using testing::card;
   // Bars of type 10 and 2 of many lengths in the first problems (the bar
   // store holds 2000 in a run), then vary bars of many lengths, each with
