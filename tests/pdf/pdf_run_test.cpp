@@ -429,7 +429,8 @@ TEST(PdfRun, EveryFooterNumbersItsPageOfAllThePages) {
 TEST(PdfRun, MemoryDoesNotGrowWithTheDeck) {
   SKIP_WITHOUT_PDF();
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer holds what is freed for a while: the peak follows the work";
+  GTEST_SKIP()
+      << "the address sanitizer holds what is freed for a while: the peak follows the work";
 #endif
   using testing::card;
   // Bars of type 10 and 2 of many lengths in the first problems (the bar
