@@ -1,6 +1,8 @@
 #include "bars/bar_card.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -37,7 +39,44 @@ constexpr std::array<unsigned char, 80> kNumericColumns = [] {
   return m;
 }();
 
+// The field of the bar card's list each card column belongs to; the columns
+// past the list's, to a bit past its fields.
+constexpr std::array<std::uint8_t, 80> kFieldOfColumn = [] {
+  std::array<std::uint8_t, 80> of{};
+  of.fill(BarCard::End);
+  for (std::size_t k = 0; k < BarCard::End; ++k) {
+    const records::Field& f = BarCard::format.field(k);
+    for (std::size_t c = f.inColumn; c < std::size_t{f.inColumn} + f.w; ++c)
+      of[c] = static_cast<std::uint8_t>(k);
+  }
+  return of;
+}();
+constexpr BarBlanks kEveryField = (BarBlanks{1} << BarCard::End) - 1;
+
 }  // namespace
+
+BarBlanks blankFields(std::string_view card) {
+  BarBlanks punched = 0;
+  if (card.size() < kFieldOfColumn.size() || std::endian::native != std::endian::little) {
+    for (std::size_t c = 0; c < card.size(); ++c)
+      if (card[c] != ' ') punched |= BarBlanks{1} << kFieldOfColumn[c];
+    return kEveryField & ~punched;
+  }
+  // Eight columns at a time, column k + i in byte i: only the punched ones
+  // are looked up, and a bar card leaves most of its columns blank.
+  constexpr std::uint64_t k01 = 0x0101010101010101ULL;
+  for (std::size_t k = 0; k < kFieldOfColumn.size(); k += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, card.data() + k, 8);
+    const std::uint64_t z = x ^ (k01 * ' ');  // a blank becomes 0
+    std::uint64_t notBlank = (((z & (k01 * 0x7F)) + k01 * 0x7F) | z) & (k01 * 0x80);
+    for (; notBlank != 0; notBlank &= notBlank - 1) {
+      const std::size_t c = k + static_cast<std::size_t>(std::countr_zero(notBlank) / 8);
+      punched |= BarBlanks{1} << kFieldOfColumn[c];
+    }
+  }
+  return kEveryField & ~punched;
+}
 
 int firstNonNumericColumn(const std::array<char, 80>& card) {
   // Eight columns at a time, as bytes of a word: a byte is bad when it is

@@ -43,12 +43,6 @@ const BarFieldInfo& barField(BarField f) {
   return barFields().front();
 }
 
-bool blank(std::string_view card, int first, int last) {
-  for (int c = first; c <= last; ++c)
-    if (card[static_cast<std::size_t>(c - 1)] != ' ') return false;
-  return true;
-}
-
 // True when a bend's angle leaves a bend: a type bent by 180 - ANGLE
 // degrees is straight at 180 and folds back on itself past it.
 constexpr bool bends(float angle) { return angle > 0 && angle < 180; }
@@ -148,8 +142,9 @@ void DeckCheck::weightAdded(const reports::WeightAdded& w) {
 // the pass measured it, the check only looks at the result.
 void DeckCheck::barMade(const reports::WeightAdded& w, const bars::BarRecord& bar) {
   const BarColumns& cols = barColumns();
-  const std::string_view card = view(card_);
-  const bool given = !blank(card, cols.givenFeetFirst, cols.givenInchesLast);
+  using bars::BarCard;
+  const bool given =
+      !(bars::isBlank(w.blanks, BarCard::GivenFeet) && bars::isBlank(w.blanks, BarCard::GivenInches));
   const int first = given ? cols.givenFeetFirst : cols.typeFirst;
   const int last = given ? cols.givenInchesLast : cols.typeLast;
   const std::string type = "bar type " + std::to_string(bar.ITYPE);

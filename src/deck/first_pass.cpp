@@ -350,9 +350,9 @@ class Pass {
       assert(NSTORE <= kMaxStored);
       st.entry[i] = {b.ISIZE, b.MARK, s_.run.store.NBARS};
       if (weightsTaken_) {
-        std::vector<bars::BarRecord>& records = s_.run.storedRecords;
+        std::vector<RunState::StoredRecord>& records = s_.run.storedRecords;
         if (records.size() <= i) records.resize(i + 1);
-        records[i] = b;
+        records[i] = {b, barBlanks_};
       }
     }
     return ReadPoint::Ordinary;
@@ -382,8 +382,15 @@ class Pass {
     e.NUNITS = u.NUNITS;
     e.COSTLB = u.COSTLB;
     e.unitLine = u.line;
-    if (kind == CardKind::Bar) e.bar = &b;
-    if (kind == CardKind::Recall) e.bar = recalled_;
+    if (kind == CardKind::Bar) {
+      barBlanks_ = bars::blankFields(sv(c.CARD));
+      e.bar = &b;
+      e.blanks = barBlanks_;
+    }
+    if (kind == CardKind::Recall) {
+      e.bar = &recalled_->bar;
+      e.blanks = recalled_->blanks;
+    }
     events_.weightAdded(e);
   }
 
@@ -448,7 +455,8 @@ class Pass {
   const Events& events_;
   FirstPassState& s_;
   const bool weightsTaken_;
-  const bars::BarRecord* recalled_ = nullptr;  // the stored bar of the recall card being read
+  const RunState::StoredRecord* recalled_ = nullptr;  // the stored bar of the recall card being read
+  bars::BarBlanks barBlanks_ = 0;  // the blank fields of the bar card being read
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bars/bar_card.h"
 #include "bars/bar_record.h"
 
 namespace takeoff::deck {
@@ -47,9 +48,14 @@ struct RunState {
   std::int32_t listing = 0;  // the problem whose cards the listing reads now, 0 for none
   BarStore store;
   StoredBars stored;  // the current problem's, up to its NSTORE
-  // The stored bars' records as measured, entries 1 to NSTORE, kept only
-  // when a consumer takes the weights (a recall's event carries its bar).
-  std::vector<bars::BarRecord> storedRecords;
+  // The stored bars' records as measured and their cards' blank fields,
+  // entries 1 to NSTORE, kept only when a consumer takes the weights (a
+  // recall's event carries its bar).
+  struct StoredRecord {
+    bars::BarRecord bar;
+    bars::BarBlanks blanks = 0;
+  };
+  std::vector<StoredRecord> storedRecords;
 };
 
 // The last identification card read, accepted or not: a refused one has

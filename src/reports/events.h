@@ -17,6 +17,7 @@
 #include <tuple>
 #include <type_traits>
 
+#include "bars/bar_card.h"
 #include "bars/bar_record.h"
 #include "records/clock/clock.h"
 #include "records/text/format_list.h"
@@ -137,6 +138,9 @@ struct WeightAdded {
   // The bar as measured: a bar card's own record, or for a recall the
   // record of the stored bar it recalls; none for a vary bar or lump weight.
   const bars::BarRecord* bar = nullptr;
+  // With `bar`: the fields of the card that made it (a recall: the S card's)
+  // that were left blank, which the exports show blank rather than 0.
+  bars::BarBlanks blanks = 0;
 };
 
 // A bar store entry made for a bar or recall card, before its weight is

@@ -25,20 +25,6 @@ void copyText(std::array<char, N>& to, std::string_view from) {
   from.substr(0, N).copy(to.data(), N);
 }
 
-// A bar card's field of card columns [first, last], 1-based: its value, or
-// -1 when the columns are blank.
-std::int32_t unlessBlank(std::string_view card, std::size_t first, std::size_t last,
-                         std::int32_t value) {
-  for (std::size_t c = first; c <= last && c <= card.size(); ++c)
-    if (card[c - 1] != ' ') return value;
-  return -1;
-}
-
-bool blankField(std::string_view card, std::size_t field) {
-  const records::Columns c = records::cardColumns(::takeoff::bars::BarCard::format, field);
-  return unlessBlank(card, c.first, c.last, 0) < 0;
-}
-
 constexpr std::string_view yesNo(bool b) { return b ? "yes" : "no"; }
 
 // The costs with the decimals the quantities report prints them with: the
@@ -176,16 +162,15 @@ constexpr std::size_t kMarked = columnIndex(kProblemsColumns, "marked");
 static_assert(kMarked + 1 == kProblemsColumns.size());
 }  // namespace problems
 
-}  // namespace
-
-TableExport::Blanks TableExport::blanksOf(std::string_view card) {
-  using ::takeoff::bars::BarCard;
-  Blanks b{0, blankField(card, BarCard::Type), blankField(card, BarCard::Hook1),
-           blankField(card, BarCard::Hook2)};
+// Bit k for shape field k, read[k]: set where its card field was blank.
+std::uint64_t shapeBlanks(::takeoff::bars::BarBlanks blanks) {
+  std::uint64_t shape = 0;
   for (std::size_t f = 0; f < kShapeFields; ++f)
-    if (blankField(card, bars::cardField(f))) b.shape |= std::uint64_t{1} << f;
-  return b;
+    if (::takeoff::bars::isBlank(blanks, bars::cardField(f))) shape |= std::uint64_t{1} << f;
+  return shape;
 }
+
+}  // namespace
 
 TableExport::TableExport() { problem_.serial = ++serial_; }
 
@@ -220,16 +205,10 @@ void TableExport::weightAdded(const reports::WeightAdded& e) {
   b.LUMPWT = e.LUMPWT;
   b.shape = -1;
   if (e.bar != nullptr) {
-    // A bar card's blank fields are its own; a recall shows the bar it
-    // recalls with the blanks of that bar's S card, as its row shows them.
-    Blanks blanks{};
-    if (e.kind == reports::CardKind::Bar) {
-      blanks = blanksOf(e.card.image);
-      if (e.code == 'S') problem_.stored.push_back({e.entry, blanks});
-    } else {
-      for (const StoredBlanks& s : problem_.stored)
-        if (s.entry == e.recalled) blanks = s.blanks;
-    }
+    // A recall shows the bar it recalls with the blanks of that bar's S
+    // card, as its row shows them.
+    using ::takeoff::bars::BarCard;
+    const ::takeoff::bars::BarBlanks blanks = e.blanks;
     const ::takeoff::bars::BarRecord& r = *e.bar;
     HeldShape sh{};
     const float* group[] = {r.DIMFT.data(), r.DIMIN.data(), r.DIMNUM.data(), r.DIMDEN.data()};
@@ -239,15 +218,15 @@ void TableExport::weightAdded(const reports::WeightAdded& e) {
     for (std::size_t g = 0; g < 6; ++g)
       for (const float* part : group) sh.read[k++] = part[g];
     for (float v : {r.DIM7FT, r.DIM7IN, r.DIM8FT, r.DIM8IN, r.N, r.ANGLE}) sh.read[k++] = v;
-    sh.blank = blanks.shape;
+    sh.blank = shapeBlanks(blanks);
     for (std::size_t g = 0; g < 6; ++g) sh.inches[g] = r.DIM[g];
     sh.inches[6] = r.DIM7;
     sh.inches[7] = r.DIM8;
     b.shape = static_cast<std::int32_t>(problem_.shapes.size());
     problem_.shapes.push_back(sh);
-    b.ITYPE = blanks.type ? -1 : r.ITYPE;
-    b.IHK1 = blanks.hook1 ? -1 : r.IHK1;
-    b.IHK2 = blanks.hook2 ? -1 : r.IHK2;
+    b.ITYPE = isBlank(blanks, BarCard::Type) ? -1 : r.ITYPE;
+    b.IHK1 = isBlank(blanks, BarCard::Hook1) ? -1 : r.IHK1;
+    b.IHK2 = isBlank(blanks, BarCard::Hook2) ? -1 : r.IHK2;
   }
   b.BARWT = e.BARWT;
   b.allUnits = e.allUnits;

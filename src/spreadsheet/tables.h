@@ -323,17 +323,6 @@ class TableExport : public reports::Consumer<TableExport, reports::SideOutput> {
     std::uint64_t blank;          // bit k: the columns of read[k] are blank
     std::array<float, 8> inches;  // D1 to D8
   };
-  // Which of a bar card's fields are blank: bit k of `shape` for read[k].
-  struct Blanks {
-    std::uint64_t shape;
-    bool type, hook1, hook2;
-  };
-  static Blanks blanksOf(std::string_view card);
-  // An S card's blanks, by the bar store entry its recalls name.
-  struct StoredBlanks {
-    std::int32_t entry;
-    Blanks blanks;
-  };
   // The unit a weight was added to, as the pass names it.
   struct UnitInForce {
     std::int32_t number = 0;  // counted in the run, 0 before the first
@@ -400,7 +389,6 @@ class TableExport : public reports::Consumer<TableExport, reports::SideOutput> {
     bool marked = false;
     HeldList<HeldBar> bars;
     HeldList<HeldShape> shapes;
-    std::vector<StoredBlanks> stored;
     HeldList<HeldUnit> units;
     HeldList<HeldGroup> groups;
     HeldList<HeldRejected> rejected;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "card_builder.h"
 
@@ -130,6 +132,39 @@ TEST(BarCardTest, GivenLengthTakenAsPunched) {
       {"zero given length is none: blank type", Card().size(4).given(0, 0).dim(1, 1, 0), Err(7)},
   };
   for (const CardCase& c : cases) testing::expectOutcome(c);
+}
+
+// The fields left blank, which the exports print blank rather than 0: a
+// punched zero is not blank, any character in a column punches its field,
+// and the columns past 75 belong to none.
+TEST(BarCardTest, BlankFieldsAreThoseWithOnlyBlankColumns) {
+  struct BlanksCase {
+    const char* what;
+    std::string card;
+    std::vector<std::size_t> punched;  // every other field is blank
+  };
+  const BlanksCase cases[] = {
+      {"every column blank", std::string(80, ' '), {}},
+      {"a short line: its missing columns are blank", "S 5", {BarCard::Code, BarCard::Size}},
+      {"a punched zero", Card().count(0).str(), {BarCard::Count}},
+      {"one column of a field: the count's last, the type's first",
+       Card().at(15, "4").at(22, "1").str(), {BarCard::Count, BarCard::Type}},
+      {"fields across eight-column words: D6's denominator, D7 feet, the angle's last",
+       Card().at(61, "4").at(62, "1").at(75, "9").str(),
+       {BarCard::denominator(5), BarCard::Dim7Feet, BarCard::Angle}},
+      {"a mark of any characters, notes past column 75",
+       Card().mark("\t#").at(76, "NOTES").str(), {BarCard::Mark}},
+      {"a stray letter in D3's inches", Card().at(40, "x").str(), {BarCard::inches(2)}},
+  };
+  for (const BlanksCase& c : cases) {
+    BarBlanks want = (BarBlanks{1} << BarCard::End) - 1;
+    for (std::size_t f : c.punched) want &= ~(BarBlanks{1} << f);
+    EXPECT_EQ(blankFields(c.card), want) << c.what;
+    // The same card cut after its last punched column reads the same.
+    const std::size_t last = c.card.find_last_not_of(' ');
+    const std::string cut = last == std::string::npos ? "" : c.card.substr(0, last + 1);
+    EXPECT_EQ(blankFields(cut), want) << c.what << " (cut)";
+  }
 }
 
 }  // namespace

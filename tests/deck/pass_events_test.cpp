@@ -31,6 +31,7 @@ struct Weights : reports::Consumer<Weights> {
     std::string UNITNM;
     float NUNITS;
     std::optional<bars::BarRecord> bar;
+    bars::BarBlanks blanks;
   };
   std::vector<Seen> seen;
   std::vector<reports::UnitClosed> units;
@@ -38,7 +39,7 @@ struct Weights : reports::Consumer<Weights> {
   void weightAdded(const reports::WeightAdded& e) override {
     seen.push_back({e.card.line, e.kind, e.NUMBAR, e.BARWT, e.allUnits, e.unit,
                     std::string(e.UNITNM), e.NUNITS,
-                    e.bar ? std::optional<bars::BarRecord>(*e.bar) : std::nullopt});
+                    e.bar ? std::optional<bars::BarRecord>(*e.bar) : std::nullopt, e.blanks});
   }
   void unitClosed(const reports::UnitClosed& e) override { units.push_back(e); }
   void grandTotal(const reports::GrandTotal& e) override { grand.push_back(e.GRDLB); }
@@ -99,6 +100,22 @@ TEST(PassEvents, EveryWeightCarriesItsBarAndTheUnitInForce) {
   EXPECT_EQ(recall.bar->LENFT, 10);
   EXPECT_EQ(recall.bar->LENIN, 6);
   EXPECT_EQ(recall.bar->NUMBAR, 3.0f);
+  // The fields left blank: the S card's for its recall (whose own card has
+  // no type or hook columns), a bar card's own (no hooks punched).
+  using bars::BarCard;
+  const auto blank = [](std::initializer_list<std::size_t> punched) {
+    bars::BarBlanks b = (bars::BarBlanks{1} << BarCard::End) - 1;
+    for (std::size_t f : punched) b &= ~(bars::BarBlanks{1} << f);
+    return b;
+  };
+  const bars::BarBlanks storedBlanks = blank({BarCard::Code, BarCard::Size, BarCard::Mark,
+                                              BarCard::GivenFeet, BarCard::GivenInches,
+                                              BarCard::Count, BarCard::Type, BarCard::Hook1,
+                                              BarCard::Hook2});
+  EXPECT_EQ(stored.blanks, storedBlanks);
+  EXPECT_EQ(recall.blanks, storedBlanks);
+  EXPECT_EQ(w.seen[1].blanks, blank({BarCard::Size, BarCard::Mark, BarCard::GivenFeet,
+                                     BarCard::GivenInches, BarCard::Count, BarCard::Type}));
   // Two bars of the three stored: two thirds of the stored card's weight.
   EXPECT_FLOAT_EQ(recall.BARWT, stored.BARWT * 2 / 3);
 

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
+#include "bars/bar_card.h"
 #include "bars/bar_record.h"
 #include "records/clock/clock.h"
 #include "reports/events.h"
@@ -32,6 +34,8 @@ struct EventScript {
   bars::BarRecord bar;
   // The bar store entry the next weight makes, and the one a recall finds.
   std::int32_t entry = 0, recalled = 0;
+  // The blank fields of each S card's bar, by its entry: a recall carries them.
+  std::map<std::int32_t, bars::BarBlanks> storedBlanks;
 
   reports::CardSeen seen(std::int64_t line, std::string image = "") {
     card = padded(std::move(image), 80);
@@ -102,6 +106,11 @@ struct EventScript {
     e.unitLine = unitLine;
     e.allUnits = static_cast<float>(static_cast<double>(wt) * units);
     e.bar = kind == reports::CardKind::Bar || kind == reports::CardKind::Recall ? &bar : nullptr;
+    if (kind == reports::CardKind::Bar) {
+      e.blanks = bars::blankFields(card);
+      if (code == 'S') storedBlanks[entry] = e.blanks;
+    }
+    if (kind == reports::CardKind::Recall) e.blanks = storedBlanks[recalled];
     out.weightAdded(e);
   }
   void close(std::int64_t line, int lb, float n, float totwt, float cost, float totcst) {
