@@ -143,8 +143,8 @@ void DeckCheck::weightAdded(const reports::WeightAdded& w) {
 void DeckCheck::barMade(const reports::WeightAdded& w, const bars::BarRecord& bar) {
   const BarColumns& cols = barColumns();
   using bars::BarCard;
-  const bool given =
-      !(bars::isBlank(w.blanks, BarCard::GivenFeet) && bars::isBlank(w.blanks, BarCard::GivenInches));
+  const bool given = !(bars::isBlank(w.blanks, BarCard::GivenFeet) &&
+                       bars::isBlank(w.blanks, BarCard::GivenInches));
   const int first = given ? cols.givenFeetFirst : cols.typeFirst;
   const int last = given ? cols.givenInchesLast : cols.typeLast;
   const std::string type = "bar type " + std::to_string(bar.ITYPE);

@@ -455,7 +455,8 @@ class Pass {
   const Events& events_;
   FirstPassState& s_;
   const bool weightsTaken_;
-  const RunState::StoredRecord* recalled_ = nullptr;  // the stored bar of the recall card being read
+  const RunState::StoredRecord* recalled_ =
+      nullptr;                     // the stored bar of the recall card being read
   bars::BarBlanks barBlanks_ = 0;  // the blank fields of the bar card being read
 };
 

@@ -148,12 +148,14 @@ TEST(BarCardTest, BlankFieldsAreThoseWithOnlyBlankColumns) {
       {"a short line: its missing columns are blank", "S 5", {BarCard::Code, BarCard::Size}},
       {"a punched zero", Card().count(0).str(), {BarCard::Count}},
       {"one column of a field: the count's last, the type's first",
-       Card().at(15, "4").at(22, "1").str(), {BarCard::Count, BarCard::Type}},
+       Card().at(15, "4").at(22, "1").str(),
+       {BarCard::Count, BarCard::Type}},
       {"fields across eight-column words: D6's denominator, D7 feet, the angle's last",
        Card().at(61, "4").at(62, "1").at(75, "9").str(),
        {BarCard::denominator(5), BarCard::Dim7Feet, BarCard::Angle}},
       {"a mark of any characters, notes past column 75",
-       Card().mark("\t#").at(76, "NOTES").str(), {BarCard::Mark}},
+       Card().mark("\t#").at(76, "NOTES").str(),
+       {BarCard::Mark}},
       {"a stray letter in D3's inches", Card().at(40, "x").str(), {BarCard::inches(2)}},
   };
   for (const BlanksCase& c : cases) {

@@ -29,6 +29,7 @@ using check::Diagnostic;
 using check::Severity;
 using testing::card;
 using testing::deck;
+using testing::punched;
 
 const std::filesystem::path kSource = TAKEOFF_SOURCE_DIR;
 
@@ -518,15 +519,16 @@ TEST(DeckCheck, BarsThatCannotBeMade) {
                                    {50, " 1"},
                                    {56, "13"},
                                    {72, "2"}});
-  auto at = [&](std::string_view angle) {
-    std::string c = type42;
-    c.resize(75, ' ');
-    c.replace(72, 3, angle);
-    return c;
-  };
+  // Types 11 and 18 of 5, 1 and 5 ft (type 18's fourth and fifth legs 1 and
+  // 5 ft), their angles and N as each case punches them.
+  const std::string type11 =
+      card({{3, "5"}, {4, "A06"}, {15, "2"}, {22, "11"}, {26, " 5"}, {32, " 1"}, {38, " 5"}});
+  const std::string type18 = punched(type11, {{4, "A07"}, {22, "18"}, {44, " 1"}, {50, " 5"}});
   const std::vector<Case> cases = {
-      {"type 42 past 90 degrees", at("120"), {{Rule::NoLength, 22, 23}, {Rule::Shape, 73, 75}}},
-      {"type 42 at 45 degrees", at(" 45"), {}},
+      {"type 42 past 90 degrees",
+       punched(type42, {{73, "120"}}),
+       {{Rule::NoLength, 22, 23}, {Rule::Shape, 73, 75}}},
+      {"type 42 at 45 degrees", punched(type42, {{73, " 45"}}), {}},
       {"a type with no dimensions",
        card({{3, "5"}, {4, "A03"}, {15, "2"}, {23, "3"}}),
        {{Rule::NoLength, 22, 23}}},
@@ -550,74 +552,16 @@ TEST(DeckCheck, BarsThatCannotBeMade) {
              {38, " 2"},
              {72, "1"}}),
        {{Rule::StockLength, 22, 23}}},
-      {"type 11 straight",
-       card({{3, "5"},
-             {4, "A06"},
-             {15, "2"},
-             {22, "11"},
-             {26, " 5"},
-             {32, " 1"},
-             {38, " 5"},
-             {73, "180"}}),
-       {{Rule::Shape, 73, 75}}},
-      {"type 11 folded back",
-       card({{3, "5"},
-             {4, "A06"},
-             {15, "2"},
-             {22, "11"},
-             {26, " 5"},
-             {32, " 1"},
-             {38, " 5"},
-             {73, "200"}}),
-       {{Rule::Shape, 73, 75}}},
-      {"type 11 bent",
-       card({{3, "5"},
-             {4, "A06"},
-             {15, "2"},
-             {22, "11"},
-             {26, " 5"},
-             {32, " 1"},
-             {38, " 5"},
-             {74, "90"}}),
-       {}},
+      {"type 11 straight", punched(type11, {{73, "180"}}), {{Rule::Shape, 73, 75}}},
+      {"type 11 folded back", punched(type11, {{73, "200"}}), {{Rule::Shape, 73, 75}}},
+      {"type 11 bent", punched(type11, {{74, "90"}}), {}},
       {"type 18's second bend straight",
-       card({{3, "5"},
-             {4, "A07"},
-             {15, "2"},
-             {22, "18"},
-             {26, " 5"},
-             {32, " 1"},
-             {38, " 5"},
-             {44, " 1"},
-             {50, " 5"},
-             {70, "180"},
-             {74, "90"}}),
+       punched(type18, {{70, "180"}, {74, "90"}}),
        {{Rule::Shape, 70, 72}}},
       {"type 18's second bend folded back, N blank",
-       card({{3, "5"},
-             {4, "A07"},
-             {15, "2"},
-             {22, "18"},
-             {26, " 5"},
-             {32, " 1"},
-             {38, " 5"},
-             {44, " 1"},
-             {50, " 5"},
-             {74, "90"}}),
+       punched(type18, {{74, "90"}}),
        {{Rule::Shape, 70, 72}}},
-      {"type 18 bent twice",
-       card({{3, "5"},
-             {4, "A07"},
-             {15, "2"},
-             {22, "18"},
-             {26, " 5"},
-             {32, " 1"},
-             {38, " 5"},
-             {44, " 1"},
-             {50, " 5"},
-             {71, "45"},
-             {74, "90"}}),
-       {}},
+      {"type 18 bent twice", punched(type18, {{71, "45"}, {74, "90"}}), {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "bars/card_builder.h"
-#include "deck/first_pass.h"
-#include "records/clock/clock.h"
-#include "records/files/files.h"
 #include "support/deck_text.h"
+#include "support/pass_over.h"
 
 namespace takeoff {
 namespace {
@@ -32,15 +30,10 @@ struct Refusals : reports::Consumer<Refusals> {
 };
 
 Refusals refusalsOf(const std::vector<std::string>& cards) {
-  std::string text;
-  for (const std::string& c : cards) text += c + "\n";
-  records::LineReader deck(4, "deck", std::make_unique<records::MemorySource>(text));
-  records::FixedClock clock(records::formatDate(5, 3, 2026), records::formatTime(14, 7, 31));
   Refusals refusals;
   reports::EventFanOut events;
   events.add(refusals);
-  auto state = std::make_unique<deck::FirstPassState>();
-  deck::firstPass(deck, clock, events, *state);
+  testing::passOver(cards, events);
   return refusals;
 }
 

@@ -2,10 +2,10 @@
 // check orders, stored and recalled bars, capacities and problem frames.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "deck/first_pass.h"
 #include "records/ends/run_end.h"
 #include "records/text/field_reader.h"
 #include "reports/console_errors.h"
@@ -13,6 +13,7 @@
 #include "reports/quantities.h"
 #include "support/deck_text.h"
 #include "support/laid_record.h"
+#include "support/pass_over.h"
 
 namespace takeoff {
 namespace {
@@ -33,8 +34,6 @@ struct PassResult {
 };
 
 PassResult pass(const std::vector<std::string>& cards) {
-  std::string text;
-  for (const auto& c : cards) text += c + "\n";
   PassResult r;
   auto qtySink = std::make_unique<records::MemorySink>();
   auto conSink = std::make_unique<records::MemorySink>();
@@ -42,9 +41,6 @@ PassResult pass(const std::vector<std::string>& cards) {
   auto* conBytes = conSink.get();
   records::OutputChannel qty(2, "qty", records::Carriage::PrinterControl, std::move(qtySink));
   records::OutputChannel con(1, "con", records::Carriage::Plain, std::move(conSink));
-  records::LineReader deck(4, "deck", std::make_unique<records::MemorySource>(text));
-  records::FixedClock clock(records::formatDate(5, 3, 2026), records::formatTime(14, 7, 31));
-  auto state = std::make_unique<deck::FirstPassState>();
   reports::QuantitiesReport quantities(qty);
   reports::ConsoleErrors console(con);
   reports::ListingBook book;
@@ -52,8 +48,9 @@ PassResult pass(const std::vector<std::string>& cards) {
   events.add(quantities);
   events.add(console);
   events.add(book);
+  auto state = std::make_unique<deck::FirstPassState>();
   try {
-    deck::firstPass(deck, clock, events, *state);
+    testing::passOver(cards, events, *state);
   } catch (const records::RunEnd& end) {
     r.status = end.status;
     r.message = end.message;

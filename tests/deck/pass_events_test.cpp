@@ -10,10 +10,8 @@
 #include <vector>
 
 #include "bars/card_builder.h"
-#include "deck/first_pass.h"
-#include "records/clock/clock.h"
-#include "records/files/files.h"
 #include "support/deck_text.h"
+#include "support/pass_over.h"
 
 namespace takeoff {
 namespace {
@@ -59,15 +57,10 @@ TEST(PassEvents, EveryWeightCarriesItsBarAndTheUnitInForce) {
       Card().code('R').size(5).mark("A01").count(1).str(),  // 10: stored in problem 1 only
       "Z",
   };
-  std::string text;
-  for (const std::string& c : cards) text += c + "\n";
-  records::LineReader deck(4, "deck", std::make_unique<records::MemorySource>(text));
-  records::FixedClock clock(records::formatDate(5, 3, 2026), records::formatTime(14, 7, 31));
   Weights w;
   reports::EventFanOut events;
   events.add(w);
-  auto state = std::make_unique<deck::FirstPassState>();
-  deck::firstPass(deck, clock, events, *state);
+  testing::passOver(cards, events);
 
   ASSERT_EQ(w.seen.size(), 4u);
   const std::string footing = "FOOTING         ";
@@ -108,10 +101,9 @@ TEST(PassEvents, EveryWeightCarriesItsBarAndTheUnitInForce) {
     for (std::size_t f : punched) b &= ~(bars::BarBlanks{1} << f);
     return b;
   };
-  const bars::BarBlanks storedBlanks = blank({BarCard::Code, BarCard::Size, BarCard::Mark,
-                                              BarCard::GivenFeet, BarCard::GivenInches,
-                                              BarCard::Count, BarCard::Type, BarCard::Hook1,
-                                              BarCard::Hook2});
+  const bars::BarBlanks storedBlanks =
+      blank({BarCard::Code, BarCard::Size, BarCard::Mark, BarCard::GivenFeet, BarCard::GivenInches,
+             BarCard::Count, BarCard::Type, BarCard::Hook1, BarCard::Hook2});
   EXPECT_EQ(stored.blanks, storedBlanks);
   EXPECT_EQ(recall.blanks, storedBlanks);
   EXPECT_EQ(w.seen[1].blanks, blank({BarCard::Size, BarCard::Mark, BarCard::GivenFeet,
@@ -149,15 +141,10 @@ struct Settled : reports::Consumer<Settled> {
 };
 
 Settled settledOf(const std::vector<std::string>& cards) {
-  std::string text;
-  for (const std::string& c : cards) text += c + "\n";
-  records::LineReader deck(4, "deck", std::make_unique<records::MemorySource>(text));
-  records::FixedClock clock(records::formatDate(5, 3, 2026), records::formatTime(14, 7, 31));
   Settled s;
   reports::EventFanOut events;
   events.add(s);
-  auto state = std::make_unique<deck::FirstPassState>();
-  deck::firstPass(deck, clock, events, *state);
+  testing::passOver(cards, events);
   return s;
 }
 

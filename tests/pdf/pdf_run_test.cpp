@@ -728,12 +728,6 @@ const std::vector<std::string> kRevisionBase = {
     "Z",
 };
 
-std::string deckText(const std::vector<std::string>& cards) {
-  std::string d;
-  for (const std::string& c : cards) d += c + "\n";
-  return d;
-}
-
 // The text lines of a PDF as pdftotext's layout gives them, trailing
 // blanks off.
 std::vector<std::string> layoutLines(const fs::path& pdf) {
@@ -760,8 +754,8 @@ TEST(PdfRun, TheRevisionPagesShowTheChangesAndEachChangedMarkOldAndNew) {
   after[4] = "  5F03       12      101114 4";          // D1 13'-4" becomes 14'-4"
   after.insert(after.begin() + 7, "  9X01 30 0   4");  // a mark added to the pier cap
   after.erase(after.begin() + 2);                      // F01 removed
-  testing::writeFile(dir / "old.deck", deckText(kRevisionBase));
-  testing::writeFile(dir / "new.deck", deckText(after));
+  testing::writeFile(dir / "old.deck", testing::deck(kRevisionBase));
+  testing::writeFile(dir / "new.deck", testing::deck(after));
   const auto r =
       testing::runTakeoff(dir.path, "", {"--compare", "--pdf=rev.pdf", "old.deck", "new.deck"});
   ASSERT_EQ(r.status, 1) << r.err;
@@ -815,8 +809,8 @@ TEST(PdfRun, TheRevisionPagesGoOnFromPageToPage) {
   }
   before.push_back("Z");
   after.push_back("Z");
-  testing::writeFile(dir / "a.deck", deckText(before));
-  testing::writeFile(dir / "b.deck", deckText(after));
+  testing::writeFile(dir / "a.deck", testing::deck(before));
+  testing::writeFile(dir / "b.deck", testing::deck(after));
   const auto r = testing::runTakeoff(
       dir.path, "", {"--compare", "--pdf=rev.pdf", "--pdf-paper=a4", "a.deck", "b.deck"});
   ASSERT_EQ(r.status, 1) << r.err;
@@ -867,13 +861,13 @@ TEST(PdfRun, TheRevisionPagesGoOnFromPageToPage) {
 TEST(PdfRun, TheRevisionPdfIsReplacedOnlyByAComparisonThatCompletes) {
   SKIP_WITHOUT_PDF();
   testing::TempDir dir;
-  testing::writeFile(dir / "old.deck", deckText(kRevisionBase));
+  testing::writeFile(dir / "old.deck", testing::deck(kRevisionBase));
   testing::writeFile(dir / "rev.pdf", "the former file\n");
   auto r =
       testing::runTakeoff(dir.path, "", {"--compare", "--pdf=old.deck", "old.deck", "old.deck"});
   EXPECT_EQ(r.status, 10);
   EXPECT_NE(r.err.find("the old deck and the PDF are one file"), std::string::npos) << r.err;
-  EXPECT_EQ(testing::readFile(dir / "old.deck"), deckText(kRevisionBase));
+  EXPECT_EQ(testing::readFile(dir / "old.deck"), testing::deck(kRevisionBase));
   r = testing::runTakeoff(dir.path, "", {"--compare", "--pdf=rev.pdf", "old.deck", "none.deck"});
   EXPECT_EQ(r.status, 29) << r.err;
   EXPECT_EQ(testing::readFile(dir / "rev.pdf"), "the former file\n");

@@ -750,8 +750,7 @@ TEST(Schedule, TotalsForTheShopAndAContinuedUnit) {
         {{3, "5"}, {4, mark}, {15, "5"}, {23, "2"}, {26, "10"}, {32, " 2"}, {38, "10"}}));
   }
   cards.push_back("Z");
-  std::string deck;
-  for (const std::string& c : cards) deck += c + "\n";
+  const std::string deck = testing::deck(cards);
   pdf::ScheduleBook book;
   records::FixedClock clock = exampleClock();
   ASSERT_EQ(driver::runDeckInMemory(deck, clock, {&book}).outcome.status, 0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/compare_run.h"
+#include "support/deck_text.h"
 #include "support/process.h"
 
 namespace takeoff::spreadsheet {
@@ -30,15 +31,9 @@ const std::vector<std::string> kBase = {
     "Z",
 };
 
-std::string deckOf(const std::vector<std::string>& cards) {
-  std::string d;
-  for (const std::string& c : cards) d += c + "\n";
-  return d;
-}
-
 TakeoffTables tablesOf(const std::vector<std::string>& cards) {
-  driver::DeckTables t =
-      driver::takeOffTables("d.deck", std::make_unique<records::MemorySource>(deckOf(cards)));
+  driver::DeckTables t = driver::takeOffTables(
+      "d.deck", std::make_unique<records::MemorySource>(testing::deck(cards)));
   EXPECT_EQ(t.status, 0) << t.message;
   return std::move(t.tables);
 }
@@ -211,10 +206,10 @@ TEST(Revisions, TheFormatsCarryTheSameChanges) {
 // failure for one that cannot be read.
 TEST(Revisions, TheCommandsExitStatusSaysWhetherTheyDiffer) {
   testing::TempDir dir;
-  testing::writeFile(dir / "a.deck", deckOf(kBase));
+  testing::writeFile(dir / "a.deck", testing::deck(kBase));
   std::vector<std::string> changed = kBase;
   changed[3] = "  6F02 14 0  24";
-  testing::writeFile(dir / "b.deck", deckOf(changed));
+  testing::writeFile(dir / "b.deck", testing::deck(changed));
   const testing::ProcessResult same =
       testing::runTakeoff(dir.path, "", {"--compare", "a.deck", "a.deck"});
   EXPECT_EQ(same.status, 0);

@@ -9,18 +9,24 @@
 
 namespace takeoff::testing {
 
-// A card image from (first column, text) pairs; unset columns are blank and
-// trailing blanks are left off, as an editor would save the line.
-inline std::string card(std::initializer_list<std::pair<int, std::string_view>> fields) {
-  std::string c(80, ' ');
+// A card image: `base` with text punched over it from (first column, text)
+// pairs; unset columns are blank and trailing blanks are left off, as an
+// editor would save the line.
+inline std::string punched(std::string base,
+                           std::initializer_list<std::pair<int, std::string_view>> fields) {
+  std::string c = std::move(base);
+  c.resize(80, ' ');
   for (const auto& [col, text] : fields)
     c.replace(static_cast<std::size_t>(col - 1), text.size(), text);
   c.resize(c.find_last_not_of(' ') == std::string::npos ? 0 : c.find_last_not_of(' ') + 1);
   return c;
 }
+inline std::string card(std::initializer_list<std::pair<int, std::string_view>> fields) {
+  return punched(std::string(), fields);
+}
 
 // A deck: one line per card, each ended by LF.
-inline std::string deck(std::initializer_list<std::string> cards) {
+inline std::string deck(const std::vector<std::string>& cards) {
   std::string d;
   for (const auto& c : cards) d += c + "\n";
   return d;
