@@ -260,7 +260,8 @@ class Pass {
   void unitOpened() {
     if (!events_.taken(Event::UnitOpened)) return;
     const UnitState& u = s_.unit;
-    events_.unitOpened({seen(), sv(u.UNITNM), u.NUNITS, u.COSTLB, sv(u.UNITRM).substr(0, 57)});
+    events_.unitOpened(
+        {seen(), s_.run.units, sv(u.UNITNM), u.NUNITS, u.COSTLB, sv(u.UNITRM).substr(0, 57)});
   }
 
   // Closes the unit in force: the piece weight rounded half up to whole
@@ -275,7 +276,7 @@ class Pass {
     u.UNITWT = static_cast<float>(UNITLB);
     const float TOTWT = static_cast<float>(static_cast<double>(u.UNITWT) * u.NUNITS);
     const float TOTCST = static_cast<float>(static_cast<double>(TOTWT) * u.COSTLB);
-    events_.unitClosed({seen(), sv(u.UNITNM), weight, UNITLB, u.NUNITS, TOTWT, u.COSTLB, TOTCST,
+    events_.unitClosed({seen(), s_.run.units, sv(u.UNITNM), weight, UNITLB, u.NUNITS, TOTWT, u.COSTLB, TOTCST,
                         records::truncateToInt(u.NUNITS), records::truncateToInt(TOTWT), u.line,
                         sv(u.UNITRM).substr(0, 57)});
     p.GRDWT = p.GRDWT + TOTWT;
@@ -362,7 +363,7 @@ class Pass {
     const CardState& c = s_.card;
     const bars::BarRecord& b = c.bar;
     const bool lump = kind == CardKind::Lump;
-    reports::WeightAdded e{seen(), kind, code(), b.ISIZE, sv(b.MARK), b.NUMBAR};
+    reports::WeightAdded e{seen(), s_.run.NPROB, kind, code(), b.ISIZE, sv(b.MARK), b.NUMBAR};
     e.BARLEN = lump ? 0.0f : b.BARLEN;
     if (reports::makesBarEntry(kind)) {
       e.entry = s_.run.store.NBARS;

@@ -103,6 +103,7 @@ struct ProblemOpened {
 // read.
 struct UnitOpened {
   CardSeen card;
+  std::int32_t unit = 0;    // counted from 1 in the run
   std::string_view UNITNM;  // 16 characters
   float NUNITS = 0;
   float COSTLB = 0;         // after DEFCST stood in for a blank cost
@@ -110,10 +111,12 @@ struct UnitOpened {
 };
 
 // One weight added to the open unit's UNITWT: a bar, recall, vary bar or
-// lump weight card, with the unit in force (before any unit card: number 0,
-// a name of zero bytes and no units; a new problem leaves it in force).
+// lump weight card, with the problem and the unit in force (before any unit
+// card: number 0, a name of zero bytes and no units; a new problem leaves it
+// in force).
 struct WeightAdded {
   CardSeen card;
+  std::int32_t problem = 0;  // NPROB: 0 before the first accepted identification card
   CardKind kind = CardKind::Bar;
   char code = ' ';
   std::int32_t ISIZE = 0;
@@ -169,7 +172,8 @@ struct LumpWeightRead {
 
 // A unit closed by a unit, subtotal or end card, with its totals.
 struct UnitClosed {
-  CardSeen card;  // the card that closed it
+  CardSeen card;          // the card that closed it
+  std::int32_t unit = 0;  // counted from 1 in the run, 0 for the unit before any
   std::string_view UNITNM;
   float weight = 0;         // UNITWT before its rounding
   std::int32_t UNITLB = 0;  // rounded weight of one unit

@@ -72,6 +72,7 @@ struct EventScript {
     units = n;
     reports::UnitOpened e;
     e.card = seen(line);
+    e.unit = unitNo;
     e.UNITNM = unitnm;
     e.NUNITS = n;
     e.COSTLB = 0.45f;
@@ -99,6 +100,7 @@ struct EventScript {
     if (kind == reports::CardKind::Lump) e.LUMPWT = wt / number;
     e.countMissing = missing;
     // The unit in force, and the weight in all its units as the pass works it out.
+    e.problem = problem;
     e.unit = unitNo;
     e.UNITNM = unitnm;
     e.NUNITS = units;
@@ -116,6 +118,7 @@ struct EventScript {
   void close(std::int64_t line, int lb, float n, float totwt, float cost, float totcst) {
     reports::UnitClosed e;
     e.card = seen(line);
+    e.unit = unitNo;
     e.UNITNM = unitnm;
     e.UNITLB = lb;
     e.NUNITS = n;

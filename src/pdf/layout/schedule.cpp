@@ -23,7 +23,6 @@ void ScheduleBook::problemOpened(const reports::ProblemOpened& e) {
   p.time = e.time;
   p.firstUnit = units_.size();
   problems_.push_back(p);
-  unitOpen_ = false;
 }
 
 ScheduleUnit& ScheduleBook::newUnit() {
@@ -37,21 +36,23 @@ ScheduleUnit& ScheduleBook::newUnit() {
 void ScheduleBook::unitOpened(const reports::UnitOpened& e) {
   if (problems_.empty()) return;
   ScheduleUnit& u = newUnit();
+  u.number = e.unit;
   u.UNITNM = e.UNITNM;
   u.NUNITS = e.NUNITS;
   u.UNITRM = e.UNITRM;
-  unitOpen_ = true;
 }
 
-// Weights after a unit's line (an end card's, before the next problem) go
-// on in the unit in force, as the pass adds them, under a heading of their
-// own.
+// A weight stands under the heading of the unit the pass added it to: the
+// problem's last, while that is its unit and its line is not yet written.
+// Weights after a unit's line (an end card's, before the next problem), or
+// in a problem before its first unit card, go on in the unit in force under
+// a heading of their own.
 ScheduleUnit& ScheduleBook::openUnit(const reports::WeightAdded& e) {
-  if (!unitOpen_ || problems_.back().units == 0) {
+  if (problems_.back().units == 0 || units_.back().closed || units_.back().number != e.unit) {
     ScheduleUnit& u = newUnit();
+    u.number = e.unit;
     u.UNITNM = e.UNITNM;
     u.NUNITS = e.NUNITS;
-    unitOpen_ = true;
   }
   return units_.back();
 }
@@ -60,7 +61,7 @@ void ScheduleBook::weightAdded(const reports::WeightAdded& e) {
   // A refused count adds its weight but leaves the bar off the schedule,
   // as the card is refused (its weight still counts in the totals); a
   // weight outside any problem is not shown at all.
-  if (problems_.empty()) return;
+  if (e.problem == 0 || problems_.empty()) return;
   ScheduleRow r;
   r.listed = !e.countMissing;
   r.kind = e.kind;
@@ -89,7 +90,6 @@ void ScheduleBook::unitClosed(const reports::UnitClosed& e) {
   u.UNITLB = e.UNITLB;
   u.TOTWT = e.TOTWT;
   u.TOTLB = e.TOTLB;
-  unitOpen_ = false;
 }
 
 // The totals and the marks come for the problem open, the last one.

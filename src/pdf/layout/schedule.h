@@ -35,6 +35,7 @@ struct ScheduleRow {
 
 // A unit and where its rows are in the book's rows.
 struct ScheduleUnit {
+  std::int32_t number = 0;  // the unit card's, counted in the run as the pass counts them
   records::HeldText<16> UNITNM;
   float NUNITS = 0;
   records::HeldText<57> UNITRM;
@@ -89,7 +90,6 @@ class ScheduleBook : public reports::Consumer<ScheduleBook> {
   records::HeldList<ScheduleProblem> problems_;
   records::HeldList<ScheduleUnit> units_;
   records::HeldList<ScheduleRow> rows_;
-  bool unitOpen_ = false;
 };
 
 }  // namespace takeoff::pdf

@@ -22,7 +22,9 @@ std::size_t squeeze(std::string_view field, char* out) {
 
 }  // namespace
 
-bool readInteger(std::string_view field, std::int32_t& out) {
+void throwConversionError() { throw ConversionError{}; }
+
+bool detail::readIntegerInFull(std::string_view field, std::int32_t& out) {
   char buf[256];
   if (field.size() > sizeof buf) return false;
   const std::size_t n = squeeze(field, buf);
@@ -41,7 +43,7 @@ bool readInteger(std::string_view field, std::int32_t& out) {
   return true;
 }
 
-bool readReal(std::string_view field, unsigned decimals, float& out) {
+bool detail::readRealInFull(std::string_view field, unsigned decimals, float& out) {
   char buf[256];
   if (field.size() > sizeof buf) return false;
   std::size_t n = squeeze(field, buf);
@@ -153,13 +155,13 @@ inline void store(const Field& f, std::string_view field, const detail::Target& 
     }
     case Op::I: {
       std::int32_t v = 0;
-      if (!readInteger(field, v)) throw ConversionError{};
+      if (!readInteger(field, v)) throwConversionError();
       *static_cast<std::int32_t*>(target.p) = v;
       break;
     }
     default: {
       float v = 0;
-      if (!readReal(field, f.d, v)) throw ConversionError{};
+      if (!readReal(field, f.d, v)) throwConversionError();
       *static_cast<float*>(target.p) = v;
       break;
     }

@@ -54,9 +54,8 @@ struct TextRun {
   char* p;
 };
 
-// One placed field the whole way: numbers with signs, points or exponents,
-// fields past the card's end, holders of another width. Throws
-// ConversionError for a malformed I or F field.
+// One placed field the whole way: fields past the card's end, holders of
+// another width. Throws ConversionError for a malformed I or F field.
 void decodeField(const Field& f, std::string_view card, std::size_t limit,
                  const detail::Target& target);
 // A run of text fields from card column `from` (0-based) that ends past
@@ -64,9 +63,15 @@ void decodeField(const Field& f, std::string_view card, std::size_t limit,
 void decodeRunPastEnd(std::size_t from, std::string_view card, std::size_t limit,
                       const detail::Target& target);
 
+namespace detail {
+
+// The full reading of a numeric field, for what the plain forms below do
+// not take. False for a malformed field.
+bool readIntegerInFull(std::string_view field, std::int32_t& out);
+bool readRealInFull(std::string_view field, unsigned decimals, float& out);
+
 // A numeric field of blanks and digits only, as most are punched: its digits
-// as an integer, as readInteger reads them. False for anything else, which
-// takes the full reading.
+// as an integer. False for anything else, which takes the full reading.
 inline bool plainDigits(const char* p, std::size_t w, std::uint32_t& m) {
   if (w > 9) return false;  // nine digits always fit
   m = 0;
@@ -79,10 +84,10 @@ inline bool plainDigits(const char* p, std::size_t w, std::uint32_t& m) {
   return true;
 }
 
-// Fw.d from blanks, digits and at most one point, exactly as readReal
-// rounds them: up to seven significant digits over the power of ten that the
-// point or d gives is one correctly rounded division. False for anything
-// else (signs, exponents), which takes the full reading.
+// Fw.d from blanks, digits and at most one point, exactly as the full
+// reading rounds them: up to seven significant digits over the power of ten
+// that the point or d gives is one correctly rounded division. False for
+// anything else (signs, exponents), which takes the full reading.
 inline bool plainReal(const char* p, std::size_t w, unsigned d, float& out) {
   if (w > 9 || d > 10) return false;  // nine digits always fit
   std::uint32_t m = 0;
@@ -107,11 +112,33 @@ inline bool plainReal(const char* p, std::size_t w, unsigned d, float& out) {
   return true;
 }
 
+}  // namespace detail
+
+// The number reader: one field, as the descriptors Iw and Fw.d read it (blanks
+// ignored, a sign, a point, an exponent). False for a malformed field. The
+// plain field, blanks and digits (and a point), is read inline; anything
+// else by the full reading.
+inline bool readInteger(std::string_view field, std::int32_t& out) {
+  std::uint32_t m;
+  if (detail::plainDigits(field.data(), field.size(), m)) {
+    out = static_cast<std::int32_t>(m);
+    return true;
+  }
+  return detail::readIntegerInFull(field, out);
+}
+inline bool readReal(std::string_view field, unsigned decimals, float& out) {
+  if (detail::plainReal(field.data(), field.size(), decimals, out)) return true;
+  return detail::readRealInFull(field, decimals, out);
+}
+
+// A malformed I or F field: throws ConversionError.
+[[noreturn]] void throwConversionError();
+
 namespace detail {
 
-// One target from field f: a run as one copy of its columns, a field of
-// blanks, digits and a point at once, anything else (signs, exponents,
-// fields past the card's end, holders of another width) by decodeField.
+// One target from field f: a run or a text as one copy of its columns, a
+// number by the number reader, and a field past the card's end or a holder
+// of another width by decodeField.
 // Inline: where the field and the target are constants, so is every
 // column and branch.
 [[gnu::always_inline]] inline void readField(const Field& f, std::string_view card,
@@ -134,13 +161,13 @@ namespace detail {
         return;
       }
     } else if (f.op == Op::F) {
-      if (plainReal(p, f.w, f.d, *static_cast<float*>(target.p))) return;
+      if (!readReal(std::string_view(p, f.w), f.d, *static_cast<float*>(target.p)))
+        throwConversionError();
+      return;
     } else {
-      std::uint32_t m;
-      if (plainDigits(p, f.w, m)) {
-        *static_cast<std::int32_t*>(target.p) = static_cast<std::int32_t>(m);
-        return;
-      }
+      if (!readInteger(std::string_view(p, f.w), *static_cast<std::int32_t*>(target.p)))
+        throwConversionError();
+      return;
     }
   }
   decodeField(f, card, limit, target);
@@ -287,10 +314,5 @@ template <const FormatList& F, std::size_t Columns, std::size_t First = 0, typen
   detail::readAll<F, Columns, First>(card, std::index_sequence_for<T...>{},
                                      std::forward<T>(targets)...);
 }
-
-// Single fields, as the descriptors Iw and Fw.d read them. Return false for a
-// malformed field.
-bool readInteger(std::string_view field, std::int32_t& out);
-bool readReal(std::string_view field, unsigned decimals, float& out);
 
 }  // namespace takeoff::records
