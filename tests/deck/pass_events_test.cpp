@@ -23,6 +23,7 @@ using testing::card;
 struct Weights : reports::Consumer<Weights> {
   struct Seen {
     std::int64_t line;
+    std::int32_t problem;
     CardKind kind;
     float NUMBAR, BARWT, allUnits;
     std::int32_t unit;
@@ -32,13 +33,15 @@ struct Weights : reports::Consumer<Weights> {
     bars::BarBlanks blanks;
   };
   std::vector<Seen> seen;
+  std::vector<std::int32_t> opened;  // the units' numbers
   std::vector<reports::UnitClosed> units;
   std::vector<std::int32_t> grand;
   void weightAdded(const reports::WeightAdded& e) override {
-    seen.push_back({e.card.line, e.kind, e.NUMBAR, e.BARWT, e.allUnits, e.unit,
+    seen.push_back({e.card.line, e.problem, e.kind, e.NUMBAR, e.BARWT, e.allUnits, e.unit,
                     std::string(e.UNITNM), e.NUNITS,
                     e.bar ? std::optional<bars::BarRecord>(*e.bar) : std::nullopt, e.blanks});
   }
+  void unitOpened(const reports::UnitOpened& e) override { opened.push_back(e.unit); }
   void unitClosed(const reports::UnitClosed& e) override { units.push_back(e); }
   void grandTotal(const reports::GrandTotal& e) override { grand.push_back(e.GRDLB); }
 };
@@ -70,6 +73,9 @@ TEST(PassEvents, EveryWeightCarriesItsBarAndTheUnitInForce) {
     EXPECT_EQ(s.NUNITS, 2.0f) << s.line;
     EXPECT_EQ(s.allUnits, 2 * s.BARWT) << s.line;  // doubling is exact
   }
+  EXPECT_EQ(w.seen[0].problem, 1);
+  EXPECT_EQ(w.seen[2].problem, 1);
+  EXPECT_EQ(w.seen[3].problem, 2);  // in the unit of problem 1, yet of problem 2
   const Weights::Seen& stored = w.seen[0];
   const Weights::Seen& recall = w.seen[2];
   EXPECT_EQ(stored.line, 3);
@@ -120,6 +126,8 @@ TEST(PassEvents, EveryWeightCarriesItsBarAndTheUnitInForce) {
   // The values the unit line and the grand total print; problem 2 opened
   // no unit, so its end card closes none.
   ASSERT_EQ(w.units.size(), 1u);
+  EXPECT_EQ(w.opened, std::vector<std::int32_t>{1});
+  EXPECT_EQ(w.units[0].unit, 1);
   EXPECT_EQ(w.units[0].units, 2);
   EXPECT_EQ(w.units[0].TOTLB, 2 * w.units[0].UNITLB);
   EXPECT_EQ(w.grand, (std::vector<std::int32_t>{w.units[0].TOTLB, 0}));
