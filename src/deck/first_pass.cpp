@@ -276,9 +276,9 @@ class Pass {
     u.UNITWT = static_cast<float>(UNITLB);
     const float TOTWT = static_cast<float>(static_cast<double>(u.UNITWT) * u.NUNITS);
     const float TOTCST = static_cast<float>(static_cast<double>(TOTWT) * u.COSTLB);
-    events_.unitClosed({seen(), s_.run.units, sv(u.UNITNM), weight, UNITLB, u.NUNITS, TOTWT, u.COSTLB, TOTCST,
-                        records::truncateToInt(u.NUNITS), records::truncateToInt(TOTWT), u.line,
-                        sv(u.UNITRM).substr(0, 57)});
+    events_.unitClosed({seen(), s_.run.units, sv(u.UNITNM), weight, UNITLB, u.NUNITS, TOTWT,
+                        u.COSTLB, TOTCST, records::truncateToInt(u.NUNITS),
+                        records::truncateToInt(TOTWT), u.line, sv(u.UNITRM).substr(0, 57)});
     p.GRDWT = p.GRDWT + TOTWT;
     p.GRDCST = p.GRDCST + TOTCST;
     p.sub.SUBWT = p.sub.SUBWT + TOTWT;
