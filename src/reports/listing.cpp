@@ -24,14 +24,8 @@ using records::Joined;
 using records::Word;
 using records::write;
 
-// Records of the listing.
-constexpr FormatList kVaryLine{
-    "(21X, A2, A3, 1X, A3, A2, 2X, A4, 2X, A2, 2X, 2(A1, 1X), "
-    "6(A2, A1, A2, 4A1, 1X), 2(A2, A1, A2, 1X), A3, 1X, A3)"};
-constexpr FormatList kUnitLine{"(4A4, 1X, A2, 29X, 14A4, A1)"};
-constexpr FormatList kCommentLine{"(19A4, A3)"};
+// Records of the listing beside those of listing.h.
 constexpr FormatList kEmptyRecord{"(A1)"};
-constexpr FormatList kTrailer{"(' E', 63X, 'J', 63X, 'S')"};
 
 constexpr std::size_t kCardColumns = 80;
 constexpr std::size_t kIdColumns = 4;  // what a skipped card is read for
@@ -188,7 +182,7 @@ class SecondPass {
           break;
         case CardKind::End:
           if (LINES <= kTrailerLines) {
-            write<kTrailer>(table_);
+            write<kListingTrailer>(table_);
             ++written_;
             emptyRecord();
           }
@@ -369,8 +363,9 @@ class SecondPass {
   void unitLine() {
     const records::Columns units = records::cardColumns(UnitCard::format, UnitCard::Count);
     pageCount(kPageLinesBeforeUnit);
-    write<kUnitLine>(table_, Joined<4>(columnsOf(card(), kNameColumns)), columnsOf(card(), units),
-                     Joined<15>(columnsOf(card(), kRemarkColumns)));
+    write<kListingUnitLine>(table_, Joined<4>(columnsOf(card(), kNameColumns)),
+                            columnsOf(card(), units),
+                            Joined<15>(columnsOf(card(), kRemarkColumns)));
     counted();
   }
 

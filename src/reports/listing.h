@@ -21,6 +21,17 @@ inline constexpr records::FormatList kBarLine{
     "(21X, A2, A3, 1X, I3, '-', I2, 1X, A4, 2X, A2, 2X, 2(A1, 1X), "
     "6(A2, A1, A2, 1X, 3A1, 1X), 2(A2, A1, A2, 1X), A3, 1X, A3)"};
 inline constexpr std::size_t kBarLineLength = 2;
+// A vary bar card's line: its fields as punched, the groups' vary rule and
+// fractions spelled out.
+inline constexpr records::FormatList kVaryLine{
+    "(21X, A2, A3, 1X, A3, A2, 2X, A4, 2X, A2, 2X, 2(A1, 1X), "
+    "6(A2, A1, A2, 4A1, 1X), 2(A2, A1, A2, 1X), A3, 1X, A3)"};
+// A unit card's line: its name, number of units and remark as punched.
+inline constexpr records::FormatList kListingUnitLine{"(4A4, 1X, A2, 29X, 14A4, A1)"};
+// A comment card's columns 2-80.
+inline constexpr records::FormatList kCommentLine{"(19A4, A3)"};
+// The line after a problem of few records.
+inline constexpr records::FormatList kListingTrailer{"(' E', 63X, 'J', 63X, 'S')"};
 
 // Per-problem outcome of the first pass, slots 0 to NPROB (slot 0 collects
 // the marks of cards read before the first accepted identification card).

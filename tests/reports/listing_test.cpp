@@ -10,43 +10,40 @@
 #include <vector>
 
 #include "records/ends/run_end.h"
+#include "support/laid_record.h"
 
 namespace takeoff::reports {
 namespace {
 
-// Texts placed at 1-based columns of a blank line.
+// A card image: texts placed at 1-based columns of 80 blank ones.
 struct At {
   std::size_t col;
   std::string_view text;
 };
 
-std::string place(std::size_t width, std::initializer_list<At> fields) {
-  std::string s(width, ' ');
+std::string card(std::initializer_list<At> fields) {
+  std::string s(80, ' ');
   for (const At& f : fields) s.replace(f.col - 1, f.text.size(), f.text);
   return s;
 }
 
-std::string card(std::initializer_list<At> fields) { return place(80, fields); }
-
-// Listing records as the file holds them. A bar or vary line always reaches
-// column 127 (its last field is the angle text), a unit line column 105, a
-// comment line column 79; blanks written by fields stay in the record.
-constexpr std::size_t kBarWidth = 127;
-constexpr std::size_t kUnitWidth = 105;
-constexpr std::size_t kCommentWidth = 79;
-
-std::string padded(std::string_view visible, std::size_t width) {
-  EXPECT_LE(visible.size(), width) << visible;
-  std::string s(visible);
-  s.resize(width, ' ');
-  return s + "\r\n";
+// Listing records as the file holds them: worked text, as long as its list's
+// record (the last field's columns are written, blanks too), or laid from
+// its list field by field.
+std::string barRow(std::string_view visible) {
+  return testing::recordOf(kBarLine, visible) + "\r\n";
 }
-std::string barRow(std::string_view visible) { return padded(visible, kBarWidth); }
-std::string barRow(std::initializer_list<At> fields) { return place(kBarWidth, fields) + "\r\n"; }
-std::string unitRow(std::string_view visible) { return padded(visible, kUnitWidth); }
-std::string commentRow(std::string_view visible) { return padded(visible, kCommentWidth); }
+std::string barRow(std::vector<testing::LaidValue> fields) {
+  return testing::laidRecord(kBarLine, std::move(fields)) + "\r\n";
+}
+std::string unitRow(std::string_view visible) {
+  return testing::recordOf(kListingUnitLine, visible) + "\r\n";
+}
+std::string commentRow(std::string_view visible) {
+  return testing::recordOf(kCommentLine, visible) + "\r\n";
+}
 const std::string kEmpty = "\r\n";
-const std::string kTrailer = " E" + std::string(63, ' ') + "J" + std::string(63, ' ') + "S\r\n";
+const std::string kTrailer = testing::laidRecord(kListingTrailer, {}) + "\r\n";
 const std::string kClosing = kTrailer + kEmpty;  // after a problem of 33 or fewer records
 
 // A deck together with what its first pass left behind, written card by card
@@ -269,7 +266,8 @@ TEST(ListingBarLine, FieldsFillsDashesAndSlashes) {
        barRow("                      6C03  12-15    2")},
       {"a computed 1000 feet overflows the I3 field",
        card({{2, "11"}, {4, "L01"}, {15, "1"}, {22, "45"}, {26, "10"}, {70, "100"}}), 1000, 1,
-       barRow({{22, "11L01 ***- 1    1"}, {41, "45"}, {49, "10-"}, {121, "100"}})},
+       barRow({"11L01", testing::Printed{"***"}, 1, "   1", "45", "  ", "10-  ", "   ",
+               std::string(5 * 8 + 2 * 5, ' '), "100", "   "})},
       {"count 12 and two blanks", card({{3, "4"}, {4, "K01"}, {8, "10"}, {12, "12"}}), 10, 0,
        barRow("                      4K01  10- 0 1200")},
       {"count blank, 5, two blanks", card({{3, "4"}, {4, "K02"}, {8, "10"}, {13, "5"}}), 10, 0,
@@ -295,17 +293,15 @@ TEST(ListingBarLine, FieldsFillsDashesAndSlashes) {
              {70, "045"},
              {73, " 30"}}),
        41, 7,
-       barRow({{22, " 8E07"},
-               {28, " 41- 7   24"},
-               {41, "12  1 2"},
-               {49, "10-10 1/2"},  // group 1 zero-filled
-               {59, " 1- 1   8"},  // group 2: unchanged; no slash without a numerator
-               {69, "      3/"},   // group 3: slash from the numerator alone
-               {89, "10-11"},      // group 5
-               {99, "   10 3/4"},  // group 6: inches filled, no dash without feet
-               {109, "30- 4"},     // dimension 7
-               {115, "   50"},     // dimension 8: no dash
-               {121, "045  30"}})},
+       barRow({" 8E07", 41,    7, "  24", "12", "1", "2", "10-10", "1/2",  // group 1 zero-filled
+               " 1- 1", "  8",  // group 2: unchanged; no slash without a numerator
+               "     ", "3/ ",  // group 3: slash from the numerator alone
+               "     ", "   ",  // group 4
+               "10-11", "   ",  // group 5
+               "   10", "3/4",  // group 6: inches filled, no dash without feet
+               "30- 4",         // dimension 7
+               "   50",         // dimension 8: no dash
+               "045",   " 30"})},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(listedBar(c.card, c.ft, c.in), c.line + kClosing) << c.what;
@@ -354,16 +350,19 @@ TEST(ListingVaryLine, VaryRuleAndFieldsAsPunched) {
                   {70, "  7"},
                   {73, " 45"}}))
       .end();
-  EXPECT_EQ(list(d).bytes, kUnitLine +
-                               barRow({{22, "11V02 12345  12  "},
-                                       {41, "16  3 4"},
-                                       {49, " VA1 34"},
-                                       {59, "1 - 2 5/8"},
-                                       {69, "va-"},
-                                       {99, " VA11"},
-                                       {109, " VA10"},
-                                       {115, " 2- 6"},
-                                       {121, "  7  45"}}) +
+  const auto varyRow = [](std::vector<testing::LaidValue> fields) {
+    return testing::laidRecord(kVaryLine, std::move(fields)) + "\r\n";
+  };
+  EXPECT_EQ(list(d).bytes, kUnitLine + varyRow({"11V02", "12345", "12  ",  "16",
+                                                "3",     "4",     " VA1 ", "34  ",  // group 1
+                                                "1 - 2", " 5/8",                    // group 2
+                                                "va-  ", "    ",                    // group 3
+                                                "     ", "    ",                    // group 4
+                                                "     ", "    ",                    // group 5
+                                                " VA11", "    ",                    // group 6
+                                                " VA10",                            // dimension 7
+                                                " 2- 6",                            // dimension 8
+                                                "  7",   " 45"}) +  // N and the angle
                                kClosing);
 }
 
@@ -386,11 +385,13 @@ TEST(ListingRecords, UnitCardFields) {
                   {24, "REMARK FROM COLUMN 24"},
                   {79, "YZ"}}))
       .end();
-  EXPECT_EQ(
-      list(d).bytes,
-      place(kUnitWidth,
-            {{1, "PIER CAP 2 EAST"}, {18, "12"}, {49, "REMARK FROM COLUMN 24"}, {104, "YZ"}}) +
-          "\r\n" + kClosing);
+  // The remark is card columns 24-80.
+  std::string remark = "REMARK FROM COLUMN 24";
+  remark.resize(55, ' ');
+  remark += "YZ";
+  EXPECT_EQ(list(d).bytes,
+            testing::laidRecord(kListingUnitLine, {"PIER CAP 2 EAST ", "12", remark}) + "\r\n" +
+                kClosing);
 }
 
 TEST(ListingRecords, SkipCardCounts) {

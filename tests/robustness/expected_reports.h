@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "reports/listing.h"
 #include "reports/quantities.h"
 #include "support/deck_text.h"
 #include "support/laid_record.h"
@@ -45,12 +46,28 @@ inline std::string grandTotal(const std::string& pounds, const std::string& doll
   return laidRecord(takeoff::reports::kGrandTotalLine, {Printed{pounds}, Printed{dollars}});
 }
 
-// The listing's unit name line: name, the units text, remark columns blank.
+// The listing's lines, laid from their lists: a unit name line (name, the
+// units text, remark blank), a bar line (size and mark, the stored length,
+// then the card's fields from its count on as punched, blanks after them)
+// and a comment line.
 inline std::string unitNameLine(const std::string& name, const std::string& units) {
-  return padded(padded(name, 16) + " " + right(units, 2), 105);
+  const std::string remark(57, ' ');
+  return laidRecord(takeoff::reports::kListingUnitLine,
+                    {padded(name, 16), right(units, 2), remark});
+}
+inline std::string barLine(const std::string& sizeMark, std::int32_t ft, std::int32_t in,
+                           const std::string& punched) {
+  const records::FormatList& list = takeoff::reports::kBarLine;
+  std::size_t tail = 0;  // the A fields after the length's
+  for (std::size_t k = takeoff::reports::kBarLineLength + 2; k < list.fieldCount(); ++k)
+    tail += list.field(k).w;
+  return laidRecord(list, {sizeMark, ft, in, padded(punched, tail)});
+}
+inline std::string commentLine(const std::string& text) {
+  return recordOf(takeoff::reports::kCommentLine, text);
 }
 
-inline const std::string kTrailer = str(" E") + sp(63) + "J" + sp(63) + "S";
+inline const std::string kTrailer = laidRecord(takeoff::reports::kListingTrailer, {});
 
 using testing::card;
 
@@ -85,8 +102,8 @@ inline std::string smallQty() {
 inline std::string smallTable() {
   return plainFile({
       unitNameLine("WALL", "1"),
-      padded(sp(21) + " 4B01  20- 0    1", 127),
-      padded("COMMENT TEXT", 79),
+      barLine(" 4B01", 20, 0, "   1"),
+      commentLine("COMMENT TEXT"),
       kTrailer,
       "",
   });
@@ -111,12 +128,12 @@ inline Deck lumpsAndComments(int lumps, int comments) {
   for (int k = 0; k < std::max(lumps, comments); ++k) {
     if (k < lumps) {
       cards.push_back(card({{1, "W"}, {15, "1"}, {17, "10.00"}}));
-      // ('0', 'LUMP WEIGHT', 7X, F7.2, ' LBS.  X', I4)
-      qty.push_back(str("0LUMP WEIGHT") + sp(7) + right("10.00", 7) + " LBS.  X" + right("1", 4));
+      qty.push_back(
+          laidRecord(takeoff::reports::kLumpWeightLine, {Printed{"10.00"}, Printed{"1"}}));
     }
     if (k < comments) {
       cards.push_back(card({{1, "C"}, {2, "STEEL NOTE"}}));
-      table.push_back(padded("STEEL NOTE", 79));
+      table.push_back(commentLine("STEEL NOTE"));
     }
   }
   cards.push_back(card({{1, "Z"}}));

@@ -2,10 +2,14 @@
 #pragma once
 
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "reports/quantities.h"
+#include "support/laid_record.h"
 
 namespace takeoff::testing {
 
@@ -32,26 +36,22 @@ inline std::string deck(const std::vector<std::string>& cards) {
   return d;
 }
 
-// The records every accepted problem starts with, read at 05-MAR-26
-// 14:07:31: the page header and the unit heading.
-inline std::vector<std::string> pageStart(const std::string& probno, const std::string& title) {
-  std::string t = title;
-  t.resize(68, ' ');
-  return {
-      "005-MAR-26             VELDORA STATE HIGHWAY ADMINISTRATION         PROB. NO. " + probno,
-      " 14:07:31 VELDORA DESIGN BUREAU - OFFICE OF BRIDGE AND CULVERT STANDARDS",
-      "                  VELDORA STEEL BARS TAKEOFF AND COST TABULATION",
-      "                              REVISED:  JUNE 30, 2008",
-      "0    " + t,
-      "",
-      "  NAME OF UNIT      WEIGHT/UNIT   NO. UN   TOTAL WEIGHT   COST/LB.   TOTAL COST",
-  };
-}
-
 inline std::vector<std::string> operator+(std::vector<std::string> a,
                                           const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
+}
+
+// The records every accepted problem starts with, read at 05-MAR-26
+// 14:07:31, laid from their lists: the page header (the date, the problem
+// number of four characters, the time) and the unit heading.
+inline std::vector<std::string> pageStart(const std::string& probno, const std::string& title) {
+  if (probno.size() != 4) throw std::invalid_argument("a problem number of four characters");
+  std::string t = title;
+  t.resize(68, ' ');
+  return laidRecords(reports::kPageHeader,
+                     {std::string_view("05-MAR-26"), probno, std::string_view("14:07:31")}) +
+         laidRecords(reports::kUnitHeading, {t});
 }
 
 // The bytes a printer-control file holds for these records (control

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -30,14 +31,18 @@ struct Printed {
 // or the worked text of an I or F field.
 using LaidValue = std::variant<std::int32_t, float, std::string_view, Printed>;
 
-// The single record of `list` with `values` in field order.
-inline std::string laidRecord(const records::FormatList& list, std::vector<LaidValue> values) {
-  if (list.recordCount() != 1) throw std::invalid_argument("one record only");
-  std::string line(list.layout() + list.shape(0).start, list.shape(0).length);
+// The records of `list` with `values` in field order: each record's
+// literals where the list places them, each value in its field's columns.
+inline std::vector<std::string> laidRecords(const records::FormatList& list,
+                                            std::vector<LaidValue> values) {
+  std::vector<std::string> lines;
+  for (std::size_t r = 0; r < list.recordCount(); ++r)
+    lines.emplace_back(list.layout() + list.shape(r).start, list.shape(r).length);
   std::size_t k = 0;
   for (const LaidValue& v : values) {
     if (k >= list.fieldCount()) throw std::invalid_argument("more values than fields");
     const records::Field& f = list.field(k);
+    std::string& line = lines[f.record];
     char* at = line.data() + f.column;
     if (const auto* i = std::get_if<std::int32_t>(&v)) {
       if (f.op != records::Op::I) throw std::invalid_argument("an integer for another field");
@@ -56,16 +61,33 @@ inline std::string laidRecord(const records::FormatList& list, std::vector<LaidV
       // Text fills A fields left to right, each its width of the text.
       std::string_view text = std::get<std::string_view>(v);
       while (!text.empty()) {
+        if (k >= list.fieldCount()) throw std::invalid_argument("text past the last field");
         const records::Field& a = list.field(k);
         if (a.op != records::Op::A || a.w > text.size())
           throw std::invalid_argument("text that does not fill its A fields");
-        line.replace(a.column, a.w, text.substr(0, a.w));
+        lines[a.record].replace(a.column, a.w, text.substr(0, a.w));
         text.remove_prefix(a.w);
         ++k;
       }
     }
   }
   if (k != list.fieldCount()) throw std::invalid_argument("fewer values than fields");
+  return lines;
+}
+
+// The single record of `list` with `values` in field order.
+inline std::string laidRecord(const records::FormatList& list, std::vector<LaidValue> values) {
+  if (list.recordCount() != 1) throw std::invalid_argument("one record only");
+  return laidRecords(list, std::move(values)).front();
+}
+
+// Worked text of a record of `list` as the file holds it: the record's
+// length comes from the list (blanks written by its fields stay).
+inline std::string recordOf(const records::FormatList& list, std::string_view text) {
+  if (list.recordCount() != 1 || text.size() > list.shape(0).length)
+    throw std::invalid_argument("worked text longer than its record");
+  std::string line(text);
+  line.resize(list.shape(0).length, ' ');
   return line;
 }
 
