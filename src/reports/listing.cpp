@@ -42,9 +42,20 @@ constexpr Word kSlash = {'/', ' ', ' ', ' '};
 constexpr Word kVaryA = {'A', ' ', ' ', ' '};
 constexpr Word kVaryV = {' ', 'V', ' ', ' '};  // feet punched "VA"
 
+// The page's library (emscripten's) has no std::bit_cast; the compilers'
+// builtin, which it is made of, does the same.
+template <class To, class From>
+constexpr To bitCast(const From& from) {
+#if defined(__cpp_lib_bit_cast)
+  return std::bit_cast<To>(from);
+#else
+  return __builtin_bit_cast(To, from);
+#endif
+}
+
 // A holder is looked at as one machine word: a test of it is one
 // comparison, not one per character.
-constexpr std::uint32_t bits(const Word& w) { return std::bit_cast<std::uint32_t>(w); }
+constexpr std::uint32_t bits(const Word& w) { return bitCast<std::uint32_t>(w); }
 // The characters of a holder of the first n kept, the others cleared.
 constexpr std::uint32_t firstChars(std::size_t n) {
   Word keep{};
@@ -204,7 +215,7 @@ class SecondPass {
     std::uint32_t columns = 0;
     std::memcpy(&columns, card_.data() + f.inColumn, sizeof columns);
     const std::uint32_t keep = kFirstChars[f.w];
-    return std::bit_cast<Word>((columns & keep) | (kBlankBits & ~keep));
+    return bitCast<Word>((columns & keep) | (kBlankBits & ~keep));
   }
 
   void pageCount(std::int32_t limit) {

@@ -2,9 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -85,24 +83,6 @@ bool samePlace(const std::string& a, const std::string& b, bool unknown, int dep
       return false;
   }
   return la == lb || oneNameIn(fa, la, lb, unknown);
-}
-
-// Whether the file system holding `name` gives each file one inode number
-// for good, whatever name it was found by: there two inodes are two files,
-// and no name need be tried (a file system that folds names, a network or
-// FUSE one, may number one file anew at each look-up).
-bool lastingInodes(const std::string& name) {
-  struct statfs fs {};
-  if (::statfs(name.c_str(), &fs) != 0) return false;
-  switch (fs.f_type) {
-    case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
-    case XFS_SUPER_MAGIC:
-    case BTRFS_SUPER_MAGIC:
-    case TMPFS_MAGIC:
-      return true;
-    default:
-      return false;
-  }
 }
 
 }  // namespace
@@ -207,7 +187,6 @@ bool sameFile(const FileIdentity& a, const FileIdentity& b) {
                             a.modified.tv_sec == b.modified.tv_sec &&
                             a.modified.tv_nsec == b.modified.tv_nsec;
     if (!alikeFiles || a.name.empty() || b.name.empty()) return false;
-    if (lastingInodes(a.name)) return false;
     // Where the file system cannot be asked, files alike in all are taken
     // as one: a refusal costs a retyped name, a wrong guess the file.
     return samePlace(realPathOf(a.name), realPathOf(b.name), true, 0);
