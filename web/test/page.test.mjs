@@ -365,6 +365,19 @@ test('a deck dropped on the editor is opened whole, its bytes as they are, and k
   assert.equal(await page.evaluate(() => window.takeoff.getDeck()), edited);
   assert.equal(await page.$eval('#deck-name', (e) => e.textContent), 'dropped.deck');
   await page.waitForFunction(() => document.querySelector('#quantities').textContent.includes('KEPT DECK'), { timeout: 20000 });
+
+  // A tab closed at once after an edit, before the store's moment has
+  // passed: the next tab opens the deck as it was last edited.
+  const closing = await openPage(browser, pageFile);
+  await closing.page.waitForFunction(() => window.takeoff && document.body.dataset.run);
+  const last = edited.replace('KEPT DECK ', 'LAST EDIT ');
+  await closing.page.evaluate((t) => window.takeoff.setDeck(t), last);
+  await closing.page.close({ runBeforeUnload: true });
+  const next = await openPage(browser, pageFile);
+  await next.page.waitForFunction(() => window.takeoff && window.takeoff.getDeck);
+  await next.page.evaluate(() => window.takeoff.ready);
+  assert.equal(await next.page.evaluate(() => window.takeoff.getDeck()), last);
+  await next.page.close();
 });
 
 test('the CSV files and the schedule\'s SVG downloaded are the program\'s bytes', { skip: why }, async () => {
