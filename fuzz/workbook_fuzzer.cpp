@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         takeoff::driver::runDeckInMemory(deck, clock, {workbook.get()}, "fuzz.deck");
     status = run.outcome.status;
     if (status == 0) {
-      workbook->finish({"fuzz.deck", run.qty, run.table, run.tablePages});
+      // The workbook takes no report bytes, only where the listing's pages begin.
+      workbook->finish({"fuzz.deck", nullptr, nullptr, run.tablePages});
       std::vector<records::ReplacementFile*> files;
       workbook->filesToPlace(files);
       records::commitAll(files);
